@@ -1,0 +1,64 @@
+#pragma once
+// The login record that the telephony driver publishes about the logged-on user.
+
+#include <cstdint>
+#include <string>
+
+// How the user logs on (ClientLoginOption). The field keeps any 32-bit value, also outside this set.
+enum class LoginOption : std::int32_t {
+  UNKNOWN = 0,
+  USEREXPLICIT = 1,
+  USERIMPLICIT = 2,
+  COMPUTEREXPLICIT = 3,
+  COMPUTERIMPLICIT = 4,
+};
+
+// Which component supplied the login data (ClientLoginParamsSource).
+enum class LoginParamsSource : std::int32_t {
+  UNKNOWN = 0,
+  VOSTRELN3 = 1,
+  TSPUICOMPONENT = 2,
+  TSPQUERYPROCESSONDESKTOP = 3,
+  PALVERON = 4,
+};
+
+// Values of the plain integer field HostLocation.
+enum class HostLocationKind : std::int32_t { remote = 0, local = 1, dns = 2 };
+
+// Values of the plain integer fields SSLMode and LumacordMode.
+enum class FeatureMode : std::int32_t { off = 0, enabled = 1, forced = 2 };
+
+class VostrelLoginParams {
+ public:
+  static constexpr std::int32_t kDefaultServerPort = 7220;
+
+  VostrelLoginParams() = default;
+  VostrelLoginParams(const VostrelLoginParams&) = delete;
+  VostrelLoginParams& operator=(const VostrelLoginParams&) = delete;
+  virtual ~VostrelLoginParams() = default;
+
+  // Sets every field to its default, exactly as construction does.
+  virtual void Reset();
+
+  // XML_OPERATIONS
+
+  // Appends the human-readable report, one line per field, with bare line feeds. The password is never
+  // part of it, only its length in UTF-16 code units.
+  virtual void AppendReport(std::u16string& out) const;
+
+  bool DataValid = false;
+  LoginOption ClientLoginOption = LoginOption::UNKNOWN;
+  LoginParamsSource ClientLoginParamsSource = LoginParamsSource::UNKNOWN;
+  std::u16string AuthenticationName;
+  std::u16string AuthenticationPassword;
+  std::u16string ComputerName;
+  std::u16string DomainName;
+  std::u16string DomainSID;
+  std::u16string ServerName;
+  std::int32_t ServerPort = kDefaultServerPort;
+  std::int32_t HostLocation = static_cast<std::int32_t>(HostLocationKind::remote);
+  std::int32_t SSLMode = static_cast<std::int32_t>(FeatureMode::off);
+  std::int32_t LumacordMode = static_cast<std::int32_t>(FeatureMode::off);
+  std::u16string LumacordVennetID;
+  std::u16string LumacordController;
+};

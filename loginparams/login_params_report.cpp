@@ -1,0 +1,70 @@
+#include "loginparams/login_params.h"
+#include "textutil/format_text.h"
+
+namespace {
+
+std::u16string_view LoginOptionLabel(LoginOption value) {
+  switch (value) {
+    case LoginOption::USEREXPLICIT: return u"USEREXPLICIT";
+    case LoginOption::USERIMPLICIT: return u"USERIMPLICIT";
+    case LoginOption::COMPUTEREXPLICIT: return u"COMPUTEREXPLICIT";
+    case LoginOption::COMPUTERIMPLICIT: return u"COMPUTERIMPLICIT";
+    default: return u"UNKNOWN";
+  }
+}
+
+std::u16string_view LoginParamsSourceLabel(LoginParamsSource value) {
+  switch (value) {
+    case LoginParamsSource::VOSTRELN3: return u"VOSTRELN3";
+    case LoginParamsSource::TSPUICOMPONENT: return u"TSPUICOMPONENT";
+    case LoginParamsSource::TSPQUERYPROCESSONDESKTOP: return u"TSPQUERYPROCESSONDESKTOP";
+    case LoginParamsSource::PALVERON: return u"PALVERON";
+    default: return u"UNKNOWN";
+  }
+}
+
+std::u16string_view HostLocationLabel(std::int32_t value) {
+  switch (static_cast<HostLocationKind>(value)) {
+    case HostLocationKind::remote: return u"remote";
+    case HostLocationKind::local: return u"local";
+    case HostLocationKind::dns: return u"dns";
+    default: return u"unknown";
+  }
+}
+
+std::u16string_view FeatureModeLabel(std::int32_t value) {
+  switch (static_cast<FeatureMode>(value)) {
+    case FeatureMode::off: return u"off";
+    case FeatureMode::enabled: return u"enabled";
+    case FeatureMode::forced: return u"forced";
+    default: return u"other";
+  }
+}
+
+}  // namespace
+
+void VostrelLoginParams::AppendReport(std::u16string& out) const {
+  out += u"VostrelLoginParams\n";
+  out += FormatText(u"Data is %s\n", DataValid ? u"valid" : u"invalid");
+  out += u"VostrelLoginOption: ";
+  out += LoginOptionLabel(ClientLoginOption);
+  out += u"\n";
+  out += u"ClientLoginParamsSource: ";
+  out += LoginParamsSourceLabel(ClientLoginParamsSource);
+  out += u"\n";
+  out += FormatText(u"AuthenticationName: %s\n", AuthenticationName);
+  // The password itself never leaves the record; only its length in UTF-16 code units.
+  out += FormatText(u"AuthenticationPassword length: %i\n", static_cast<std::int32_t>(AuthenticationPassword.size()));
+  out += FormatText(u"ComputerName: %s\n", ComputerName);
+  out += FormatText(u"DomainName: %s\n", DomainName);
+  out += FormatText(u"DomainSID: %s\n", DomainSID);
+  out += FormatText(u"HostLocation: %s (%i)\n", HostLocationLabel(HostLocation), HostLocation);
+  out += FormatText(u"ServerName: %s\n", ServerName);
+  out += FormatText(u"ServerPort: %i\n", ServerPort);
+  out += FormatText(u"SSLMode: %s (%i)\n", FeatureModeLabel(SSLMode), SSLMode);
+  out += FormatText(u"LumacordMode: %s (%i)\n", FeatureModeLabel(LumacordMode), LumacordMode);
+  if (LumacordMode != 0) {
+    out += FormatText(u"LumacordVennetID: %s\n", LumacordVennetID);
+    out += FormatText(u"LumacordController: %s\n", LumacordController);
+  }
+}
