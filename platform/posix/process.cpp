@@ -1,0 +1,241 @@
+// Process services on Linux: /proc for the process list, sd-login for sessions, fork and exec to start.
+#include "platform/process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <systemd/sd-daemon.h>
+#include <systemd/sd-login.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "textutil/utf_convert.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+// Frees what sd-login hands out with malloc.
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+
+// True when systemd-logind manages seats here. Without it (containers, CI, no systemd) there is only one
+// session.
+bool HasLoginManager() {
+  if (sd_booted() <= 0) return false;
+  char** seats = nullptr;
+  const int count = sd_get_seats(&seats);
+  bool has_seat0 = false;
+  for (int i = 0; i < count; ++i) {
+    if (std::strcmp(seats[i], "seat0") == 0) has_seat0 = true;
+    std::free(seats[i]);
+  }
+  std::free(seats);
+  return has_seat0;
+}
+
+// Reads a symbolic link whole; empty when it cannot be read.
+std::string ReadLink(const std::string& link) {
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t n = readlink(link.c_str(), target.data(), target.size());
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+// True when /proc/<pid>/stat shows a process that has ended but is not yet reaped (zombie or dead), or
+// when the state cannot be read at all.
+bool HasEnded(const std::string& proc_dir) {
+  const int fd = open((proc_dir + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  char buffer[512];
+  const ssize_t n = read(fd, buffer, sizeof buffer - 1);
+  close(fd);
+  if (n <= 0) return true;
+  buffer[n] = '\0';
+  // The command name in parentheses may itself hold ')' or spaces; the state follows the last ')'.
+  const char* close_paren = std::strrchr(buffer, ')');
+  if (close_paren == nullptr || close_paren[1] != ' ') return true;
+  const char state = close_paren[2];
+  return state == 'Z' || state == 'X' || state == 'x' || state == '\0';
+}
+
+bool IsDigits(const char* text) {
+  if (*text == '\0') return false;
+  for (; *text != '\0'; ++text) {
+    if (*text < '0' || *text > '9') return false;
+  }
+  return true;
+}
+
+class LinuxProcessServices final : public ProcessServices {
+ public:
+  std::optional<SessionId> ActiveConsoleSession() override {
+    if (!HasLoginManager()) return SessionId(kSingleSession);
+    char* session = nullptr;
+    if (sd_seat_get_active("seat0", &session, nullptr) < 0 || session == nullptr) return std::nullopt;
+    const std::unique_ptr<char, FreeDeleter> owner(session);
+    return SessionId(session);
+  }
+
+  bool ListProcesses(std::vector<ProcessEntry>& processes) override {
+    processes.clear();
+    DIR* dir = opendir("/proc");  // glibc opens it close-on-exec
+    if (dir == nullptr) return false;
+    while (const dirent* entry = readdir(dir)) {
+      if (!IsDigits(entry->d_name)) continue;
+      const std::string proc_dir = std::string("/proc/") + entry->d_name;
+      if (HasEnded(proc_dir)) continue;
+      std::string exe = ReadLink(proc_dir + "/exe");
+      if (exe.empty()) continue;  // kernel threads, or another user's process we may not inspect
+      // A running program whose file was replaced or removed (an update) still runs.
+      constexpr std::string_view kDeleted = " (deleted)";
+      if (exe.size() > kDeleted.size() && exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
+      const std::size_t slash = exe.rfind('/');
+      ProcessEntry process;
+      process.pid = std::atoi(entry->d_name);
+      process.exe_name = Utf8ToWide(slash == std::string::npos ? exe : exe.substr(slash + 1));
+      processes.push_back(std::move(process));
+    }
+    closedir(dir);
+    return true;
+  }
+
+  std::optional<SessionId> ProcessSession(int pid) override {
+    if (pid <= 0) return std::nullopt;
+    if (!HasLoginManager()) {
+      struct stat info {};
+      if (stat(("/proc/" + std::to_string(pid)).c_str(), &info) != 0) return std::nullopt;
+      return SessionId(kSingleSession);
+    }
+    char* session = nullptr;
+    if (sd_pid_get_session(static_cast<pid_t>(pid), &session) < 0 || session == nullptr) return std::nullopt;
+    const std::unique_ptr<char, FreeDeleter> owner(session);
+    return SessionId(session);
+  }
+};
+
+// Finds a bare program name in PATH, as the shell would; empty when no executable file of that name is
+// found.
+std::string SearchPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path != nullptr && *path != '\0' ? path : "/usr/local/bin:/usr/bin:/bin";
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t end = dirs.find(':', begin);
+    std::string dir = dirs.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    if (dir.empty()) dir = ".";
+    const std::string candidate = dir + "/" + name;
+    struct stat info {};
+    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    if (end == std::string::npos) return {};
+    begin = end + 1;
+  }
+}
+
+// Closes a descriptor when the owner goes out of scope.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { Reset(); }
+  int get() const { return fd_; }
+  void Reset() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes errno to the status pipe and ends the forked child. Only async-signal-safe calls: the parent
+// may run other threads, whose locks the child has copied in whatever state they were.
+[[noreturn]] void FailChild(int status_fd) {
+  const int error = errno;
+  [[maybe_unused]] const ssize_t n = write(status_fd, &error, sizeof error);
+  _exit(127);
+}
+
+}  // namespace
+
+ProcessServices& SystemProcessServices() {
+  static LinuxProcessServices services;
+  return services;
+}
+
+bool LaunchProcess(std::u16string_view path) {
+  if (path.empty() || path.find(u'\0') != std::u16string_view::npos) return false;
+  std::string file = WideToUtf8(path);
+  if (file.find('/') == std::string::npos) {
+    file = SearchPath(file);
+    if (file.empty()) return false;
+  }
+  char* const argv[] = {file.data(), nullptr};
+
+  // The child reports a failed exec through this pipe; a successful exec closes it unwritten.
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  Fd status_read(fds[0]);
+  Fd status_write(fds[1]);
+
+  sigset_t no_signals;
+  sigemptyset(&no_signals);
+
+  // Double fork: the program becomes a child of init (or of the nearest subreaper), which reaps it when it
+  // ends, so it never lingers as our zombie and we need no SIGCHLD handler.
+  const pid_t middle = fork();
+  if (middle < 0) return false;
+  if (middle == 0) {
+    const pid_t grandchild = fork();
+    if (grandchild < 0) FailChild(fds[1]);
+    if (grandchild > 0) _exit(0);
+    // Detach from our terminal's job control: a Ctrl+C meant for the tool must not end the program.
+    setsid();
+    sigprocmask(SIG_SETMASK, &no_signals, nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    // Normal priority, whatever niceness the tool runs at (when the system allows raising it back).
+    setpriority(PRIO_PROCESS, 0, 0);
+    execve(argv[0], argv, environ);
+    FailChild(fds[1]);
+  }
+  status_write.Reset();
+
+  int middle_status = 0;
+  while (waitpid(middle, &middle_status, 0) < 0 && errno == EINTR) {
+  }
+  int child_error = 0;
+  ssize_t n = 0;
+  do {
+    n = read(status_read.get(), &child_error, sizeof child_error);
+  } while (n < 0 && errno == EINTR);
+  return n == 0;
+}
+
+std::u16string ExecutableDirectory() {
+  const std::string exe = ReadLink("/proc/self/exe");
+  const std::size_t slash = exe.rfind('/');
+  if (slash == std::string::npos) return {};
+  return Utf8ToWide(slash == 0 ? std::string("/") : exe.substr(0, slash));
+}
+
+}  // namespace platform
