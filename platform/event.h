@@ -1,0 +1,60 @@
+#pragma once
+// Events: unnamed ones for one process, and named ones shared by every process that opens the name.
+//
+// An event is signalled or not. Set signals it; Reset clears it. A manual-reset event stays signalled
+// until reset and releases every waiter; an automatic-reset event releases exactly one waiter per Set and
+// is clear again once it has. Setting a signalled event changes nothing. Waiting is in platform/wait.h.
+//
+// A named event exists exactly while some process holds an Event of it; a process that ends, however it
+// ends, lets go of its events. Names follow platform/object_name.h.
+
+#include <memory>
+#include <string_view>
+
+#include "platform/error.h"
+
+namespace platform {
+
+enum class ResetMode { kManual, kAutomatic };
+
+class Event {
+ public:
+  // Backend state, shared with the wait functions of the same backend.
+  struct Native;
+
+  Event() noexcept;
+  Event(Event&& other) noexcept;
+  Event& operator=(Event&& other) noexcept;
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+  ~Event();
+
+  // A new event of this process only.
+  static Event CreateUnnamed(ResetMode mode, bool signaled, Error* error = nullptr);
+
+  // Creates the named event with `mode` and initial state `signaled`, or opens the existing one, which
+  // keeps its own mode and state (the two arguments then have no effect). `existed`, when given, tells
+  // which of the two happened.
+  static Event CreateOrOpen(std::u16string_view name, ResetMode mode, bool signaled, bool* existed = nullptr,
+                            Error* error = nullptr);
+
+  // Opens the existing named event; fails with Error::kNotFound, creating nothing, when there is none.
+  static Event Open(std::u16string_view name, Error* error = nullptr);
+
+  bool IsValid() const { return native_ != nullptr; }
+
+  // Signals the event. False on an invalid event.
+  bool Set();
+  // Clears the event. False on an invalid event.
+  bool Reset();
+
+  // Lets go of the event. Closing an invalid event does nothing.
+  void Close();
+
+  Native* native() const { return native_.get(); }
+
+ private:
+  std::unique_ptr<Native> native_;
+};
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+// Shared segments on Linux: a file in /dev/shm, held and removed as shm_object.h describes, mapped whole.
+#include "platform/shared_segment.h"
+
+#include <sys/mman.h>
+
+#include <utility>
+
+#include "platform/posix/object_path.h"
+#include "platform/posix/shm_object.h"
+
+namespace platform {
+
+struct SharedSegment::Native {
+  posix::ShmObject object;
+};
+
+SharedSegment::SharedSegment() noexcept = default;
+
+SharedSegment::SharedSegment(SharedSegment&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      native_(std::move(other.native_)) {}
+
+SharedSegment& SharedSegment::operator=(SharedSegment&& other) noexcept {
+  if (this != &other) {
+    Close();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    native_ = std::move(other.native_);
+  }
+  return *this;
+}
+
+SharedSegment::~SharedSegment() { Close(); }
+
+SharedSegment SharedSegment::CreateOrOpen(std::u16string_view name, std::size_t size, bool* existed, Error* error) {
+  const std::string path = posix::ObjectPath(posix::ObjectKind::kSegment, name, error);
+  if (path.empty()) return {};
+  bool created = false;
+  posix::ShmObject object = posix::ShmObject::CreateOrOpen(path, size, {}, &created, error);
+  if (!object.IsValid()) return {};
+  // An existing segment keeps its own size; the mapping covers that and nothing more.
+  const std::size_t real_size = object.size();
+  if (real_size == 0) {
+    SetError(error, Error::kIncompatible);
+    return {};
+  }
+  void* data = mmap(nullptr, real_size, PROT_READ | PROT_WRITE, MAP_SHARED, object.fd(), 0);
+  if (data == MAP_FAILED) {
+    SetError(error, Error::kOutOfResources);
+    return {};
+  }
+  SharedSegment segment;
+  segment.data_ = data;
+  segment.size_ = real_size;
+  segment.native_ = std::make_unique<Native>();
+  segment.native_->object = std::move(object);
+  if (existed != nullptr) *existed = !created;
+  return segment;
+}
+
+bool SharedSegment::Exists(std::u16string_view name, Error* error) {
+  const std::string path = posix::ObjectPath(posix::ObjectKind::kSegment, name, error);
+  if (path.empty()) return false;
+  // Opening takes away a stale segment; the probe then lets go at once.
+  return posix::ShmObject::OpenExisting(path, error).IsValid();
+}
+
+void SharedSegment::Close() {
+  if (data_ != nullptr) munmap(data_, size_);
+  data_ = nullptr;
+  size_ = 0;
+  native_.reset();
+}
+
+}  // namespace platform

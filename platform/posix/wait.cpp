@@ -1,0 +1,102 @@
+// Waiting for any of several events on Linux: one futex_waitv(2) on all their words (Linux 5.16 or later).
+#include "platform/wait.h"
+
+#include <time.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+
+#include "platform/posix/event_native.h"
+#include "platform/posix/futex.h"
+
+namespace platform {
+namespace {
+
+using posix::EventWord;
+
+timespec Deadline(std::chrono::milliseconds timeout) {
+  timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const std::int64_t ms = timeout.count();
+  std::int64_t nanoseconds = now.tv_nsec + (ms % 1000) * 1000000;
+  timespec deadline {};
+  deadline.tv_sec = now.tv_sec + static_cast<time_t>(ms / 1000 + nanoseconds / 1000000000);
+  deadline.tv_nsec = static_cast<long>(nanoseconds % 1000000000);
+  return deadline;
+}
+
+// Takes event `i` if it is signalled for this wait; `start` is its word when the wait began and `seen`
+// receives the word as it was looked at.
+bool TryTake(Event::Native& event, std::uint32_t start, std::uint32_t& seen) {
+  auto word = EventWord(event.block);
+  seen = word.load(std::memory_order_acquire);
+  if (event.manual_reset) {
+    // A Set since the wait began counts even if a Reset has followed it.
+    return (seen & posix::kEventSignaled) != 0 || (seen & ~posix::kEventSignaled) != (start & ~posix::kEventSignaled);
+  }
+  while ((seen & posix::kEventSignaled) != 0) {
+    if (word.compare_exchange_weak(seen, seen & ~posix::kEventSignaled, std::memory_order_acq_rel,
+                                   std::memory_order_acquire)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The wake of an automatic-reset Set goes to one sleeper only. If that sleeper ends its wait on another
+// event, it hands the wake on to the next sleeper of each automatic-reset event it leaves signalled.
+void PassOnWakes(std::span<Event* const> events, std::size_t taken) {
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    Event::Native& event = *events[i]->native();
+    if (i == taken || event.manual_reset) continue;
+    if ((EventWord(event.block).load(std::memory_order_acquire) & posix::kEventSignaled) != 0) {
+      posix::FutexWake(&event.block->word, 1, event.shared);
+    }
+  }
+}
+
+}  // namespace
+
+WaitResult WaitAny(std::span<Event* const> events, std::chrono::milliseconds timeout) {
+  if (events.empty() || events.size() > kMaxWaitEvents) return {WaitStatus::kFailed, 0};
+  std::uint32_t start[kMaxWaitEvents];
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i] == nullptr || !events[i]->IsValid()) return {WaitStatus::kFailed, 0};
+    start[i] = EventWord(events[i]->native()->block).load(std::memory_order_acquire);
+  }
+  std::optional<timespec> deadline;
+  if (timeout.count() > 0) deadline = Deadline(timeout);
+
+  futex_waitv waiters[kMaxWaitEvents];
+  for (;;) {
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      Event::Native& event = *events[i]->native();
+      std::uint32_t seen = 0;
+      if (TryTake(event, start[i], seen)) {
+        PassOnWakes(events, i);
+        return {WaitStatus::kSignaled, i};
+      }
+      posix::SetWaiter(waiters[i], &event.block->word, seen, event.shared);
+    }
+    if (timeout.count() == 0) return {WaitStatus::kTimedOut, 0};
+    // Sleeps only while every word still holds what was just looked at, so no Set can slip in between.
+    const long result =
+        posix::FutexWaitAny(waiters, static_cast<unsigned>(events.size()), deadline ? &*deadline : nullptr);
+    if (result >= 0 || errno == EAGAIN || errno == EINTR) continue;
+    if (errno == ETIMEDOUT) {
+      // A Set may have raced with the time-out; its wake may even have come to us. Look once more.
+      for (std::size_t i = 0; i < events.size(); ++i) {
+        std::uint32_t seen = 0;
+        if (TryTake(*events[i]->native(), start[i], seen)) {
+          PassOnWakes(events, i);
+          return {WaitStatus::kSignaled, i};
+        }
+      }
+      return {WaitStatus::kTimedOut, 0};
+    }
+    return {WaitStatus::kFailed, 0};
+  }
+}
+
+}  // namespace platform

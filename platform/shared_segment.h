@@ -1,0 +1,54 @@
+#pragma once
+// Named shared-memory segments, mapped whole for reading and writing.
+//
+// A segment exists exactly while some process holds a SharedSegment of it: the last owner to close (or a
+// process that ends, however it ends) takes it away, and no later CreateOrOpen or Exists finds the old
+// contents. Names follow platform/object_name.h.
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "platform/error.h"
+
+namespace platform {
+
+class SharedSegment {
+ public:
+  // Backend state: the OS handle that keeps the segment alive.
+  struct Native;
+
+  SharedSegment() noexcept;
+  SharedSegment(SharedSegment&& other) noexcept;
+  SharedSegment& operator=(SharedSegment&& other) noexcept;
+  SharedSegment(const SharedSegment&) = delete;
+  SharedSegment& operator=(const SharedSegment&) = delete;
+  ~SharedSegment();
+
+  // Creates the segment `name` with `size` zero bytes, or opens the existing one, which keeps its own size
+  // and contents. Maps the whole segment for reading and writing. `existed`, when given, tells which of the
+  // two happened. Fails (invalid result) for a size of 0.
+  static SharedSegment CreateOrOpen(std::u16string_view name, std::size_t size, bool* existed = nullptr,
+                                    Error* error = nullptr);
+
+  // True when a segment of that name exists and this account may open it for reading and writing. Keeps
+  // nothing open.
+  static bool Exists(std::u16string_view name, Error* error = nullptr);
+
+  bool IsValid() const { return data_ != nullptr; }
+  // First byte of the mapping; null when invalid.
+  void* data() const { return data_; }
+  // The segment's real size in bytes, which for an existing segment may differ from the size asked for;
+  // 0 when invalid.
+  std::size_t size() const { return size_; }
+
+  // Unmaps and releases the segment. Closing an invalid owner does nothing.
+  void Close();
+
+ private:
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::unique_ptr<Native> native_;
+};
+
+}  // namespace platform
