@@ -43,9 +43,16 @@ class ProcessServices {
 ProcessServices& SystemProcessServices();
 
 // Starts the executable at `path` with no arguments, at normal priority, with this process's environment,
-// current directory and inheritable descriptors. The new process is not watched: when it ends, the system
-// reaps it. A path without a folder is looked up in PATH. False when the program could not be started.
+// current directory and inheritable (not close-on-exec) descriptors, in a session of its own so that our
+// terminal's signals do not reach it. A path without a folder is looked up in PATH. False when the program
+// could not be started, also when the file exists but cannot be executed.
+//
+// The program is our child but not watched: once it has ended, it is reaped by the next ListProcesses or
+// LaunchProcess (or ReapEndedChildren), so it lingers as a zombie at most until the next process check.
 bool LaunchProcess(std::u16string_view path);
+
+// Reaps the programs that LaunchProcess started and that have ended; never touches other children.
+void ReapEndedChildren();
 
 // The folder that holds this program's own executable, without a trailing separator; empty when it cannot
 // be read.

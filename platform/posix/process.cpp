@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "textutil/utf_convert.h"
 
@@ -96,6 +98,8 @@ class LinuxProcessServices final : public ProcessServices {
 
   bool ListProcesses(std::vector<ProcessEntry>& processes) override {
     processes.clear();
+    // A program we started and that has ended leaves the list now rather than lingering as our zombie.
+    ReapEndedChildren();
     DIR* dir = opendir("/proc");  // glibc opens it close-on-exec
     if (dir == nullptr) return false;
     while (const dirent* entry = readdir(dir)) {
@@ -176,6 +180,16 @@ class Fd {
   _exit(127);
 }
 
+// The programs that LaunchProcess started and that have not been reaped yet.
+std::mutex& ChildrenMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::vector<pid_t>& Children() {
+  static std::vector<pid_t> children;
+  return children;
+}
+
 }  // namespace
 
 ProcessServices& SystemProcessServices() {
@@ -184,6 +198,7 @@ ProcessServices& SystemProcessServices() {
 }
 
 bool LaunchProcess(std::u16string_view path) {
+  ReapEndedChildren();
   if (path.empty() || path.find(u'\0') != std::u16string_view::npos) return false;
   std::string file = WideToUtf8(path);
   if (file.find('/') == std::string::npos) {
@@ -201,14 +216,12 @@ bool LaunchProcess(std::u16string_view path) {
   sigset_t no_signals;
   sigemptyset(&no_signals);
 
-  // Double fork: the program becomes a child of init (or of the nearest subreaper), which reaps it when it
-  // ends, so it never lingers as our zombie and we need no SIGCHLD handler.
-  const pid_t middle = fork();
-  if (middle < 0) return false;
-  if (middle == 0) {
-    const pid_t grandchild = fork();
-    if (grandchild < 0) FailChild(fds[1]);
-    if (grandchild > 0) _exit(0);
+  // Holding the lock across the fork keeps ReapEndedChildren on another thread from reaping the child
+  // before it is on the list.
+  const std::lock_guard lock(ChildrenMutex());
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
     // Detach from our terminal's job control: a Ctrl+C meant for the tool must not end the program.
     setsid();
     sigprocmask(SIG_SETMASK, &no_signals, nullptr);
@@ -220,15 +233,27 @@ bool LaunchProcess(std::u16string_view path) {
   }
   status_write.Reset();
 
-  int middle_status = 0;
-  while (waitpid(middle, &middle_status, 0) < 0 && errno == EINTR) {
-  }
   int child_error = 0;
   ssize_t n = 0;
   do {
     n = read(status_read.get(), &child_error, sizeof child_error);
   } while (n < 0 && errno == EINTR);
-  return n == 0;
+  if (n != 0) {
+    // The exec failed and the child has ended already.
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return false;
+  }
+  Children().push_back(child);
+  return true;
+}
+
+void ReapEndedChildren() {
+  const std::lock_guard lock(ChildrenMutex());
+  std::erase_if(Children(), [](pid_t pid) {
+    const pid_t result = waitpid(pid, nullptr, WNOHANG);
+    return result == pid || (result < 0 && errno == ECHILD);
+  });
 }
 
 std::u16string ExecutableDirectory() {
