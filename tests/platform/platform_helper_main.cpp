@@ -1,0 +1,133 @@
+// Helper process for the platform tests: holds, sets and waits on named objects in a process of its own.
+//
+//   hold-segment NAME SIZE [TEXT]       create or open, write TEXT at the start; "ready created|existed SIZE"
+//   hold-event NAME manual|auto set|clear
+//                                       create or open; "ready created|existed"; then "set" and "reset" lines
+//                                       on the input act on the event, each answered with "done"
+//   set-event NAME                      open-only and set; "set" (exit 0) or "missing" (exit 3)
+//   count-releases EVENT DONE COUNTER   "ready"; then wait for DONE (index 0) or EVENT (index 1); each EVENT
+//                                       adds one to the first 32-bit word of segment COUNTER
+//   list-fds                            the number of open descriptors of object files
+//
+// Holders keep their objects until their input ends, then close them and exit 0.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "platform/event.h"
+#include "platform/shared_segment.h"
+#include "platform/wait.h"
+
+namespace {
+
+std::u16string Wide(const char* text) {
+  std::u16string out;
+  for (; *text != '\0'; ++text) out += static_cast<char16_t>(static_cast<unsigned char>(*text));
+  return out;
+}
+
+void Say(const std::string& line) {
+  std::cout << line << std::endl;
+}
+
+int HoldSegment(int argc, char** argv) {
+  if (argc < 4) return 64;
+  bool existed = false;
+  platform::SharedSegment segment =
+      platform::SharedSegment::CreateOrOpen(Wide(argv[2]), std::stoul(argv[3]), &existed);
+  if (!segment.IsValid()) {
+    Say("failed");
+    return 1;
+  }
+  if (argc > 4) std::memcpy(segment.data(), argv[4], std::min(std::strlen(argv[4]), segment.size()));
+  Say(std::string("ready ") + (existed ? "existed " : "created ") + std::to_string(segment.size()));
+  std::string line;
+  while (std::getline(std::cin, line)) {
+  }
+  return 0;
+}
+
+int HoldEvent(int argc, char** argv) {
+  if (argc < 5) return 64;
+  const auto mode = std::strcmp(argv[3], "manual") == 0 ? platform::ResetMode::kManual : platform::ResetMode::kAutomatic;
+  bool existed = false;
+  platform::Event event = platform::Event::CreateOrOpen(Wide(argv[2]), mode, std::strcmp(argv[4], "set") == 0, &existed);
+  if (!event.IsValid()) {
+    Say("failed");
+    return 1;
+  }
+  Say(std::string("ready ") + (existed ? "existed" : "created"));
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line == "set") event.Set();
+    if (line == "reset") event.Reset();
+    Say("done");
+  }
+  return 0;
+}
+
+int SetEvent(int argc, char** argv) {
+  if (argc < 3) return 64;
+  platform::Event event = platform::Event::Open(Wide(argv[2]));
+  if (!event.IsValid()) {
+    Say("missing");
+    return 3;
+  }
+  event.Set();
+  Say("set");
+  return 0;
+}
+
+int CountReleases(int argc, char** argv) {
+  if (argc < 5) return 64;
+  platform::Event event = platform::Event::Open(Wide(argv[2]));
+  platform::Event done = platform::Event::Open(Wide(argv[3]));
+  platform::SharedSegment counter = platform::SharedSegment::CreateOrOpen(Wide(argv[4]), sizeof(std::uint32_t));
+  if (!event.IsValid() || !done.IsValid() || !counter.IsValid()) {
+    Say("failed");
+    return 1;
+  }
+  Say("ready");
+  for (;;) {
+    const platform::WaitResult result = platform::WaitAny({&done, &event});
+    if (result.status != platform::WaitStatus::kSignaled) return 2;
+    if (result.index == 0) return 0;
+    std::atomic_ref<std::uint32_t>(*static_cast<std::uint32_t*>(counter.data())).fetch_add(1);
+  }
+}
+
+int ListFds() {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return 1;
+  while (const dirent* entry = readdir(dir)) {
+    char target[4096] = {};
+    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    if (readlink(link.c_str(), target, sizeof target - 1) > 0 && std::strncmp(target, "/dev/shm/vostrel.", 17) == 0) {
+      ++count;
+    }
+  }
+  closedir(dir);
+  Say(std::to_string(count));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 64;
+  const std::string command = argv[1];
+  if (command == "hold-segment") return HoldSegment(argc, argv);
+  if (command == "hold-event") return HoldEvent(argc, argv);
+  if (command == "set-event") return SetEvent(argc, argv);
+  if (command == "count-releases") return CountReleases(argc, argv);
+  if (command == "list-fds") return ListFds();
+  return 64;
+}
