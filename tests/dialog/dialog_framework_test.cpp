@@ -1,0 +1,305 @@
+// The dialog framework on Qt: a dialog built from a template, controls by number, keys, timer and posted
+// commands.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "dialog/dialog.h"
+#include "dialog/qt/qt_dialog_window.h"
+
+namespace {
+
+constexpr int kButton = 10;
+constexpr int kNotes = 20;
+constexpr int kStamp = 30;
+constexpr int kCaptionText = 40;
+constexpr int kSecondButton = 50;
+
+DialogTemplate TestTemplate() {
+  namespace cs = control_style;
+  DialogTemplate t;
+  t.width = 160;
+  t.height = 100;
+  t.caption = u"Test dialog";
+  t.font_name = u"MS Sans Serif";
+  t.font_point_size = 8;
+  t.styles = dialog_style::kVisible | dialog_style::kCaption | dialog_style::kSystemMenu;
+  t.controls = {
+      {kButton, ControlKind::kPushButton, u"&Press", 5, 80, 50, 14, cs::kTabStop},
+      {kNotes, ControlKind::kEdit, u"", 5, 15, 150, 40,
+       cs::kMultiLine | cs::kAutoHScroll | cs::kHScroll | cs::kVScroll | cs::kBorder | cs::kTabStop},
+      {kNoControlId, ControlKind::kStatic, u"Plain label", 5, 5, 150, 8, cs::kGroup},
+      {kStamp, ControlKind::kEdit, u"stamp", 60, 60, 95, 12, cs::kReadOnly | cs::kBorder | cs::kTabStop},
+      {kCaptionText, ControlKind::kStatic, u"&Name:", 5, 60, 50, 12, cs::kCenterVertically},
+      {kSecondButton, ControlKind::kPushButton, u"Other", 60, 80, 50, 14, cs::kTabStop},
+  };
+  return t;
+}
+
+class RecordingDialog : public Dialog {
+ public:
+  RecordingDialog() : Dialog(TestTemplate()) {}
+
+  bool OnInitDialog() override {
+    ++init_calls;
+    if (on_init) on_init(*this);
+    return true;
+  }
+  void OnCommand(int command_id) override {
+    commands.push_back(command_id);
+    command_threads.push_back(std::this_thread::get_id());
+    Dialog::OnCommand(command_id);
+  }
+  void OnOK() override {}  // like the tester: Enter never ends the dialog
+  void OnTimer(int timer_id) override { timers.push_back(timer_id); }
+
+  QtDialogWindow& Qt() const { return *dynamic_cast<QtDialogWindow*>(Window()); }
+  template <typename T>
+  T* ControlWidget(int id) const {
+    return qobject_cast<T*>(Qt().Control(id));
+  }
+
+  int init_calls = 0;
+  std::function<void(Dialog&)> on_init;
+  std::vector<int> commands;
+  std::vector<std::thread::id> command_threads;
+  std::vector<int> timers;
+};
+
+// Runs the event loop until `done` holds, for at most a generous bound.
+bool ProcessEventsUntil(const std::function<bool()>& done) {
+  QDeadlineTimer deadline(30000);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return true;
+}
+
+bool Contains(const std::vector<int>& values, int value) {
+  return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+class DialogFrameworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dialog_.Create()); }
+  RecordingDialog dialog_;
+};
+
+TEST_F(DialogFrameworkTest, LaysOutTheTemplateInDialogUnitsOfItsFont) {
+  QtDialogWindow& window = dialog_.Qt();
+  const BaseUnits base = window.DialogBaseUnits();
+  const QFontMetrics metrics(window.font());
+  EXPECT_EQ(base.x, (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2);
+  EXPECT_EQ(base.y, metrics.height());
+  EXPECT_EQ(window.font().pointSize(), 8);
+
+  EXPECT_EQ(window.width(), MulDiv(160, base.x, 4));
+  EXPECT_EQ(window.height(), MulDiv(100, base.y, 8));
+  // No sizing border: the size is fixed.
+  EXPECT_EQ(window.minimumSize(), window.maximumSize());
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Test dialog"));
+
+  const QRect notes = window.Control(kNotes)->geometry();
+  EXPECT_EQ(notes, QRect(MulDiv(5, base.x, 4), MulDiv(15, base.y, 8), MulDiv(150, base.x, 4), MulDiv(40, base.y, 8)));
+  const QRect button = window.Control(kButton)->geometry();
+  EXPECT_EQ(button, QRect(MulDiv(5, base.x, 4), MulDiv(80, base.y, 8), MulDiv(50, base.x, 4), MulDiv(14, base.y, 8)));
+  EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(DialogFrameworkTest, ControlsAreAddressedByNumber) {
+  EXPECT_EQ(dialog_.GetDlgItemText(kButton), u"&Press");
+  EXPECT_EQ(dialog_.GetDlgItemText(kStamp), u"stamp");
+  EXPECT_EQ(dialog_.GetDlgItemText(kCaptionText), u"&Name:");
+  EXPECT_EQ(dialog_.ControlWidget<QLabel>(kCaptionText)->text(), QStringLiteral("Name:"));
+
+  dialog_.SetDlgItemText(kButton, u"Again");
+  dialog_.SetDlgItemText(kStamp, u"05.03.2024 14:07:09:045");
+  EXPECT_EQ(dialog_.GetDlgItemText(kButton), u"Again");
+  EXPECT_EQ(dialog_.ControlWidget<QPushButton>(kButton)->text(), QStringLiteral("Again"));
+  EXPECT_EQ(dialog_.GetDlgItemText(kStamp), u"05.03.2024 14:07:09:045");
+
+  EXPECT_TRUE(dialog_.IsDlgItemEnabled(kButton));
+  dialog_.EnableDlgItem(kButton, false);
+  EXPECT_FALSE(dialog_.IsDlgItemEnabled(kButton));
+  EXPECT_FALSE(dialog_.ControlWidget<QPushButton>(kButton)->isEnabled());
+  dialog_.EnableDlgItem(kButton, true);
+  EXPECT_TRUE(dialog_.IsDlgItemEnabled(kButton));
+
+  // A number that names no control is ignored.
+  dialog_.SetDlgItemText(999, u"x");
+  dialog_.EnableDlgItem(999, true);
+  EXPECT_EQ(dialog_.GetDlgItemText(999), u"");
+  EXPECT_FALSE(dialog_.IsDlgItemEnabled(999));
+  EXPECT_EQ(dialog_.GetDlgItemText(kNoControlId), u"");
+}
+
+TEST_F(DialogFrameworkTest, MultiLineFieldKeepsItsLineEnds) {
+  struct Case {
+    std::u16string set;
+    std::u16string read;
+    int shown_lines;
+  };
+  const Case cases[] = {
+      {u"", u"", 1},
+      {u"one line", u"one line", 1},
+      {u"a\r\nb", u"a\r\nb", 2},
+      {u"report\r\nEvent set\n", u"report\r\nEvent set\n", 3},  // a bare line feed stays bare
+      {u"x\r\n\r\n", u"x\r\n\r\n", 3},
+      {u"a\r\r\nb", u"a\r\n\r\nb", 3},  // a lone CR breaks the line and reads back as CR LF
+      {u"tab\there  two spaces", u"tab\there  two spaces", 1},
+  };
+  auto* edit = dialog_.ControlWidget<QPlainTextEdit>(kNotes);
+  for (const Case& c : cases) {
+    dialog_.SetDlgItemText(kNotes, c.set);
+    EXPECT_EQ(dialog_.GetDlgItemText(kNotes), c.read);
+    // What is shown: one line per line end, bare line feeds included.
+    int lines = 0;
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+      lines += static_cast<int>(block.text().count(QChar::LineSeparator)) + 1;
+    }
+    EXPECT_EQ(lines, c.shown_lines);
+  }
+}
+
+TEST_F(DialogFrameworkTest, EnterDoesNothingAnywhere) {
+  auto* edit = dialog_.ControlWidget<QPlainTextEdit>(kNotes);
+  dialog_.SetDlgItemText(kNotes, u"typed");
+  edit->moveCursor(QTextCursor::End);
+  QTest::keyClick(edit, Qt::Key_Return);
+  QTest::keyClick(edit, Qt::Key_Enter);
+  QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(dialog_.GetDlgItemText(kNotes), u"typed");
+
+  QTest::keyClick(dialog_.Qt().Control(kButton), Qt::Key_Return);
+  QTest::keyClick(dialog_.Qt().Control(kStamp), Qt::Key_Return);
+  QTest::keyClick(&dialog_.Qt(), Qt::Key_Return);
+
+  // Each Enter reached the dialog as the OK command, and nothing else happened: no button was pressed.
+  EXPECT_EQ(dialog_.commands, std::vector<int>(6, kIdOk));
+  EXPECT_FALSE(dialog_.IsEnded());
+  EXPECT_TRUE(dialog_.Qt().isVisible());
+}
+
+TEST_F(DialogFrameworkTest, CtrlEnterStartsANewLineInTheMultiLineField) {
+  auto* edit = dialog_.ControlWidget<QPlainTextEdit>(kNotes);
+  dialog_.SetDlgItemText(kNotes, u"ab");
+  edit->moveCursor(QTextCursor::End);
+  QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+  QTest::keyClicks(edit, "c");
+  EXPECT_EQ(dialog_.GetDlgItemText(kNotes), u"ab\r\nc");
+  EXPECT_TRUE(dialog_.commands.empty());
+}
+
+TEST_F(DialogFrameworkTest, EscapeEndsTheDialogWithCancel) {
+  QTest::keyClick(dialog_.ControlWidget<QPlainTextEdit>(kNotes), Qt::Key_Escape);
+  EXPECT_EQ(dialog_.commands, std::vector<int>{kIdCancel});
+  EXPECT_TRUE(dialog_.IsEnded());
+  EXPECT_EQ(dialog_.Result(), kIdCancel);
+  EXPECT_FALSE(dialog_.Qt().isVisible());
+}
+
+TEST_F(DialogFrameworkTest, CloseBoxEndsTheDialogWithCancel) {
+  dialog_.Qt().close();
+  EXPECT_EQ(dialog_.commands, std::vector<int>{kIdCancel});
+  EXPECT_TRUE(dialog_.IsEnded());
+  EXPECT_EQ(dialog_.Result(), kIdCancel);
+}
+
+TEST_F(DialogFrameworkTest, ButtonsSendTheirNumbers) {
+  QTest::mouseClick(dialog_.Qt().Control(kSecondButton), Qt::LeftButton);
+  dialog_.Qt().Control(kButton)->setFocus();
+  QTest::keyClick(dialog_.Qt().Control(kButton), Qt::Key_Space);
+  EXPECT_EQ(dialog_.commands, (std::vector<int>{kSecondButton, kButton}));
+
+  // A disabled button sends nothing.
+  dialog_.EnableDlgItem(kButton, false);
+  QTest::mouseClick(dialog_.Qt().Control(kButton), Qt::LeftButton);
+  EXPECT_EQ(dialog_.commands.size(), 2u);
+}
+
+TEST_F(DialogFrameworkTest, MnemonicPressesTheButton) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_.Qt(), 30000));
+  QTest::keyClick(&dialog_.Qt(), Qt::Key_P, Qt::AltModifier);
+  // The button shows itself pressed for a moment before it sends its command.
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !dialog_.commands.empty(); }));
+  EXPECT_EQ(dialog_.commands, std::vector<int>{kButton});
+}
+
+TEST_F(DialogFrameworkTest, FocusGoesToTheFirstTabStopThatTakesIt) {
+  EXPECT_EQ(dialog_.Qt().focusWidget(), dialog_.Qt().Control(kButton));
+
+  RecordingDialog second;
+  second.on_init = [](Dialog& dialog) { dialog.EnableDlgItem(kButton, false); };
+  ASSERT_TRUE(second.Create());
+  EXPECT_EQ(second.Qt().focusWidget(), second.Qt().Control(kNotes));
+}
+
+TEST_F(DialogFrameworkTest, TimerDeliversItsNumber) {
+  ASSERT_TRUE(dialog_.SetTimer(7, 1));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return Contains(dialog_.timers, 7); }));
+  EXPECT_TRUE(std::all_of(dialog_.timers.begin(), dialog_.timers.end(), [](int id) { return id == 7; }));
+}
+
+TEST_F(DialogFrameworkTest, CommandsPostedFromAnotherThreadRunOnTheWindowsThread) {
+  bool posted = false;
+  std::thread poster([&] { posted = dialog_.PostCommand(1004); });
+  poster.join();
+  EXPECT_TRUE(posted);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return Contains(dialog_.commands, 1004); }));
+  ASSERT_EQ(dialog_.command_threads.size(), 1u);
+  EXPECT_EQ(dialog_.command_threads[0], std::this_thread::get_id());
+}
+
+TEST_F(DialogFrameworkTest, CommandsPostedAfterTheWindowIsGoneAreDropped) {
+  // One post still queued when the window goes, one after.
+  EXPECT_TRUE(dialog_.PostCommand(1004));
+  dialog_.DestroyWindow();
+  bool posted = true;
+  std::thread poster([&] { posted = dialog_.PostCommand(1005); });
+  poster.join();
+  EXPECT_FALSE(posted);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(dialog_.commands.empty());
+}
+
+TEST(DialogModalTest, DoModalRunsUntilTheDialogEndsAndDestroysTheWindow) {
+  RecordingDialog dialog;
+  dialog.on_init = [](Dialog& d) {
+    // Ends the dialog from inside its loop, the way a key or another thread would.
+    QTimer::singleShot(0, [&d] { d.PostCommand(kIdCancel); });
+  };
+  EXPECT_EQ(dialog.DoModal(), kIdCancel);
+  EXPECT_EQ(dialog.init_calls, 1);
+  EXPECT_FALSE(dialog.HasWindow());
+  EXPECT_FALSE(dialog.PostCommand(1));
+}
+
+TEST(DialogIconTest, SetIconGivesTheWindowItsIcon) {
+  RecordingDialog dialog;
+  ASSERT_TRUE(dialog.Create());
+  Icon icon;
+  icon.width = 16;
+  icon.height = 16;
+  icon.pixels.assign(256, 0xFF2F6FBFu);
+  dialog.SetIcon(icon, true);
+  dialog.SetIcon(icon, false);
+  const QIcon shown = dialog.Qt().windowIcon();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(shown.pixmap(16, 16).toImage().pixel(8, 8), 0xFF2F6FBFu);
+}
+
+}  // namespace
