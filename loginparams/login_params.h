@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+class TiXmlElement;
+
 // How the user logs on (ClientLoginOption). The field keeps any 32-bit value, also outside this set.
 enum class LoginOption : std::int32_t {
   UNKNOWN = 0,
@@ -40,7 +42,15 @@ class VostrelLoginParams {
   // Sets every field to its default, exactly as construction does.
   virtual void Reset();
 
-  // XML_OPERATIONS
+  // Appends the record's fourteen value elements to `element` (nothing when it is null).
+  virtual void WriteToElement(TiXmlElement* element) const;
+  // Replaces `out` with the record's XML document, encrypted when `passphrase` is not empty.
+  virtual void ToXml(std::string& out, const char* passphrase) const;
+  // Takes the values from the children of `element` and marks the record valid (nothing when it is null).
+  virtual void ReadFromElement(const TiXmlElement* element);
+  // Resets the record, then reads it from `text` (may be null), decrypting first when `passphrase` is not
+  // empty. True when the text held a record document of version 1.0.
+  virtual bool FromXml(const char* text, const char* passphrase);
 
   // Appends the human-readable report, one line per field, with bare line feeds. The password is never
   // part of it, only its length in UTF-16 code units.
