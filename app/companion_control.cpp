@@ -1,0 +1,77 @@
+#include "app/companion_control.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "exchange/named_event.h"
+#include "exchange/object_names.h"
+
+namespace {
+
+// Simple case folding of one UTF-16 unit: ASCII and the Latin-1 letters, which covers every executable
+// name the tool looks for.
+char16_t FoldCase(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 0x20);
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 0x20);
+  return c;
+}
+
+bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  return std::ranges::equal(a, b, [](char16_t x, char16_t y) { return FoldCase(x) == FoldCase(y); });
+}
+
+}  // namespace
+
+bool IsProcessRunningInConsoleSession(std::u16string_view exe_name, platform::ProcessServices& services) {
+  const std::optional<platform::SessionId> console = services.ActiveConsoleSession();
+  std::vector<platform::ProcessEntry> processes;
+  if (!services.ListProcesses(processes)) return false;
+  for (const platform::ProcessEntry& process : processes) {
+    if (!EqualIgnoringCase(process.exe_name, exe_name)) continue;
+    const std::optional<platform::SessionId> session = services.ProcessSession(process.pid);
+    // With no session at the console, nothing matches.
+    if (session && console && *session == *console) return true;
+  }
+  return false;
+}
+
+bool IsProcessRunningInConsoleSession(std::u16string_view exe_name) {
+  return IsProcessRunningInConsoleSession(exe_name, platform::SystemProcessServices());
+}
+
+void StartCompanion() {
+  std::u16string path = platform::ExecutableDirectory();
+  EnsureTrailingBackslash(path);
+  path += kCompanionExeName;
+  LaunchProgram(path);
+}
+
+void RequestCompanionShutdown() { SetNamedEvent(kShutdownEventName); }
+
+void EnsureTrailingBackslash(std::u16string& path) {
+  if (path.empty()) return;
+  if (path.back() == u'\\' || path.back() == u'/') return;
+  path += platform::kPathSeparator;
+}
+
+int LaunchProgram(const std::u16string& path) {
+  // The quoted path, one space and the terminator must fit the buffer: "<path>" + ' ' + NUL.
+  if (path.size() + 4 > kCommandLineBufferSize) return -1;
+  return platform::LaunchProcess(path) ? 0 : -1;
+}
+
+namespace {
+
+class SystemCompanion final : public CompanionControl {
+ public:
+  bool IsRunning() override { return IsProcessRunningInConsoleSession(kCompanionExeName); }
+  void Start() override { StartCompanion(); }
+  void RequestShutdown() override { RequestCompanionShutdown(); }
+};
+
+}  // namespace
+
+CompanionControl& SystemCompanionControl() {
+  static SystemCompanion companion;
+  return companion;
+}

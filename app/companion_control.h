@@ -1,0 +1,48 @@
+#pragma once
+// Operations on the companion program vostreln3.exe: is it running in the console session, start it, ask
+// it to shut down.
+
+#include <string>
+#include <string_view>
+
+#include "platform/process.h"
+
+// The companion's executable file name.
+inline constexpr std::u16string_view kCompanionExeName = u"vostreln3.exe";
+
+// Size of the command-line buffer of a program start, terminator included.
+inline constexpr std::size_t kCommandLineBufferSize = 500;
+
+// True when a process whose executable file name equals `exe_name` (ignoring case) runs in the session
+// attached to the console. A process whose session cannot be read does not count; when the process list
+// cannot be taken, or no session is at the console, the answer is false.
+bool IsProcessRunningInConsoleSession(std::u16string_view exe_name, platform::ProcessServices& services);
+bool IsProcessRunningInConsoleSession(std::u16string_view exe_name);
+
+// Starts the companion from the folder that holds this program's executable (where the build and the
+// installation put it). Failures are not reported.
+void StartCompanion();
+
+// Signals the companion's shutdown event; the companion ends itself. Never ends it by force.
+void RequestCompanionShutdown();
+
+// Appends the platform's path separator unless `path` is empty or already ends in a backslash or a
+// forward slash.
+void EnsureTrailingBackslash(std::u16string& path);
+
+// Starts the program at `path` with no arguments. 0 when it started, -1 when it did not, also when its
+// quoted command line would not fit the command-line buffer.
+int LaunchProgram(const std::u16string& path);
+
+// The companion operations as the main dialog uses them; tests substitute their own.
+class CompanionControl {
+ public:
+  virtual ~CompanionControl() = default;
+  // IsProcessRunningInConsoleSession for the companion's executable name.
+  virtual bool IsRunning() = 0;
+  virtual void Start() = 0;
+  virtual void RequestShutdown() = 0;
+};
+
+// The companion operations above, on the machine the program runs on.
+CompanionControl& SystemCompanionControl();

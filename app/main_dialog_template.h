@@ -1,0 +1,6 @@
+#pragma once
+// Dialog template 102, the tester's main dialog.
+
+#include "dialog/dialog_template.h"
+
+DialogTemplate MainDialogTemplate();

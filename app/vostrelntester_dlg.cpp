@@ -1,0 +1,132 @@
+#include "app/vostrelntester_dlg.h"
+
+#include "app/main_dialog_template.h"
+#include "app/main_icon.h"
+#include "app/resource.h"
+#include "app/system_time.h"
+#include "exchange/named_event.h"
+#include "exchange/object_names.h"
+#include "exchange/published_data.h"
+
+namespace {
+
+constexpr std::u16string_view kWaitingMessage = u"Event set, waiting for response from vostreln3.exe...\n";
+constexpr std::u16string_view kStartText = u"Start vostreln3.exe";
+constexpr std::u16string_view kTerminateText = u"Terminate vostreln3.exe";
+
+}  // namespace
+
+CVostrelntesterDlg::CVostrelntesterDlg(Dialog* parent) : CVostrelntesterDlg(SystemCompanionControl(), parent) {}
+
+CVostrelntesterDlg::CVostrelntesterDlg(CompanionControl& companion, Dialog* parent)
+    : Dialog(MainDialogTemplate(), parent), m_hIcon(LoadMainIcon()), m_companion(companion) {}
+
+CVostrelntesterDlg::~CVostrelntesterDlg() {
+  // The thread goes first: it must not outlive anything it could touch.
+  if (m_pNotifyThread) VostrelN3NotiyThread::StopAndDelete(m_pNotifyThread);
+  m_pNotifyThread = nullptr;
+  m_sharedMemory.Close();
+}
+
+bool CVostrelntesterDlg::OnInitDialog() {
+  Dialog::OnInitDialog();
+  SetIcon(m_hIcon, true);
+  SetIcon(m_hIcon, false);
+
+  OnTriggerUpdate();
+
+  m_pNotifyThread = std::make_unique<VostrelN3NotiyThread>(this);
+  m_pNotifyThread->Start();
+
+  m_bCompanionRunning = m_companion.IsRunning();
+  UpdateCompanionButton();
+
+  // Replaces the waiting message that OnTriggerUpdate appended.
+  SetDlgItemText(IDC_USER_INFO, ReadPublishedData(m_sharedMemory));
+
+  SetTimer(kTimerId, kTimerPeriodMs);
+  return true;
+}
+
+void CVostrelntesterDlg::OnOK() {
+  // Enter never closes the dialog.
+}
+
+void CVostrelntesterDlg::OnCancel() { Dialog::OnCancel(); }
+
+void CVostrelntesterDlg::OnCommand(int command_id) {
+  switch (command_id) {
+    case IDC_TRIGGER_UPDATE:
+      OnTriggerUpdate();
+      break;
+    case ID_USER_DATA_UPDATED:
+      OnUserDataUpdated();
+      break;
+    case IDC_SET_AUTH_FAILED:
+      OnSetAuthFailed();
+      break;
+    case IDC_START_TERMINATE:
+      OnStartTerminate();
+      break;
+    default:
+      Dialog::OnCommand(command_id);
+      break;
+  }
+}
+
+void CVostrelntesterDlg::UpdateCompanionButton() {
+  EnableDlgItem(IDC_START_TERMINATE, true);
+  m_nCompanionWaitTicks = 0;
+  SetDlgItemText(IDC_START_TERMINATE, m_bCompanionRunning ? kTerminateText : kStartText);
+  EnableDlgItem(IDC_TRIGGER_UPDATE, m_bCompanionRunning);
+}
+
+void CVostrelntesterDlg::OnTimer(int timer_id) {
+  if (timer_id == kTimerId) {
+    const bool running = m_companion.IsRunning();
+    if (running != m_bCompanionRunning) {
+      m_bCompanionRunning = running;
+      UpdateCompanionButton();
+    } else if (m_nCompanionWaitTicks > 0) {
+      --m_nCompanionWaitTicks;
+      if (m_nCompanionWaitTicks == 0) UpdateCompanionButton();
+    }
+    if (m_nTriggerWaitTicks != 0) {
+      --m_nTriggerWaitTicks;
+      if (m_nTriggerWaitTicks == 0) EnableDlgItem(IDC_TRIGGER_UPDATE, m_bCompanionRunning);
+    }
+  }
+  Dialog::OnTimer(timer_id);
+}
+
+void CVostrelntesterDlg::OnTriggerUpdate() {
+  EnableDlgItem(IDC_TRIGGER_UPDATE, false);
+  m_nTriggerWaitTicks = 1;
+  // Appended to whatever the field holds, the user's own text included.
+  SetDlgItemText(IDC_USER_INFO, GetDlgItemText(IDC_USER_INFO) + std::u16string(kWaitingMessage));
+  SetNamedEvent(kSetUserDataEventName);
+}
+
+void CVostrelntesterDlg::OnSetAuthFailed() { SetNamedEvent(kAuthFailedEventName); }
+
+void CVostrelntesterDlg::OnUserDataUpdated() {
+  SetDlgItemText(IDC_USER_INFO, ReadPublishedData(m_sharedMemory));
+  ShowUpdateTime();
+  m_nTriggerWaitTicks = 0;
+  EnableDlgItem(IDC_TRIGGER_UPDATE, m_bCompanionRunning);
+}
+
+void CVostrelntesterDlg::ShowUpdateTime() { SetDlgItemText(IDC_UPDATE_TIME, FormatSystemTime(CurrentSystemTime())); }
+
+void CVostrelntesterDlg::OnStartTerminate() {
+  m_nCompanionWaitTicks = 2;
+  m_nTriggerWaitTicks = 2;
+  EnableDlgItem(IDC_TRIGGER_UPDATE, false);
+  EnableDlgItem(IDC_START_TERMINATE, false);
+  // The state seen at the last check decides; no new check is made here.
+  if (m_bCompanionRunning) {
+    m_companion.RequestShutdown();
+  } else {
+    m_companion.Start();
+  }
+}

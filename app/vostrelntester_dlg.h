@@ -1,0 +1,52 @@
+#pragma once
+// The tester's main dialog: shows the user data that the driver published, refreshes it when the driver
+// signals, and offers the buttons that exercise the exchange with the driver and the companion.
+
+#include <cstdint>
+#include <memory>
+
+#include "app/companion_control.h"
+#include "dialog/dialog.h"
+#include "dialog/icon.h"
+#include "exchange/notify_thread.h"
+#include "exchange/shared_memory.h"
+
+class CVostrelntesterDlg : public Dialog {
+ public:
+  static constexpr int kTimerId = 1;
+  static constexpr int kTimerPeriodMs = 1000;
+
+  explicit CVostrelntesterDlg(Dialog* parent = nullptr);
+  // With other companion operations (tests).
+  explicit CVostrelntesterDlg(CompanionControl& companion, Dialog* parent = nullptr);
+  ~CVostrelntesterDlg() override;
+
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  void OnTimer(int timer_id) override;
+  void OnCommand(int command_id) override;
+
+  void OnTriggerUpdate();
+  void OnSetAuthFailed();
+  void OnUserDataUpdated();
+  void OnStartTerminate();
+  void UpdateCompanionButton();
+  void ShowUpdateTime();
+
+  const Icon& OnQueryDragIcon() const { return m_hIcon; }
+
+  // State, for tests.
+  bool CompanionRunning() const { return m_bCompanionRunning; }
+  std::int32_t CompanionWaitTicks() const { return m_nCompanionWaitTicks; }
+  std::int32_t TriggerWaitTicks() const { return m_nTriggerWaitTicks; }
+
+ private:
+  Icon m_hIcon;
+  ESharedMemory m_sharedMemory;
+  std::unique_ptr<VostrelN3NotiyThread> m_pNotifyThread;
+  bool m_bCompanionRunning = false;
+  std::int32_t m_nCompanionWaitTicks = 2;
+  std::int32_t m_nTriggerWaitTicks = 0;
+  CompanionControl& m_companion;
+};
