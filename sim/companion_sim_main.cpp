@@ -1,0 +1,38 @@
+// vostreln3.exe: stands in for the companion program. It keeps its Windows file name, because the tester
+// recognises the companion by it. It runs until "TapixShutDownNotifyForInstallUninstall" is signalled
+// (or SIGINT/SIGTERM arrives).
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "exchange/named_event.h"
+#include "exchange/object_names.h"
+#include "platform/wait.h"
+#include "sim/console_log.h"
+#include "sim/stop_signal.h"
+#include "textutil/utf_convert.h"
+
+namespace {
+constexpr std::string_view kProgram = "vostreln3.exe";
+}
+
+int main() {
+  platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
+  StopSignal on_signal([&stop] { stop.Set(); });
+
+  // Automatic reset: one request ends one companion.
+  platform::Event shutdown = CreateNamedEvent(kShutdownEventName, false, false);
+  if (!stop.IsValid() || !shutdown.IsValid()) {
+    std::fprintf(stderr, "vostreln3.exe: cannot create the shutdown event\n");
+    return 1;
+  }
+  LogLine(kProgram, "running (pid " + std::to_string(getpid()) + "), waiting for " + WideToUtf8(kShutdownEventName));
+  const platform::WaitResult result = platform::WaitAny({&stop, &shutdown});
+  if (result.status != platform::WaitStatus::kSignaled) {
+    LogLine(kProgram, "waiting failed; ending");
+    return 1;
+  }
+  LogLine(kProgram, result.index == 1 ? "shutdown requested; ending" : "interrupted; ending");
+  return 0;
+}

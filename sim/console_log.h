@@ -1,0 +1,8 @@
+#pragma once
+// One timestamped line on standard output per thing a simulator does, flushed at once so that a reader
+// behind a pipe sees it in time.
+
+#include <string_view>
+
+// Prints "[YYYY-MM-DD hh:mm:ss.mmmZ] <program>: <message>".
+void LogLine(std::string_view program, std::string_view message);

@@ -1,0 +1,24 @@
+#pragma once
+// What the simulated driver publishes: the XML document of a login record, built from the current machine
+// and user, from command-line fields, or taken byte for byte from a file.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "loginparams/login_params.h"
+
+// Fills `record` from the current machine and user: user name, host name, domain (when the machine has
+// one), an identifier derived from the user id, and default server settings. Marks it valid.
+void FillRecordFromMachine(VostrelLoginParams& record);
+
+// Applies one field flag ("--name", "--port", ...) with its value. Returns false with a message in `error`
+// for an unknown flag or a value that is not a number where one is needed.
+bool ApplyRecordFlag(VostrelLoginParams& record, std::string_view flag, std::string_view value, std::string& error);
+
+// Lists the field flags for the usage text.
+std::string RecordFlagsUsage();
+
+// Reads a file to publish byte for byte, whatever it holds. Refuses, with a message, a file that cannot be
+// read or one of `max_size` bytes or more (it would not fit with its terminating NUL).
+bool LoadRecordFile(const std::string& path, std::size_t max_size, std::string& document, std::string& error);

@@ -1,0 +1,142 @@
+// vostrel-driver-sim: stands in for the telephony driver. It publishes a login record in the user-data
+// segment, signals "Tapix4GetUserData" after each publication, publishes again on every
+// "Tapix4SetUserData" (and periodically, if asked), and reports every "Tapix4AuthFailed" notice.
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "exchange/named_event.h"
+#include "exchange/object_names.h"
+#include "exchange/shared_memory.h"
+#include "platform/wait.h"
+#include "sim/console_log.h"
+#include "sim/driver_record.h"
+#include "sim/stop_signal.h"
+#include "textutil/utf_convert.h"
+
+namespace {
+
+constexpr std::string_view kProgram = "vostrel-driver-sim";
+constexpr int kUsageError = 64;
+
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: vostrel-driver-sim [--record FILE | FIELD OPTIONS] [--republish-every MS]\n"
+               "Publishes a login record as the telephony driver does, until SIGINT or SIGTERM.\n"
+               "  --record FILE\tpublish this file byte for byte (less than %u bytes)\n"
+               "  --republish-every MS\talso publish every MS milliseconds\n"
+               "Without --record the record describes the current user and machine; these override fields:\n%s",
+               kUserDataSegmentSize, RecordFlagsUsage().c_str());
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "vostrel-driver-sim: %s\n", message.c_str());
+  PrintUsage(stderr);
+  return kUsageError;
+}
+
+// Writes the document so that a reader never takes a half-written one for published data: the first byte
+// turns to its final value only after everything behind it is in place.
+void Publish(ESharedMemory& segment, platform::Event& published, const std::string& document) {
+  std::string image = document;
+  image.push_back('\0');
+  const char first = image[0];
+  image[0] = '\0';
+  segment.Write(image.data(), static_cast<std::uint32_t>(image.size()));
+  segment.Write(&first, 1);
+  published.Set();
+  LogLine(kProgram, "published record (" + std::to_string(document.size()) + " bytes), signalled " +
+                        std::string(WideToUtf8(kGetUserDataEventName)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string record_file;
+  int republish_ms = -1;
+  VostrelLoginParams record;
+  FillRecordFromMachine(record);
+  bool has_field_flags = false;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view flag = argv[i];
+    if (flag == "--help" || flag == "-h") {
+      PrintUsage(stdout);
+      return 0;
+    }
+    if (i + 1 >= argc) return UsageError("option '" + std::string(flag) + "' needs a value");
+    const std::string_view value = argv[++i];
+    if (flag == "--record") {
+      record_file = value;
+    } else if (flag == "--republish-every") {
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), republish_ms);
+      if (ec != std::errc() || end != value.data() + value.size() || republish_ms <= 0) {
+        return UsageError("--republish-every needs a positive number of milliseconds");
+      }
+    } else {
+      std::string error;
+      if (!ApplyRecordFlag(record, flag, value, error)) return UsageError(error);
+      has_field_flags = true;
+    }
+  }
+  if (!record_file.empty() && has_field_flags) return UsageError("--record and field options exclude each other");
+
+  std::string document;
+  if (!record_file.empty()) {
+    std::string error;
+    if (!LoadRecordFile(record_file, kUserDataSegmentSize, document, error)) {
+      std::fprintf(stderr, "vostrel-driver-sim: %s\n", error.c_str());
+      return 1;
+    }
+  } else {
+    record.ToXml(document, "");
+    if (document.size() >= kUserDataSegmentSize) {
+      std::fprintf(stderr, "vostrel-driver-sim: the record's document has %zu bytes; the segment holds at most %u\n",
+                   document.size(), kUserDataSegmentSize - 1);
+      return 1;
+    }
+  }
+
+  platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
+  StopSignal on_signal([&stop] { stop.Set(); });
+
+  if (ESharedMemory::Exists(kUserDataSegmentName, true)) {
+    std::fprintf(stderr, "vostrel-driver-sim: the user-data segment exists already: another driver is running\n");
+    return 1;
+  }
+  ESharedMemory segment;
+  platform::Event published = CreateNamedEvent(kGetUserDataEventName, true, false);
+  platform::Event requested = CreateNamedEvent(kSetUserDataEventName, false, false);
+  platform::Event auth_failed = CreateNamedEvent(kAuthFailedEventName, false, false);
+  if (!stop.IsValid() || !segment.Create(kUserDataSegmentName, kUserDataSegmentSize, true) || !published.IsValid() ||
+      !requested.IsValid() || !auth_failed.IsValid()) {
+    std::fprintf(stderr, "vostrel-driver-sim: cannot create the shared segment and events\n");
+    return 1;
+  }
+  LogLine(kProgram, "running; segment " + WideToUtf8(kUserDataSegmentName) + " (" +
+                        std::to_string(kUserDataSegmentSize) + " bytes)");
+  Publish(segment, published, document);
+
+  const auto timeout = republish_ms > 0 ? std::chrono::milliseconds(republish_ms) : platform::kInfiniteWait;
+  for (;;) {
+    const platform::WaitResult result = platform::WaitAny({&stop, &requested, &auth_failed}, timeout);
+    if (result.status == platform::WaitStatus::kFailed) {
+      LogLine(kProgram, "waiting for requests failed; ending");
+      return 1;
+    }
+    if (result.status == platform::WaitStatus::kTimedOut) {
+      Publish(segment, published, document);
+      continue;
+    }
+    if (result.index == 0) break;
+    if (result.index == 1) {
+      LogLine(kProgram, "request: " + WideToUtf8(kSetUserDataEventName));
+      Publish(segment, published, document);
+    } else {
+      LogLine(kProgram, "notice: " + WideToUtf8(kAuthFailedEventName) + " (authentication with the published data failed)");
+    }
+  }
+  LogLine(kProgram, "stopping; the segment and events go away");
+  return 0;
+}
