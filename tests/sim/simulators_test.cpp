@@ -1,0 +1,187 @@
+// The simulated driver and companion and the headless reader, run as real processes under a prefix of
+// their own.
+#include <signal.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "exchange/named_event.h"
+#include "exchange/object_names.h"
+#include "isolated_objects.h"
+
+namespace {
+
+constexpr const char* kDriver = VOSTREL_DRIVER_SIM;
+constexpr const char* kCompanion = VOSTREL_COMPANION_SIM;
+constexpr const char* kRead = VOSTREL_READ;
+
+// Output of a program run to its end.
+struct ProgramRun {
+  int status = -1;
+  std::string output;
+};
+
+ProgramRun RunToEnd(const std::string& program, const std::vector<std::string>& args) {
+  ChildProcess child;
+  ProgramRun run;
+  if (!child.Start(program, args)) return run;
+  child.CloseInput();
+  std::string line;
+  while (child.ReadLine(line)) run.output += line + "\n";
+  run.status = child.Wait();
+  return run;
+}
+
+class SimulatorsTest : public IsolatedObjectsTest {
+ protected:
+  // Starts the driver and waits for its first publication.
+  void StartDriver(const std::vector<std::string>& args) {
+    ASSERT_TRUE(driver_.Start(kDriver, args));
+    ASSERT_TRUE(WaitForLine(driver_, "published record"));
+  }
+
+  static bool WaitForLine(ChildProcess& child, const std::string& part) {
+    std::string line;
+    while (child.ReadLine(line)) {
+      if (line.find(part) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  std::string WriteFile(const std::string& content) {
+    const std::string path = testing::TempDir() + prefix_ + ".xml";
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+
+  void StopDriver() {
+    driver_.Kill(SIGTERM);
+    EXPECT_EQ(driver_.Wait(), 0) << "the driver ends cleanly on SIGTERM";
+  }
+
+  ChildProcess driver_;
+};
+
+const std::string kSampleRecord =
+    R"(<?xml version="1.0" encoding="utf-8" ?><VostrelLoginParams Version="1.0">)"
+    R"(<AuthenticationName>j&amp;doe</AuthenticationName><AuthenticationPassword>secret</AuthenticationPassword>)"
+    R"(<ServerName>srv01</ServerName><ServerPort>8080</ServerPort></VostrelLoginParams>)";
+
+TEST_F(SimulatorsTest, ReaderWithoutDriverSaysTheSegmentIsMissing) {
+  const ProgramRun run = RunToEnd(kRead, {});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output,
+            "Shared memory is not existing!\nLooks like the TAPI driver is not loaded (no TAPI application running).\n");
+}
+
+TEST_F(SimulatorsTest, PublishedFileIsReadByteForByteAndAsReport) {
+  StartDriver({"--record", WriteFile(kSampleRecord)});
+
+  const ProgramRun xml = RunToEnd(kRead, {"--xml"});
+  EXPECT_EQ(xml.status, 0);
+  EXPECT_EQ(xml.output, kSampleRecord + "\n");
+
+  const ProgramRun report = RunToEnd(kRead, {});
+  EXPECT_EQ(report.status, 0);
+  EXPECT_NE(report.output.find("AuthenticationName: j&doe\r\n"), std::string::npos) << report.output;
+  EXPECT_NE(report.output.find("AuthenticationPassword length: 6\r\n"), std::string::npos);
+  EXPECT_NE(report.output.find("ServerPort: 8080\r\n"), std::string::npos);
+  EXPECT_EQ(report.output.find("secret"), std::string::npos) << "the password never shows";
+
+  StopDriver();
+  EXPECT_EQ(RunToEnd(kRead, {}).status, 2) << "the driver's objects are gone after it ends";
+}
+
+TEST_F(SimulatorsTest, ReaderStatusTellsInvalidAndUnpublished) {
+  StartDriver({"--record", WriteFile(R"(<Other Version="1.0"/>)")});
+  const ProgramRun invalid = RunToEnd(kRead, {});
+  EXPECT_EQ(invalid.status, 1);
+  EXPECT_NE(invalid.output.find("Data is invalid\r\n"), std::string::npos);
+  StopDriver();
+
+  StartDriver({"--record", WriteFile("no XML here")});
+  const ProgramRun unpublished = RunToEnd(kRead, {});
+  EXPECT_EQ(unpublished.status, 3);
+  EXPECT_EQ(unpublished.output, "Could not query information from shared memory\n");
+  StopDriver();
+}
+
+TEST_F(SimulatorsTest, DriverBuildsRecordFromFieldFlags) {
+  StartDriver({"--name", "alice", "--password", "pw\xC3\xA4", "--port", "99", "--lumacord-mode", "1", "--controller",
+               "ctl"});
+  const ProgramRun report = RunToEnd(kRead, {});
+  EXPECT_EQ(report.status, 0);
+  for (const char* line : {"AuthenticationName: alice\r\n", "AuthenticationPassword length: 3\r\n", "ServerPort: 99\r\n",
+                           "LumacordMode: enabled (1)\r\n", "LumacordController: ctl\r\n"}) {
+    EXPECT_NE(report.output.find(line), std::string::npos) << line << " in\n" << report.output;
+  }
+  StopDriver();
+}
+
+TEST_F(SimulatorsTest, DriverRepublishesOnRequestAndReportsAuthFailed) {
+  StartDriver({});
+  ChildProcess watcher;
+  ASSERT_TRUE(watcher.Start(kRead, {"--watch", "--timeout", "120"}));
+  ASSERT_TRUE(WaitForLine(watcher, "LumacordMode:")) << "the first report";
+
+  ASSERT_TRUE(SetNamedEvent(kSetUserDataEventName));
+  EXPECT_TRUE(WaitForLine(driver_, "request: Tapix4SetUserData"));
+  EXPECT_TRUE(WaitForLine(driver_, "published record"));
+  EXPECT_TRUE(WaitForLine(watcher, "Information updated: "));
+  EXPECT_TRUE(WaitForLine(watcher, "Data is valid"));
+
+  ASSERT_TRUE(SetNamedEvent(kAuthFailedEventName));
+  EXPECT_TRUE(WaitForLine(driver_, "notice: Tapix4AuthFailed"));
+
+  watcher.Kill(SIGINT);
+  EXPECT_EQ(watcher.Wait(), 0) << "an interrupted watch ends with the status of its last read";
+  StopDriver();
+}
+
+TEST_F(SimulatorsTest, WatchEndsAtItsTimeout) {
+  StartDriver({});
+  const ProgramRun run = RunToEnd(kRead, {"--watch", "--timeout", "0"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("Data is valid"), std::string::npos);
+  StopDriver();
+}
+
+TEST_F(SimulatorsTest, DriverRefusesFilesThatDoNotFitAndASecondInstance) {
+  const ProgramRun too_big = RunToEnd(kDriver, {"--record", WriteFile(std::string(4000, '<'))});
+  EXPECT_EQ(too_big.status, 1);
+  EXPECT_EQ(RunToEnd(kDriver, {"--record", "/nonexistent/record.xml"}).status, 1);
+
+  StartDriver({"--record", WriteFile(std::string(3999, '<'))});
+  EXPECT_EQ(RunToEnd(kDriver, {}).status, 1) << "a second driver would overwrite the first one's record";
+  StopDriver();
+}
+
+TEST_F(SimulatorsTest, UsageErrors) {
+  const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+      {kRead, {"--bogus"}},
+      {kRead, {"--timeout", "5"}},
+      {kRead, {"--watch", "--timeout", "soon"}},
+      {kRead, {"--xml", "--watch"}},
+      {kDriver, {"--port", "eighty"}},
+      {kDriver, {"--republish-every", "0"}},
+      {kDriver, {"--record"}},
+      {kDriver, {"--no-such-field", "x"}},
+  };
+  for (const auto& [program, args] : cases) {
+    EXPECT_EQ(RunToEnd(program, args).status, 64) << program << " " << (args.empty() ? "" : args[0]);
+  }
+}
+
+TEST_F(SimulatorsTest, CompanionEndsOnTheShutdownEvent) {
+  ChildProcess companion;
+  ASSERT_TRUE(companion.Start(kCompanion, {}));
+  ASSERT_TRUE(WaitForLine(companion, "waiting for TapixShutDownNotifyForInstallUninstall"));
+  ASSERT_TRUE(SetNamedEvent(kShutdownEventName));
+  EXPECT_TRUE(WaitForLine(companion, "shutdown requested"));
+  EXPECT_EQ(companion.Wait(), 0);
+  EXPECT_FALSE(SetNamedEvent(kShutdownEventName)) << "its event is gone with it";
+}
+
+}  // namespace
