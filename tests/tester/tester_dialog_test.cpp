@@ -1,0 +1,453 @@
+// The main dialog with a made-up companion: the state of buttons 1001 and 1005 through sequences of
+// events, the report field, the time stamp, the events it signals, and its keys. Each test runs under an
+// object-name prefix of its own, so no real driver or other test is seen.
+#include "app/vostrelntester_dlg.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/resource.h"
+#include "dialog/qt/qt_dialog_window.h"
+#include "exchange/named_event.h"
+#include "exchange/object_names.h"
+#include "exchange/published_data.h"
+#include "exchange/shared_memory.h"
+#include "loginparams/login_params.h"
+#include "platform/object_name.h"
+#include "platform/wait.h"
+#include "textutil/utf_convert.h"
+
+namespace {
+
+constexpr std::u16string_view kWaiting = u"Event set, waiting for response from vostreln3.exe...\n";
+constexpr std::u16string_view kStart = u"Start vostreln3.exe";
+constexpr std::u16string_view kTerminate = u"Terminate vostreln3.exe";
+
+class FakeCompanion final : public CompanionControl {
+ public:
+  bool IsRunning() override {
+    ++checks;
+    return running;
+  }
+  void Start() override { ++starts; }
+  void RequestShutdown() override { ++shutdown_requests; }
+
+  bool running = false;
+  int checks = 0;
+  int starts = 0;
+  int shutdown_requests = 0;
+};
+
+// Runs the event loop until `done` holds, for at most a generous bound.
+bool ProcessEventsUntil(const std::function<bool()>& done) {
+  QDeadlineTimer deadline(30000);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return true;
+}
+
+// Publishes a record in the user-data segment the way the driver does; keeps the segment while it lives.
+class FakeDriver {
+ public:
+  explicit FakeDriver(std::u16string_view name) {
+    VostrelLoginParams record;
+    record.DataValid = true;
+    record.AuthenticationName = std::u16string(name);
+    record.ComputerName = u"PC042";
+    std::string document;
+    record.ToXml(document, "");
+    document.push_back('\0');
+    ok_ = segment_.Create(kUserDataSegmentName, kUserDataSegmentSize, true) &&
+          segment_.Write(document.data(), static_cast<std::uint32_t>(document.size()));
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  ESharedMemory segment_;
+  bool ok_ = false;
+};
+
+bool IsSignalled(platform::Event& event) {
+  const platform::WaitResult result = platform::WaitAny({&event}, std::chrono::milliseconds(0));
+  return result.status == platform::WaitStatus::kSignaled;
+}
+
+std::u16string ReadReportNow() {
+  ESharedMemory segment;
+  return ReadPublishedData(segment);
+}
+
+class TesterDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string prefix = std::string("tester-dlg-") + std::to_string(getpid()) + "-" +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    setenv(platform::kObjectPrefixVariable, prefix.c_str(), 1);
+  }
+  void TearDown() override { unsetenv(platform::kObjectPrefixVariable); }
+
+  // Creates the dialog as the application does, with the companion running or not.
+  std::unique_ptr<CVostrelntesterDlg> MakeDialog(bool companion_running) {
+    companion_.running = companion_running;
+    auto dialog = std::make_unique<CVostrelntesterDlg>(companion_);
+    EXPECT_TRUE(dialog->Create());
+    return dialog;
+  }
+
+  static QtDialogWindow& Window(CVostrelntesterDlg& dialog) { return *dynamic_cast<QtDialogWindow*>(dialog.Window()); }
+
+  FakeCompanion companion_;
+};
+
+// ---- The state table of buttons 1001 and 1005 ----
+
+enum class Step { kInit, kTrigger, kUpdated, kStartTerminate, kTick, kOtherTimer };
+
+struct Expected {
+  bool trigger_enabled;
+  bool companion_button_enabled;
+  std::u16string_view companion_button_text;
+  int companion_wait_ticks;
+  int trigger_wait_ticks;
+};
+
+struct StepCase {
+  Step step;
+  bool running;  // what the companion check answers from this step on
+  Expected expected;
+};
+
+struct Sequence {
+  const char* name;
+  std::vector<StepCase> steps;
+};
+
+TEST_F(TesterDialogTest, ButtonStatesFollowTheStateTable) {
+  const Sequence sequences[] = {
+      {"no companion: trigger stays disabled",
+       {{Step::kInit, false, {false, true, kStart, 0, 1}},
+        {Step::kTick, false, {false, true, kStart, 0, 0}},
+        {Step::kTick, false, {false, true, kStart, 0, 0}}}},
+      {"companion appears by other means",
+       {{Step::kInit, false, {false, true, kStart, 0, 1}},
+        {Step::kTick, true, {true, true, kTerminate, 0, 0}}}},
+      {"companion ends by other means",
+       {{Step::kInit, true, {true, true, kTerminate, 0, 1}},
+        {Step::kTick, false, {false, true, kStart, 0, 0}}}},
+      {"trigger comes back at the next tick",
+       {{Step::kInit, true, {true, true, kTerminate, 0, 1}},
+        {Step::kTick, true, {true, true, kTerminate, 0, 0}},
+        {Step::kTrigger, true, {false, true, kTerminate, 0, 1}},
+        {Step::kTick, true, {true, true, kTerminate, 0, 0}}}},
+      {"trigger comes back with command 1004",
+       {{Step::kInit, true, {true, true, kTerminate, 0, 1}},
+        {Step::kTrigger, true, {false, true, kTerminate, 0, 1}},
+        {Step::kUpdated, true, {true, true, kTerminate, 0, 0}},
+        {Step::kTick, true, {true, true, kTerminate, 0, 0}}}},
+      {"command 1004 without companion leaves trigger disabled",
+       {{Step::kInit, false, {false, true, kStart, 0, 1}},
+        {Step::kUpdated, false, {false, true, kStart, 0, 0}}}},
+      {"start: companion appears at the first tick",
+       {{Step::kInit, false, {false, true, kStart, 0, 1}},
+        {Step::kStartTerminate, false, {false, false, kStart, 2, 2}},
+        {Step::kTick, true, {true, true, kTerminate, 0, 1}},
+        {Step::kTick, true, {true, true, kTerminate, 0, 0}}}},
+      {"start fails: buttons come back at the second tick",
+       {{Step::kInit, false, {false, true, kStart, 0, 1}},
+        {Step::kStartTerminate, false, {false, false, kStart, 2, 2}},
+        {Step::kTick, false, {false, false, kStart, 1, 1}},
+        {Step::kTick, false, {false, true, kStart, 0, 0}},
+        {Step::kTick, false, {false, true, kStart, 0, 0}}}},
+      {"terminate: companion ends at the first tick",
+       {{Step::kInit, true, {true, true, kTerminate, 0, 1}},
+        {Step::kTick, true, {true, true, kTerminate, 0, 0}},
+        {Step::kStartTerminate, true, {false, false, kTerminate, 2, 2}},
+        {Step::kTick, false, {false, true, kStart, 0, 1}},
+        {Step::kTick, false, {false, true, kStart, 0, 0}}}},
+      {"terminate ignored: buttons come back at the second tick",
+       {{Step::kInit, true, {true, true, kTerminate, 0, 1}},
+        {Step::kStartTerminate, true, {false, false, kTerminate, 2, 2}},
+        {Step::kTick, true, {false, false, kTerminate, 1, 1}},
+        {Step::kTick, true, {true, true, kTerminate, 0, 0}}}},
+      {"command 1004 during a terminate wait enables trigger only",
+       {{Step::kInit, true, {true, true, kTerminate, 0, 1}},
+        {Step::kStartTerminate, true, {false, false, kTerminate, 2, 2}},
+        {Step::kUpdated, true, {true, false, kTerminate, 2, 0}},
+        {Step::kTick, true, {true, false, kTerminate, 1, 0}},
+        {Step::kTick, true, {true, true, kTerminate, 0, 0}}}},
+      {"trigger during a start wait",
+       {{Step::kInit, false, {false, true, kStart, 0, 1}},
+        {Step::kStartTerminate, false, {false, false, kStart, 2, 2}},
+        {Step::kTrigger, false, {false, false, kStart, 2, 1}},
+        {Step::kTick, false, {false, false, kStart, 1, 0}},
+        {Step::kTick, false, {false, true, kStart, 0, 0}}}},
+      {"another timer changes nothing",
+       {{Step::kInit, false, {false, true, kStart, 0, 1}},
+        {Step::kOtherTimer, true, {false, true, kStart, 0, 1}}}},
+  };
+
+  for (const Sequence& sequence : sequences) {
+    SCOPED_TRACE(sequence.name);
+    FakeCompanion companion;
+    std::optional<CVostrelntesterDlg> dialog;
+    int expected_checks = 0;
+    int expected_starts = 0;
+    int expected_shutdowns = 0;
+    for (std::size_t i = 0; i < sequence.steps.size(); ++i) {
+      const StepCase& s = sequence.steps[i];
+      SCOPED_TRACE("step " + std::to_string(i));
+      companion.running = s.running;
+      const bool was_running = dialog ? dialog->CompanionRunning() : false;
+      switch (s.step) {
+        case Step::kInit:
+          dialog.emplace(companion);
+          ASSERT_TRUE(dialog->Create());
+          ++expected_checks;
+          break;
+        case Step::kTrigger:
+          dialog->OnCommand(IDC_TRIGGER_UPDATE);
+          break;
+        case Step::kUpdated:
+          dialog->OnCommand(ID_USER_DATA_UPDATED);
+          break;
+        case Step::kStartTerminate:
+          dialog->OnCommand(IDC_START_TERMINATE);
+          // The state seen at the last check decides; no new check is made.
+          (was_running ? expected_shutdowns : expected_starts) += 1;
+          break;
+        case Step::kTick:
+          dialog->OnTimer(CVostrelntesterDlg::kTimerId);
+          ++expected_checks;
+          break;
+        case Step::kOtherTimer:
+          dialog->OnTimer(CVostrelntesterDlg::kTimerId + 1);
+          break;
+      }
+      EXPECT_EQ(dialog->IsDlgItemEnabled(IDC_TRIGGER_UPDATE), s.expected.trigger_enabled);
+      EXPECT_EQ(dialog->IsDlgItemEnabled(IDC_START_TERMINATE), s.expected.companion_button_enabled);
+      EXPECT_EQ(dialog->GetDlgItemText(IDC_START_TERMINATE), s.expected.companion_button_text);
+      EXPECT_EQ(dialog->CompanionWaitTicks(), s.expected.companion_wait_ticks);
+      EXPECT_EQ(dialog->TriggerWaitTicks(), s.expected.trigger_wait_ticks);
+      // The other controls are never disabled.
+      EXPECT_TRUE(dialog->IsDlgItemEnabled(IDC_SET_AUTH_FAILED));
+      EXPECT_TRUE(dialog->IsDlgItemEnabled(IDC_USER_INFO));
+      EXPECT_EQ(companion.checks, expected_checks);
+      EXPECT_EQ(companion.starts, expected_starts);
+      EXPECT_EQ(companion.shutdown_requests, expected_shutdowns);
+    }
+  }
+}
+
+TEST_F(TesterDialogTest, ConstructionSetsTheInitialCounters) {
+  CVostrelntesterDlg dialog(companion_);
+  EXPECT_FALSE(dialog.CompanionRunning());
+  EXPECT_EQ(dialog.CompanionWaitTicks(), 2);
+  EXPECT_EQ(dialog.TriggerWaitTicks(), 0);
+  EXPECT_EQ(dialog.OnQueryDragIcon().width, 16);
+  EXPECT_EQ(dialog.OnQueryDragIcon().height, 16);
+}
+
+// ---- Start-up, the report field and the time stamp ----
+
+TEST_F(TesterDialogTest, StartUpAsksForDataAndShowsTheReadResultNotTheWaitingMessage) {
+  platform::Event request = CreateNamedEvent(kSetUserDataEventName, false, false);
+  ASSERT_TRUE(request.IsValid());
+  auto dialog = MakeDialog(true);
+  EXPECT_TRUE(IsSignalled(request));
+  // No driver under this prefix: the read explains why there is nothing.
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), kSegmentMissingText);
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_UPDATE_TIME), u"");
+  EXPECT_EQ(Window(*dialog).windowTitle(), QStringLiteral("Pellago Sundrel user information"));
+  EXPECT_FALSE(Window(*dialog).windowIcon().isNull());
+}
+
+TEST_F(TesterDialogTest, StartUpShowsThePublishedReport) {
+  FakeDriver driver(u"jdoe");
+  ASSERT_TRUE(driver.ok());
+  auto dialog = MakeDialog(false);
+  const std::u16string shown = dialog->GetDlgItemText(IDC_USER_INFO);
+  EXPECT_EQ(shown, ReadReportNow());
+  EXPECT_NE(shown.find(u"jdoe"), std::u16string::npos);
+  EXPECT_NE(shown.find(u"\r\n"), std::u16string::npos);
+}
+
+TEST_F(TesterDialogTest, TriggerAppendsTheWaitingMessageAfterTheReportEachTime) {
+  FakeDriver driver(u"jdoe");
+  ASSERT_TRUE(driver.ok());
+  platform::Event request = CreateNamedEvent(kSetUserDataEventName, false, false);
+  auto dialog = MakeDialog(true);
+  ASSERT_TRUE(IsSignalled(request));  // the start-up request
+  const std::u16string report = dialog->GetDlgItemText(IDC_USER_INFO);
+
+  QTest::mouseClick(Window(*dialog).Control(IDC_TRIGGER_UPDATE), Qt::LeftButton);
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), report + std::u16string(kWaiting));
+  EXPECT_TRUE(IsSignalled(request));
+
+  // Pressed again before an answer (the button is disabled, so by its command): appended once more.
+  dialog->OnCommand(IDC_TRIGGER_UPDATE);
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), report + std::u16string(kWaiting) + std::u16string(kWaiting));
+  EXPECT_TRUE(IsSignalled(request));
+}
+
+TEST_F(TesterDialogTest, TriggerAppendsAfterTheUsersOwnText) {
+  auto dialog = MakeDialog(true);
+  auto* edit = qobject_cast<QPlainTextEdit*>(Window(*dialog).Control(IDC_USER_INFO));
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, "my own notes");
+  QTest::mouseClick(Window(*dialog).Control(IDC_TRIGGER_UPDATE), Qt::LeftButton);
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), u"my own notes" + std::u16string(kWaiting));
+}
+
+TEST_F(TesterDialogTest, TriggerAppendsItsMessageAlsoWhenNobodyListens) {
+  auto dialog = MakeDialog(true);
+  dialog->SetDlgItemText(IDC_USER_INFO, u"before");
+  dialog->OnCommand(IDC_TRIGGER_UPDATE);  // no event "Tapix4SetUserData" exists under this prefix
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), u"before" + std::u16string(kWaiting));
+}
+
+bool IsUtcStampOfNow(const std::u16string& stamp, std::time_t before, std::time_t after) {
+  static const std::regex kPattern(R"((\d{2})\.(\d{2})\.(\d{4}) (\d{2}):(\d{2}):(\d{2}):(\d{3}))");
+  std::smatch match;
+  const std::string text = WideToUtf8(stamp);
+  if (!std::regex_match(text, match, kPattern)) return false;
+  for (std::time_t t = before; t <= after; ++t) {
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    if (std::stoi(match[1]) == utc.tm_mday && std::stoi(match[2]) == utc.tm_mon + 1 &&
+        std::stoi(match[3]) == utc.tm_year + 1900 && std::stoi(match[4]) == utc.tm_hour &&
+        std::stoi(match[5]) == utc.tm_min) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(TesterDialogTest, UpdateWithoutTriggerRefreshesReportAndTime) {
+  auto dialog = MakeDialog(false);
+  ASSERT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), kSegmentMissingText);
+  // The driver publishes by itself; the command arrives without a preceding trigger.
+  FakeDriver driver(u"published-later");
+  ASSERT_TRUE(driver.ok());
+  dialog->OnTimer(CVostrelntesterDlg::kTimerId);  // trigger wait already over
+  ASSERT_EQ(dialog->TriggerWaitTicks(), 0);
+
+  const std::time_t before = std::time(nullptr);
+  dialog->OnCommand(ID_USER_DATA_UPDATED);
+  const std::time_t after = std::time(nullptr);
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), ReadReportNow());
+  EXPECT_NE(dialog->GetDlgItemText(IDC_USER_INFO).find(u"published-later"), std::u16string::npos);
+  EXPECT_TRUE(IsUtcStampOfNow(dialog->GetDlgItemText(IDC_UPDATE_TIME), before, after))
+      << WideToUtf8(dialog->GetDlgItemText(IDC_UPDATE_TIME));
+  EXPECT_EQ(dialog->TriggerWaitTicks(), 0);
+}
+
+TEST_F(TesterDialogTest, DriversNoticeReachesTheDialogThroughTheNotificationThread) {
+  FakeDriver driver(u"jdoe");
+  ASSERT_TRUE(driver.ok());
+  auto dialog = MakeDialog(true);
+  ASSERT_EQ(dialog->GetDlgItemText(IDC_UPDATE_TIME), u"");
+  dialog->SetDlgItemText(IDC_USER_INFO, u"stale");
+  // The driver's notice: the thread created the event (or the driver did), the driver sets it.
+  platform::Event notice = CreateNamedEvent(kGetUserDataEventName, true, false);
+  ASSERT_TRUE(notice.IsValid());
+  ASSERT_TRUE(notice.Set());
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !dialog->GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), ReadReportNow());
+}
+
+TEST_F(TesterDialogTest, SetAuthFailedSignalsTheDriverAndChangesNothing) {
+  platform::Event auth_failed = CreateNamedEvent(kAuthFailedEventName, false, false);
+  ASSERT_TRUE(auth_failed.IsValid());
+  auto dialog = MakeDialog(true);
+  const std::u16string text = dialog->GetDlgItemText(IDC_USER_INFO);
+  QTest::mouseClick(Window(*dialog).Control(IDC_SET_AUTH_FAILED), Qt::LeftButton);
+  EXPECT_TRUE(IsSignalled(auth_failed));
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), text);
+  EXPECT_TRUE(dialog->IsDlgItemEnabled(IDC_SET_AUTH_FAILED));
+  EXPECT_EQ(dialog->TriggerWaitTicks(), 1);
+}
+
+// ---- Keys ----
+
+TEST_F(TesterDialogTest, EnterDoesNothingAlsoInTheReportField) {
+  auto dialog = MakeDialog(true);
+  auto* edit = qobject_cast<QPlainTextEdit*>(Window(*dialog).Control(IDC_USER_INFO));
+  edit->setFocus();
+  edit->moveCursor(QTextCursor::End);
+  const std::u16string text = dialog->GetDlgItemText(IDC_USER_INFO);
+  QTest::keyClick(edit, Qt::Key_Return);
+  QTest::keyClick(edit, Qt::Key_Enter);
+  QTest::keyClick(Window(*dialog).Control(IDC_TRIGGER_UPDATE), Qt::Key_Return);
+  QTest::keyClick(Window(*dialog).Control(IDC_UPDATE_TIME), Qt::Key_Return);
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), text);
+  EXPECT_FALSE(dialog->IsEnded());
+  EXPECT_TRUE(Window(*dialog).isVisible());
+  EXPECT_EQ(dialog->TriggerWaitTicks(), 1);  // no button was pressed
+  EXPECT_EQ(companion_.starts + companion_.shutdown_requests, 0);
+}
+
+TEST_F(TesterDialogTest, EscapeEndsTheDialog) {
+  auto dialog = MakeDialog(false);
+  QTest::keyClick(Window(*dialog).Control(IDC_USER_INFO), Qt::Key_Escape);
+  EXPECT_TRUE(dialog->IsEnded());
+  EXPECT_EQ(dialog->Result(), kIdCancel);
+  EXPECT_FALSE(Window(*dialog).isVisible());
+}
+
+TEST_F(TesterDialogTest, CloseBoxEndsTheDialog) {
+  auto dialog = MakeDialog(false);
+  Window(*dialog).close();
+  EXPECT_TRUE(dialog->IsEnded());
+  EXPECT_EQ(dialog->Result(), kIdCancel);
+}
+
+TEST_F(TesterDialogTest, TemplateLayoutAndTabOrder) {
+  auto dialog = MakeDialog(false);
+  QtDialogWindow& window = Window(*dialog);
+  const BaseUnits base = window.DialogBaseUnits();
+  auto px = [&](int x, int y, int w, int h) {
+    const PixelRect r = DialogUnitsToPixels(x, y, w, h, base);
+    return QRect(r.x, r.y, r.width, r.height);
+  };
+  EXPECT_EQ(window.size(), px(0, 0, 245, 213).size());
+  EXPECT_EQ(window.Control(IDC_TRIGGER_UPDATE)->geometry(), px(95, 192, 70, 14));
+  EXPECT_EQ(window.Control(IDC_USER_INFO)->geometry(), px(7, 21, 230, 152));
+  EXPECT_EQ(window.Control(IDC_UPDATE_TIME)->geometry(), px(108, 176, 130, 12));
+  EXPECT_EQ(window.Control(IDC_SET_AUTH_FAILED)->geometry(), px(168, 192, 70, 14));
+  EXPECT_EQ(window.Control(IDC_START_TERMINATE)->geometry(), px(7, 192, 85, 14));
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_TRIGGER_UPDATE), u"&Trigger update");
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_SET_AUTH_FAILED), u"Set Auth failed");
+  // No button is the default button.
+  for (const int id : {IDC_TRIGGER_UPDATE, IDC_SET_AUTH_FAILED, IDC_START_TERMINATE}) {
+    auto* button = qobject_cast<QPushButton*>(window.Control(id));
+    EXPECT_FALSE(button->isDefault());
+    EXPECT_FALSE(button->autoDefault());
+  }
+  // Trigger update is disabled (no companion), so the report field has the focus.
+  EXPECT_EQ(window.focusWidget(), window.Control(IDC_USER_INFO));
+  // Tab goes on in template order, also out of the multi-line field.
+  QTest::keyClick(window.Control(IDC_USER_INFO), Qt::Key_Tab);
+  EXPECT_EQ(window.focusWidget(), window.Control(IDC_UPDATE_TIME));
+  QTest::keyClick(window.Control(IDC_UPDATE_TIME), Qt::Key_Tab);
+  EXPECT_EQ(window.focusWidget(), window.Control(IDC_SET_AUTH_FAILED));
+  QTest::keyClick(window.Control(IDC_SET_AUTH_FAILED), Qt::Key_Tab);
+  EXPECT_EQ(window.focusWidget(), window.Control(IDC_START_TERMINATE));
+}
+
+}  // namespace
