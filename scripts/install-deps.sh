@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libtinyxml-dev libcrypto++-dev
   qt6-base-dev libsystemd-dev
-  xvfb xauth fonts-dejavu-core procps
+  xvfb xauth x11-apps x11-utils netpbm fonts-dejavu-core procps
   "$@"
 )
 

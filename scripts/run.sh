@@ -1,8 +1,67 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and shows the report of a sample login record.
+# Runs the tester against the simulated driver and companion.
+#
+# Installs what is missing, builds the optimised tree, starts vostrel-driver-sim and vostreln3.exe, then
+# the tester; closing the tester stops both simulators. Without a display (no $DISPLAY) the tester runs on
+# a virtual display (Xvfb): once its window shows the first report, a screenshot is saved, its path and the
+# report text are printed, and everything ends by itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
-build/release/bin/vostrel-sample-report
+
+bin=$PWD/build/release/bin
+out=$PWD/build/run
+mkdir -p "$out"
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+"$bin/vostrel-driver-sim" >"$out/driver.log" 2>&1 &
+pids+=($!)
+"$bin/vostreln3.exe" >"$out/companion.log" 2>&1 &
+pids+=($!)
+
+# Wait for the driver's first publication (up to 10 s).
+for _ in $(seq 100); do
+  if "$bin/vostrel-read" >/dev/null 2>&1; then break; fi
+  sleep 0.1
+done
+echo "simulated driver and companion running; their logs: $out/driver.log, $out/companion.log"
+
+if [[ -n ${DISPLAY:-} ]]; then
+  "$bin/vostrelntester"
+  exit 0
+fi
+
+# No display: show the dialog on a virtual one and keep a picture of it.
+# Qt wants a private runtime directory; a fresh machine without a login session has none.
+if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
+  export XDG_RUNTIME_DIR=$out/xdg-runtime
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
+screenshot=$out/vostrelntester.png
+rm -f "$screenshot"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  set -euo pipefail
+  "$1/vostrelntester" &
+  tester=$!
+  caption="Pellago Sundrel user information"
+  for _ in $(seq 200); do
+    xwininfo -name "$caption" >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  sleep 1   # let the first paint finish
+  xwd -silent -name "$caption" | xwdtopnm 2>/dev/null | pnmtopng >"$2"
+  kill "$tester"
+  wait "$tester" || true
+' _ "$bin" "$screenshot"
+
+echo "screenshot of the dialog: $screenshot"
+echo "report shown in the dialog:"
+"$bin/vostrel-read" | tr -d '\r' || true
