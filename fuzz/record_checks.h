@@ -1,0 +1,67 @@
+#pragma once
+// What the fuzz targets on the record check after every FromXml. A violated property traps, so the fuzzer
+// keeps the input as a crash.
+
+#include <string>
+#include <string_view>
+
+#include "loginparams/login_params.h"
+
+namespace fuzz {
+
+inline void Require(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+inline bool SameFields(const VostrelLoginParams& a, const VostrelLoginParams& b) {
+  return a.DataValid == b.DataValid && a.ClientLoginOption == b.ClientLoginOption &&
+         a.ClientLoginParamsSource == b.ClientLoginParamsSource && a.AuthenticationName == b.AuthenticationName &&
+         a.AuthenticationPassword == b.AuthenticationPassword && a.ComputerName == b.ComputerName &&
+         a.DomainName == b.DomainName && a.DomainSID == b.DomainSID && a.ServerName == b.ServerName &&
+         a.ServerPort == b.ServerPort && a.HostLocation == b.HostLocation && a.SSLMode == b.SSLMode &&
+         a.LumacordMode == b.LumacordMode && a.LumacordVennetID == b.LumacordVennetID &&
+         a.LumacordController == b.LumacordController;
+}
+
+// Whether a text value reads back unchanged from the writer's document. Raw spaces are condensed by the
+// parser (leading, trailing, runs); its white-space skipping before a value also drops U+FEFF, U+FFFE and
+// U+FFFF; and the printer copies a "&#x" sequence unescaped up to the next ';'.
+inline bool KeptByDocument(std::u16string_view text) {
+  if (text.starts_with(u' ') || text.ends_with(u' ')) return false;
+  if (!text.empty() && (text[0] == u'\uFEFF' || text[0] == u'\uFFFE' || text[0] == u'\uFFFF')) return false;
+  return text.find(u"  ") == std::u16string_view::npos && text.find(u"&#x") == std::u16string_view::npos;
+}
+
+inline bool KeptByDocument(const VostrelLoginParams& record) {
+  for (const std::u16string* text :
+       {&record.AuthenticationName, &record.AuthenticationPassword, &record.ComputerName, &record.DomainName,
+        &record.DomainSID, &record.ServerName, &record.LumacordVennetID, &record.LumacordController}) {
+    if (!KeptByDocument(*text)) return false;
+  }
+  return true;
+}
+
+// `record` has just been read by FromXml with `passphrase`, which returned `read`.
+inline void CheckRead(const VostrelLoginParams& record, bool read, const char* passphrase) {
+  if (!read) {
+    // A failed read leaves the record reset.
+    const VostrelLoginParams fresh;
+    Require(SameFields(record, fresh));
+    return;
+  }
+  Require(record.DataValid);
+  std::u16string report;
+  record.AppendReport(report);
+  Require(!report.empty());
+
+  // What was read writes a document that reads back to the same record.
+  std::string document;
+  record.ToXml(document, passphrase);
+  Require(!document.empty());
+  if (!KeptByDocument(record)) return;
+  VostrelLoginParams again;
+  Require(again.FromXml(document.c_str(), passphrase));
+  Require(SameFields(record, again));
+}
+
+}  // namespace fuzz
