@@ -1,0 +1,19 @@
+#include "exchange/named_event.h"
+
+#include "exchange/full_object_name.h"
+
+platform::Event CreateNamedEvent(std::u16string_view name, bool manual_reset, bool initial_state) {
+  return platform::Event::CreateOrOpen(GlobalObjectName(name),
+                                       manual_reset ? platform::ResetMode::kManual : platform::ResetMode::kAutomatic,
+                                       initial_state);
+}
+
+bool SetNamedEvent(std::u16string_view name) {
+  platform::Event event = platform::Event::Open(GlobalObjectName(name));
+  return event.IsValid() && event.Set();
+}
+
+void ResetNamedEvent(std::u16string_view name) {
+  platform::Event event = platform::Event::Open(GlobalObjectName(name));
+  if (event.IsValid()) event.Reset();
+}

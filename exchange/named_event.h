@@ -1,0 +1,18 @@
+#pragma once
+// The named events shared with the driver and the companion program, always in the global name space.
+// None of these functions keeps state; they may be called from any thread.
+
+#include <string_view>
+
+#include "platform/event.h"
+
+// Creates the event "Global\<name>" with the given reset mode and initial state, or opens the existing one,
+// which keeps its own mode and state. The caller owns the returned event; it is invalid on failure. A
+// created event is accessible to the creating account only.
+platform::Event CreateNamedEvent(std::u16string_view name, bool manual_reset, bool initial_state);
+
+// Sets the existing event "Global\<name>". False, creating nothing, when there is none.
+bool SetNamedEvent(std::u16string_view name);
+
+// Resets the existing event "Global\<name>"; does nothing when there is none.
+void ResetNamedEvent(std::u16string_view name);

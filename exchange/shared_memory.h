@@ -1,0 +1,44 @@
+#pragma once
+// One mapped view of a named shared-memory segment, with a probe for whether a segment exists.
+//
+// Names follow platform/object_name.h: `global` puts the segment into the machine-wide name space, and a
+// full name of 260 characters or more fails. A segment created here is accessible to the creating account
+// only, never to every account: the user-data segment carries the user's password.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/shared_segment.h"
+
+class ESharedMemory {
+ public:
+  ESharedMemory() = default;
+  ESharedMemory(ESharedMemory&& other) noexcept;
+  ESharedMemory& operator=(ESharedMemory&& other) noexcept;
+  ESharedMemory(const ESharedMemory&) = delete;
+  ESharedMemory& operator=(const ESharedMemory&) = delete;
+  virtual ~ESharedMemory();
+
+  // Releases any earlier view, then creates the segment (`size` zero bytes) or opens the existing one and
+  // maps it read/write. True when mapped; a failure leaves the object closed. The remembered size is
+  // `size`, but never more than the segment's real size: an existing segment keeps its own.
+  bool Create(std::u16string_view name, std::uint32_t size, bool global);
+
+  // Releases the view and the segment. Closing a closed object does nothing.
+  void Close();
+
+  // True when a segment of that name exists and may be opened for reading and writing. Keeps nothing open.
+  static bool Exists(std::u16string_view name, bool global);
+
+  // Copies min(length, remembered size) bytes from the start of the view into `buffer`, raw and without
+  // any lock. False, with `buffer` untouched, when nothing is mapped.
+  bool Read(void* buffer, std::uint32_t length);
+  // The mirror image of Read, into the view.
+  bool Write(const void* buffer, std::uint32_t length);
+
+  bool IsOpen() const { return segment_.IsValid(); }
+
+ private:
+  platform::SharedSegment segment_;
+  std::uint32_t size_ = 0;
+};

@@ -1,0 +1,128 @@
+// Helper process for the exchange tests: a stand-in for the driver's side of the segment and the events.
+//
+//   driver [SIZE]       creates the user-data segment (SIZE bytes, default 4000) and the update event
+//                       (manual reset), says "ready", then acts on input lines, answering each with "done":
+//                         text <XML>     writes XML and a NUL at the start of the segment
+//                         fill <N> <C>   writes '<' and then N-1 bytes C (no NUL)
+//                         signal         sets the update event
+//                       At end of input it closes its objects and exits 0.
+//   signal-loop         opens the update event, says "ready", and sets it over and over until end of input.
+//   stress-writer       opens (or creates) the segment, says "ready", and rewrites it with two records and
+//                       garbage in turn until end of input.
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "exchange/named_event.h"
+#include "exchange/object_names.h"
+#include "exchange/shared_memory.h"
+
+namespace {
+
+void Say(const std::string& line) { std::cout << line << std::endl; }
+
+// True once the input has ended; does not block.
+bool InputEnded() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, 0) <= 0) return false;
+  char byte;
+  return read(STDIN_FILENO, &byte, 1) <= 0;
+}
+
+int Driver(int argc, char** argv) {
+  const std::uint32_t size = argc > 2 ? static_cast<std::uint32_t>(std::stoul(argv[2])) : kUserDataSegmentSize;
+  ESharedMemory segment;
+  platform::Event update = CreateNamedEvent(kGetUserDataEventName, true, false);
+  if (!segment.Create(kUserDataSegmentName, size, true) || !update.IsValid()) {
+    Say("failed");
+    return 1;
+  }
+  Say("ready");
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line.starts_with("text ")) {
+      std::string text = line.substr(5);
+      text.push_back('\0');
+      segment.Write(text.data(), static_cast<std::uint32_t>(text.size()));
+    } else if (line.starts_with("fill ")) {
+      const std::size_t space = line.find(' ', 5);
+      std::string bytes(std::stoul(line.substr(5, space - 5)), line.at(space + 1));
+      bytes[0] = '<';
+      segment.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    } else if (line == "signal") {
+      update.Set();
+    }
+    Say("done");
+  }
+  return 0;
+}
+
+int SignalLoop() {
+  platform::Event update = CreateNamedEvent(kGetUserDataEventName, true, false);
+  if (!update.IsValid()) return 1;
+  Say("ready");
+  for (std::uint64_t i = 0;; ++i) {
+    update.Set();
+    if (i % 64 == 0 && InputEnded()) return 0;
+  }
+}
+
+int StressWriter() {
+  static const std::string kRecordA =
+      "<?xml version=\"1.0\" encoding=\"utf-8\" ?><VostrelLoginParams Version=\"1.0\">"
+      "<ClientLoginOption>1</ClientLoginOption><ClientLoginParamsSource>1</ClientLoginParamsSource>"
+      "<AuthenticationName>alpha</AuthenticationName><AuthenticationPassword>secret</AuthenticationPassword>"
+      "<ComputerName>PC-A</ComputerName><DomainName>EXAMPLE</DomainName><DomainSID>S-1-5-21-1</DomainSID>"
+      "<HostLocation>1</HostLocation><ServerName>server-a.example</ServerName><ServerPort>7220</ServerPort>"
+      "<SSLMode>2</SSLMode><LumacordMode>1</LumacordMode><LumacordVennetID>vennet</LumacordVennetID>"
+      "<LumacordController>controller</LumacordController></VostrelLoginParams>";
+  static const std::string kRecordB =
+      "<?xml version=\"1.0\" encoding=\"utf-8\" ?><VostrelLoginParams Version=\"1.0\">"
+      "<AuthenticationName>b</AuthenticationName><DomainSID>" + std::string(600, 'b') +
+      "</DomainSID><ServerName>" + std::string(600, 'c') + "</ServerName></VostrelLoginParams>";
+  ESharedMemory segment;
+  if (!segment.Create(kUserDataSegmentName, kUserDataSegmentSize, true)) return 1;
+
+  std::mt19937 random(12345);
+  std::vector<char> garbage(kUserDataSegmentSize);
+  const char kPieces[] = "<>/=\"&;#xV!?- abcdefgVostrelLoginParams";
+  const auto write_record = [&](const std::string& record) {
+    segment.Write(record.c_str(), static_cast<std::uint32_t>(record.size() + 1));
+  };
+  write_record(kRecordA);
+  Say("ready");
+  for (std::uint64_t cycle = 0;; ++cycle) {
+    switch (cycle % 3) {
+      case 0: write_record(kRecordA); break;
+      case 1: write_record(kRecordB); break;
+      default:
+        // 4000 bytes without a NUL, starting with '<' (now and then with something else: nothing published).
+        for (char& c : garbage) c = kPieces[random() % (sizeof kPieces - 1)];
+        garbage[0] = cycle % 3000 == 2 ? 'x' : '<';
+        segment.Write(garbage.data(), kUserDataSegmentSize);
+        break;
+    }
+    if (cycle % 64 == 0 && InputEnded()) return 0;
+    // Leave the reader its share of a small machine; the writes still land in the middle of its copies.
+    sched_yield();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 64;
+  const std::string command = argv[1];
+  if (command == "driver") return Driver(argc, argv);
+  if (command == "signal-loop") return SignalLoop();
+  if (command == "stress-writer") return StressWriter();
+  return 64;
+}

@@ -1,0 +1,64 @@
+// The notification thread when the update event cannot be had: it must neither spin nor keep the stop from
+// ending it, and it must pick the event up once it can.
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "exchange/notify_thread.h"
+#include "exchange/object_names.h"
+#include "exchange_fixture.h"
+#include "platform/posix/object_path.h"
+#include "recording_poster.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using NotifyThreadFailureTest = ExchangeTest;
+
+std::chrono::nanoseconds ProcessCpuTime() {
+  timespec now {};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+TEST_F(NotifyThreadFailureTest, UnavailableEventNeitherSpinsNorBlocksTheStop) {
+  // A file under the event's name that others may open: the layer refuses to use it.
+  const std::string path =
+      platform::posix::ObjectPath(platform::posix::ObjectKind::kEvent, u"Global\\Tapix4GetUserData");
+  const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(fchmod(fd, 0644), 0);
+  close(fd);
+
+  RecordingPoster poster;
+  auto thread = std::make_unique<VostrelN3NotiyThread>(&poster);
+  thread->Start();
+  const auto cpu_before = ProcessCpuTime();
+  const auto wall_before = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(300ms);
+  const auto cpu = ProcessCpuTime() - cpu_before;
+  const auto wall = std::chrono::steady_clock::now() - wall_before;
+  // A spinning thread would burn about as much CPU as the time that passed.
+  EXPECT_LT(cpu, wall / 4) << "the thread spins on its failing wait";
+
+  // Once the name is free, the thread gets the event on its next try and hears the driver.
+  unlink(path.c_str());
+  ChildProcess driver;
+  ASSERT_TRUE(StartDriver(driver));
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (poster.Commands().empty() && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(Tell(driver, "signal"));
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_FALSE(poster.Commands().empty());
+  VostrelN3NotiyThread::StopAndDelete(thread);
+  EXPECT_EQ(thread, nullptr);
+}
+
+}  // namespace

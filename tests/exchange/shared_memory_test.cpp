@@ -1,0 +1,132 @@
+#include "exchange/shared_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "exchange/object_names.h"
+#include "exchange_fixture.h"
+
+namespace {
+
+using ESharedMemoryTest = ExchangeTest;
+
+constexpr char kSentinel = '\x5A';
+
+std::array<char, 5000> Sentinels() {
+  std::array<char, 5000> buffer;
+  buffer.fill(kSentinel);
+  return buffer;
+}
+
+TEST_F(ESharedMemoryTest, CreateMakesAZeroFilledSegmentThatReadsBackWrites) {
+  ESharedMemory memory;
+  EXPECT_FALSE(memory.IsOpen());
+  ASSERT_TRUE(memory.Create(u"Seg", 4000, true));
+  EXPECT_TRUE(memory.IsOpen());
+  auto buffer = Sentinels();
+  ASSERT_TRUE(memory.Read(buffer.data(), 4000));
+  EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + 4000, [](char c) { return c == 0; }));
+
+  ASSERT_TRUE(memory.Write("<data/>", 8));
+  ESharedMemory other;
+  ASSERT_TRUE(other.Create(u"Seg", 4000, true));
+  char copy[8] = {};
+  ASSERT_TRUE(other.Read(copy, 8));
+  EXPECT_STREQ(copy, "<data/>") << "an existing segment keeps its contents";
+}
+
+TEST_F(ESharedMemoryTest, ReadAndWriteCopyAtMostTheRememberedSize) {
+  ESharedMemory memory;
+  ASSERT_TRUE(memory.Create(u"Seg", 100, true));
+  auto buffer = Sentinels();
+  ASSERT_TRUE(memory.Read(buffer.data(), 4000));
+  EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0), 100);
+  EXPECT_EQ(buffer[100], kSentinel);
+
+  buffer = Sentinels();
+  ASSERT_TRUE(memory.Read(buffer.data(), 10));
+  EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0), 10);
+
+  const std::string big(4000, 'w');
+  ASSERT_TRUE(memory.Write(big.data(), 4000));
+  buffer = Sentinels();
+  ASSERT_TRUE(memory.Read(buffer.data(), 4000));
+  EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 'w'), 100);
+}
+
+// The driver made the segment smaller than the reader asks for: the reader must stay inside it.
+TEST_F(ESharedMemoryTest, AnExistingSmallerSegmentBoundsReadsAndWrites) {
+  ChildProcess driver;
+  ASSERT_TRUE(StartDriver(driver, 100));
+  ASSERT_TRUE(Tell(driver, "fill 100 d"));
+  ESharedMemory memory;
+  ASSERT_TRUE(memory.Create(kUserDataSegmentName, 4000, true));
+  auto buffer = Sentinels();
+  ASSERT_TRUE(memory.Read(buffer.data(), 4000));
+  EXPECT_EQ(buffer[0], '<');
+  EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 'd'), 99);
+  EXPECT_EQ(buffer[100], kSentinel);
+  const std::string big(4000, 'w');
+  EXPECT_TRUE(memory.Write(big.data(), 4000));
+}
+
+TEST_F(ESharedMemoryTest, ClosedObjectMovesNoBytes) {
+  ESharedMemory memory;
+  auto buffer = Sentinels();
+  EXPECT_FALSE(memory.Read(buffer.data(), 4000));
+  EXPECT_FALSE(memory.Write(buffer.data(), 4000));
+
+  ASSERT_TRUE(memory.Create(u"Seg", 4000, true));
+  memory.Close();
+  EXPECT_FALSE(memory.IsOpen());
+  EXPECT_FALSE(memory.Read(buffer.data(), 4000));
+  memory.Close();
+
+  // A failed Create after a good one leaves the object closed.
+  ASSERT_TRUE(memory.Create(u"Seg", 4000, true));
+  EXPECT_FALSE(memory.Create(std::u16string(253, u'n'), 4000, true));
+  EXPECT_FALSE(memory.IsOpen());
+  EXPECT_FALSE(memory.Read(buffer.data(), 4000));
+  EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](char c) { return c == kSentinel; }));
+  EXPECT_FALSE(memory.Create(u"Seg", 0, true));
+}
+
+TEST_F(ESharedMemoryTest, NameLimitCountsTheGlobalPrefix) {
+  ESharedMemory memory;
+  EXPECT_TRUE(memory.Create(std::u16string(252, u'n'), 16, true));  // "Global\" + 252 = 259
+  EXPECT_FALSE(memory.Create(std::u16string(253, u'n'), 16, true));
+  EXPECT_TRUE(memory.Create(std::u16string(259, u'n'), 16, false));
+  EXPECT_FALSE(memory.Create(std::u16string(260, u'n'), 16, false));
+  EXPECT_FALSE(ESharedMemory::Exists(std::u16string(253, u'n'), true));
+  // A name ends at its first NUL, as the name formatter reads it.
+  ASSERT_TRUE(memory.Create(std::u16string(u"Seg\0ignored", 11), 16, true));
+  EXPECT_TRUE(ESharedMemory::Exists(u"Seg", true));
+}
+
+TEST_F(ESharedMemoryTest, ExistsFindsTheDriversSegmentOnlyInItsNameSpace) {
+  EXPECT_FALSE(ESharedMemory::Exists(kUserDataSegmentName, true));
+  ChildProcess driver;
+  ASSERT_TRUE(StartDriver(driver));
+  EXPECT_TRUE(ESharedMemory::Exists(kUserDataSegmentName, true));
+  EXPECT_FALSE(ESharedMemory::Exists(kUserDataSegmentName, false));
+  driver.CloseInput();
+  ASSERT_EQ(driver.Wait(), 0);
+  EXPECT_FALSE(ESharedMemory::Exists(kUserDataSegmentName, true)) << "a probe kept the segment alive";
+}
+
+TEST_F(ESharedMemoryTest, MovedObjectKeepsTheView) {
+  ESharedMemory first;
+  ASSERT_TRUE(first.Create(u"Seg", 16, true));
+  ASSERT_TRUE(first.Write("moved", 6));
+  ESharedMemory second(std::move(first));
+  EXPECT_FALSE(first.IsOpen());
+  char copy[6] = {};
+  ASSERT_TRUE(second.Read(copy, 6));
+  EXPECT_STREQ(copy, "moved");
+}
+
+}  // namespace
