@@ -1,0 +1,222 @@
+// The tester against the simulated driver and companion, each test under an object-name prefix of its own:
+// the report shown, a requested update, and starting and ending the companion from the dialog.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDeadlineTimer>
+#include <QPushButton>
+#include <QTest>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/companion_control.h"
+#include "app/resource.h"
+#include "app/vostrelntester_dlg.h"
+#include "child_process.h"
+#include "dialog/qt/qt_dialog_window.h"
+#include "exchange/named_event.h"
+#include "exchange/object_names.h"
+#include "exchange/published_data.h"
+#include "isolated_objects.h"
+#include "textutil/utf_convert.h"
+
+namespace {
+
+constexpr std::u16string_view kStart = u"Start vostreln3.exe";
+constexpr std::u16string_view kTerminate = u"Terminate vostreln3.exe";
+
+std::string BinFile(const char* name) {
+  return (std::filesystem::path(WideToUtf8(platform::ExecutableDirectory())) / name).string();
+}
+
+bool ProcessEventsUntil(const std::function<bool()>& done, int timeout_ms = 60000) {
+  QDeadlineTimer deadline(timeout_ms);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return true;
+}
+
+bool WaitUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::u16string ReadReportNow() {
+  ESharedMemory segment;
+  return ReadPublishedData(segment);
+}
+
+bool HasOnlyCrLfLineEnds(const std::u16string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) return false;
+  }
+  return text.find(u"\r\n") != std::u16string::npos;
+}
+
+bool IsUtcStampOfNow(const std::u16string& stamp, std::time_t before, std::time_t after) {
+  static const std::regex kPattern(R"((\d{2})\.(\d{2})\.(\d{4}) (\d{2}):(\d{2}):\d{2}:\d{3})");
+  std::smatch match;
+  const std::string text = WideToUtf8(stamp);
+  if (!std::regex_match(text, match, kPattern)) return false;
+  for (std::time_t t = before; t <= after; ++t) {
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    if (std::stoi(match[1]) == utc.tm_mday && std::stoi(match[2]) == utc.tm_mon + 1 &&
+        std::stoi(match[3]) == utc.tm_year + 1900 && std::stoi(match[4]) == utc.tm_hour &&
+        std::stoi(match[5]) == utc.tm_min) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The system's companion operations, with a record of what each check answered.
+class ObservedCompanion final : public CompanionControl {
+ public:
+  bool IsRunning() override {
+    last_answer = SystemCompanionControl().IsRunning();
+    return last_answer;
+  }
+  void Start() override { SystemCompanionControl().Start(); }
+  void RequestShutdown() override { SystemCompanionControl().RequestShutdown(); }
+  bool last_answer = false;
+};
+
+// The dialog, with a record of the companion button after each tick of its timer.
+class ObservedDialog final : public CVostrelntesterDlg {
+ public:
+  struct Tick {
+    bool companion_seen;
+    std::u16string button_text;
+    bool button_enabled;
+  };
+  explicit ObservedDialog(ObservedCompanion& companion) : CVostrelntesterDlg(companion), companion_(companion) {}
+  void OnTimer(int timer_id) override {
+    CVostrelntesterDlg::OnTimer(timer_id);
+    if (timer_id == kTimerId) {
+      ticks.push_back({companion_.last_answer, GetDlgItemText(IDC_START_TERMINATE),
+                       IsDlgItemEnabled(IDC_START_TERMINATE)});
+    }
+  }
+  std::vector<Tick> ticks;
+
+ private:
+  ObservedCompanion& companion_;
+};
+
+class TesterEndToEndTest : public IsolatedObjectsTest {
+ protected:
+  void SetUp() override {
+    IsolatedObjectsTest::SetUp();
+    // The companion is recognised by name across the machine: no other one may run (ctest serialises the
+    // tests that start one; this waits out a companion that is just ending).
+    ASSERT_TRUE(WaitUntil([] { return !IsProcessRunningInConsoleSession(kCompanionExeName); }))
+        << "a vostreln3.exe outside this test is running";
+    ASSERT_TRUE(driver_.Start(BinFile("vostrel-driver-sim"), {}));
+    std::string line;
+    while (line.find("published record") == std::string::npos) {
+      ASSERT_TRUE(driver_.ReadLine(line)) << "the simulated driver did not publish";
+    }
+    // Start from a quiet notice event: the first publication is not news for the dialog.
+    ResetNamedEvent(kGetUserDataEventName);
+  }
+
+  void TearDown() override {
+    dialog_.reset();
+    if (IsProcessRunningInConsoleSession(kCompanionExeName)) {
+      RequestCompanionShutdown();
+      EXPECT_TRUE(WaitUntil([] { return !IsProcessRunningInConsoleSession(kCompanionExeName); }));
+    }
+    driver_.Kill(SIGTERM);
+    EXPECT_EQ(driver_.Wait(), 0);
+    IsolatedObjectsTest::TearDown();
+  }
+
+  ObservedDialog& MakeDialog() {
+    dialog_ = std::make_unique<ObservedDialog>(companion_);
+    EXPECT_TRUE(dialog_->Create());
+    return *dialog_;
+  }
+  QtDialogWindow& Window() { return *dynamic_cast<QtDialogWindow*>(dialog_->Window()); }
+
+  ChildProcess driver_;
+  ObservedCompanion companion_;
+  std::unique_ptr<ObservedDialog> dialog_;
+};
+
+TEST_F(TesterEndToEndTest, ShowsTheDriversRecordWithCrLfLineEnds) {
+  ObservedDialog& dialog = MakeDialog();
+  const std::u16string shown = dialog.GetDlgItemText(IDC_USER_INFO);
+  EXPECT_EQ(shown, ReadReportNow());
+  EXPECT_TRUE(HasOnlyCrLfLineEnds(shown)) << WideToUtf8(shown);
+  EXPECT_EQ(shown.find(u"waiting for response"), std::u16string::npos);
+}
+
+TEST_F(TesterEndToEndTest, TriggerUpdateMakesTheDriverRepublishAndTheDialogReadAgain) {
+  ObservedDialog& dialog = MakeDialog();
+  // The start-up request is answered first.
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
+
+  dialog.SetDlgItemText(IDC_UPDATE_TIME, u"");
+  dialog.SetDlgItemText(IDC_USER_INFO, u"stale");
+  const std::time_t before = std::time(nullptr);
+  dialog.OnCommand(IDC_TRIGGER_UPDATE);
+  EXPECT_EQ(dialog.GetDlgItemText(IDC_USER_INFO), u"stale" u"Event set, waiting for response from vostreln3.exe...\n");
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
+  const std::time_t after = std::time(nullptr);
+
+  EXPECT_EQ(dialog.GetDlgItemText(IDC_USER_INFO), ReadReportNow());
+  EXPECT_TRUE(HasOnlyCrLfLineEnds(dialog.GetDlgItemText(IDC_USER_INFO)));
+  EXPECT_TRUE(IsUtcStampOfNow(dialog.GetDlgItemText(IDC_UPDATE_TIME), before, after))
+      << WideToUtf8(dialog.GetDlgItemText(IDC_UPDATE_TIME));
+  EXPECT_EQ(dialog.TriggerWaitTicks(), 0);
+}
+
+TEST_F(TesterEndToEndTest, StartAndTerminateTheCompanionFromTheDialog) {
+  ObservedDialog& dialog = MakeDialog();
+  ASSERT_EQ(dialog.GetDlgItemText(IDC_START_TERMINATE), kStart);
+  ASSERT_TRUE(dialog.IsDlgItemEnabled(IDC_START_TERMINATE));
+
+  // Start: the companion comes up from the tester's own folder, and the first tick that sees it flips the
+  // button.
+  QTest::mouseClick(Window().Control(IDC_START_TERMINATE), Qt::LeftButton);
+  ASSERT_TRUE(ProcessEventsUntil([&] {
+    return dialog.GetDlgItemText(IDC_START_TERMINATE) == kTerminate && dialog.IsDlgItemEnabled(IDC_START_TERMINATE);
+  }));
+  EXPECT_TRUE(IsProcessRunningInConsoleSession(kCompanionExeName));
+  auto first_seen = std::find_if(dialog.ticks.begin(), dialog.ticks.end(),
+                                 [](const ObservedDialog::Tick& t) { return t.companion_seen; });
+  ASSERT_NE(first_seen, dialog.ticks.end());
+  EXPECT_EQ(first_seen->button_text, kTerminate);
+  EXPECT_TRUE(first_seen->button_enabled);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return dialog.IsDlgItemEnabled(IDC_TRIGGER_UPDATE); }));
+
+  // Terminate: the companion ends itself on the shutdown event, and the button flips back.
+  dialog.ticks.clear();
+  QTest::mouseClick(Window().Control(IDC_START_TERMINATE), Qt::LeftButton);
+  ASSERT_TRUE(ProcessEventsUntil([&] {
+    return dialog.GetDlgItemText(IDC_START_TERMINATE) == kStart && dialog.IsDlgItemEnabled(IDC_START_TERMINATE);
+  }));
+  auto first_gone = std::find_if(dialog.ticks.begin(), dialog.ticks.end(),
+                                 [](const ObservedDialog::Tick& t) { return !t.companion_seen; });
+  ASSERT_NE(first_gone, dialog.ticks.end());
+  EXPECT_EQ(first_gone->button_text, kStart);
+  EXPECT_FALSE(IsProcessRunningInConsoleSession(kCompanionExeName));
+  EXPECT_FALSE(dialog.IsDlgItemEnabled(IDC_TRIGGER_UPDATE));
+}
+
+}  // namespace
