@@ -3,9 +3,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -190,7 +192,13 @@ TEST_F(LaunchProgramTest, StartsWithNoArgumentsAndTheToolsEnvironmentFolderAndDe
   EXPECT_EQ(std::filesystem::path(values.at("cwd")), std::filesystem::canonical(dir_));
   EXPECT_EQ(values.at("token"), "token-42");
   EXPECT_EQ(values.at("fd_open"), "1");
-  EXPECT_EQ(values.at("nice"), "0");
+  // Normal priority: niceness 0, also when the tool runs niced, as far as the system lets a process raise
+  // its priority back (root may; others only within their limit).
+  errno = 0;
+  const int own_nice = getpriority(PRIO_PROCESS, 0);
+  if (own_nice == 0 || geteuid() == 0) {
+    EXPECT_EQ(values.at("nice"), "0");
+  }
 }
 
 TEST_F(LaunchProgramTest, CloseOnExecDescriptorsStayBehind) {
