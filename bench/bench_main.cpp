@@ -1,6 +1,7 @@
 // Measures, in one run: the wake of the notification thread by a signal from another process against a raw
 // futex wake between two processes, and ReadPublishedData of a full record. Prints figure, baseline and
 // ratio. Run it from the optimised build: build/release/bin/vostrel-bench [rounds]
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,34 @@ void DropWarmUp(std::vector<std::int64_t>& samples) {
   samples.erase(samples.begin(), samples.begin() + std::min<std::ptrdiff_t>(kWarmUp, static_cast<std::ptrdiff_t>(samples.size())));
 }
 
+struct WakeFigures {
+  std::vector<std::int64_t> notify;
+  std::vector<std::int64_t> futex;
+};
+
+// Alternates the two wake measurements in blocks, so that a change in the machine's load hits both.
+bool MeasureWakes(int rounds, WakeFigures& figures) {
+  constexpr int kBlocks = 10;
+  for (int block = 0; block < kBlocks; ++block) {
+    std::vector<std::int64_t> f = MeasureFutexWakes(rounds / kBlocks + kWarmUp);
+    std::vector<std::int64_t> n = MeasureNotifyWakes(rounds / kBlocks + kWarmUp);
+    if (f.empty() || n.empty()) return false;
+    DropWarmUp(f);
+    DropWarmUp(n);
+    figures.futex.insert(figures.futex.end(), f.begin(), f.end());
+    figures.notify.insert(figures.notify.end(), n.begin(), n.end());
+  }
+  return true;
+}
+
+void PrintWakes(const char* placement, WakeFigures& figures) {
+  std::printf(" %s:\n", placement);
+  std::printf("  signal -> notification thread post               %7.2f %7.2f %7.2f\n",
+              QuantileUs(figures.notify, 0.5), QuantileUs(figures.notify, 0.1), QuantileUs(figures.notify, 0.9));
+  std::printf("  baseline: raw futex wake                         %7.2f %7.2f %7.2f\n",
+              QuantileUs(figures.futex, 0.5), QuantileUs(figures.futex, 0.1), QuantileUs(figures.futex, 0.9));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,30 +66,37 @@ int main(int argc, char** argv) {
   const std::string prefix = "bench" + std::to_string(getpid());
   setenv(platform::kObjectPrefixVariable, prefix.c_str(), 1);
 
-  // Alternate the two wake measurements in blocks, so that a change in the machine's load hits both.
-  constexpr int kBlocks = 10;
-  std::vector<std::int64_t> futex;
-  std::vector<std::int64_t> notify;
-  for (int block = 0; block < kBlocks; ++block) {
-    std::vector<std::int64_t> f = MeasureFutexWakes(rounds / kBlocks + kWarmUp);
-    std::vector<std::int64_t> n = MeasureNotifyWakes(rounds / kBlocks + kWarmUp);
-    if (f.empty() || n.empty()) {
-      std::fprintf(stderr, "wake measurement failed\n");
-      return 1;
-    }
-    DropWarmUp(f);
-    DropWarmUp(n);
-    futex.insert(futex.end(), f.begin(), f.end());
-    notify.insert(notify.end(), n.begin(), n.end());
+  cpu_set_t all_cpus;
+  CPU_ZERO(&all_cpus);
+  sched_getaffinity(0, sizeof all_cpus, &all_cpus);
+  std::size_t first_cpu = 0;
+  while (first_cpu < static_cast<std::size_t>(CPU_SETSIZE) && !CPU_ISSET(first_cpu, &all_cpus)) ++first_cpu;
+  cpu_set_t one_cpu;
+  CPU_ZERO(&one_cpu);
+  CPU_SET(first_cpu, &one_cpu);
+
+  // Both ends on one CPU: the figure is the software path (the wake, the switch, our code). With free
+  // placement an idle virtual CPU's own wake-up, tens of microseconds on a virtual machine, comes and goes
+  // with the scheduler's choices and swamps it; those figures follow for information.
+  WakeFigures pinned;
+  if (sched_setaffinity(0, sizeof one_cpu, &one_cpu) != 0 || !MeasureWakes(rounds, pinned)) {
+    std::fprintf(stderr, "wake measurement failed\n");
+    return 1;
   }
-  std::printf("one-way wake across processes, %zu wakes each (us)   median     p10     p90\n", notify.size());
-  std::printf("  signal -> notification thread post              %7.2f %7.2f %7.2f\n", QuantileUs(notify, 0.5),
-              QuantileUs(notify, 0.1), QuantileUs(notify, 0.9));
-  std::printf("  baseline: raw futex wake                        %7.2f %7.2f %7.2f\n", QuantileUs(futex, 0.5),
-              QuantileUs(futex, 0.1), QuantileUs(futex, 0.9));
-  const double ratio = QuantileUs(notify, 0.5) / QuantileUs(futex, 0.5);
-  std::printf("ratio of medians: %.3f (target <= %.1f: %s)\n", ratio, kTargetRatio,
+  WakeFigures free_placement;
+  sched_setaffinity(0, sizeof all_cpus, &all_cpus);
+  if (!MeasureWakes(rounds, free_placement)) {
+    std::fprintf(stderr, "wake measurement failed\n");
+    return 1;
+  }
+  std::printf("one-way wake across processes, %d wakes each (us)    median     p10     p90\n", rounds);
+  PrintWakes("both on one CPU", pinned);
+  const double ratio = QuantileUs(pinned.notify, 0.5) / QuantileUs(pinned.futex, 0.5);
+  std::printf("ratio of medians on one CPU: %.3f (target <= %.1f: %s)\n", ratio, kTargetRatio,
               ratio <= kTargetRatio ? "met" : "missed");
+  PrintWakes("free placement, for information", free_placement);
+  std::printf("ratio of medians with free placement: %.3f\n",
+              QuantileUs(free_placement.notify, 0.5) / QuantileUs(free_placement.futex, 0.5));
 
   std::size_t record_size = 0;
   const int read_rounds = std::max(rounds / 4, 100);
