@@ -204,14 +204,16 @@ TEST_F(EventTest, KilledHolderLeavesNoStaleEvent) {
 // Waiters in three processes on one event; each counts its releases in a shared segment.
 class ReleaseCountTest : public EventTest {
  protected:
-  void StartWaiters(ResetMode mode) {
+  void StartWaiters(ResetMode mode, bool once = false) {
     event_ = Event::CreateOrOpen(u"Global\\Go", mode, false);
     done_ = Event::CreateOrOpen(u"Global\\Done", M, false);
     counter_ = platform::SharedSegment::CreateOrOpen(u"Global\\Counter", sizeof(std::uint32_t));
     ASSERT_TRUE(event_.IsValid() && done_.IsValid() && counter_.IsValid());
     for (auto& waiter : waiters_) {
       waiter = std::make_unique<ChildProcess>();
-      ASSERT_TRUE(waiter->Start(PlatformHelper(), {"count-releases", "Global\\Go", "Global\\Done", "Global\\Counter"}));
+      std::vector<std::string> args = {"count-releases", "Global\\Go", "Global\\Done", "Global\\Counter"};
+      if (once) args.push_back("once");
+      ASSERT_TRUE(waiter->Start(PlatformHelper(), args));
       std::string line;
       ASSERT_TRUE(waiter->ReadLine(line));
       ASSERT_EQ(line, "ready");
@@ -257,13 +259,12 @@ TEST_F(ReleaseCountTest, AutomaticResetReleasesExactlyOneWaiterPerSet) {
 }
 
 TEST_F(ReleaseCountTest, ManualResetReleasesEveryWaiter) {
-  StartWaiters(M);
+  // Each waiter counts only its first release, so three counts take three different waiters.
+  StartWaiters(M, true);
   ASSERT_TRUE(event_.Set());
   EXPECT_TRUE(AwaitCount(3));
-  // They keep being released while it stays set; reset it so that they wait again, then end them.
-  event_.Reset();
   StopWaiters();
-  EXPECT_GE(Count(), 3u);
+  EXPECT_EQ(Count(), 3u);
 }
 
 // The waiting thread sleeps in the kernel: it is not woken at all until an event is set.

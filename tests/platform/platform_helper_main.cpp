@@ -5,8 +5,10 @@
 //                                       create or open; "ready created|existed"; then "set" and "reset" lines
 //                                       on the input act on the event, each answered with "done"
 //   set-event NAME                      open-only and set; "set" (exit 0) or "missing" (exit 3)
-//   count-releases EVENT DONE COUNTER   "ready"; then wait for DONE (index 0) or EVENT (index 1); each EVENT
-//                                       adds one to the first 32-bit word of segment COUNTER
+//   count-releases EVENT DONE COUNTER [once]
+//                                       "ready"; then wait for DONE (index 0) or EVENT (index 1); each EVENT
+//                                       adds one to the first 32-bit word of segment COUNTER; with "once",
+//                                       only the first does and then the helper waits for DONE alone
 //   list-fds                            the number of open descriptors of object files
 //
 // Holders keep their objects until their input ends, then close them and exit 0.
@@ -94,12 +96,14 @@ int CountReleases(int argc, char** argv) {
     Say("failed");
     return 1;
   }
+  const bool once = argc > 5 && std::strcmp(argv[5], "once") == 0;
   Say("ready");
   for (;;) {
     const platform::WaitResult result = platform::WaitAny({&done, &event});
     if (result.status != platform::WaitStatus::kSignaled) return 2;
     if (result.index == 0) return 0;
     std::atomic_ref<std::uint32_t>(*static_cast<std::uint32_t*>(counter.data())).fetch_add(1);
+    if (once) return platform::WaitAny({&done}).status == platform::WaitStatus::kSignaled ? 0 : 2;
   }
 }
 
