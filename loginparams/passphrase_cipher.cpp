@@ -6,6 +6,7 @@
 #include <cryptopp/rijndael.h>
 #include <cryptopp/sha.h>
 
+#include <iterator>
 #include <optional>
 
 #include "loginparams/latin1_text.h"

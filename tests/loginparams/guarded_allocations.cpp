@@ -1,0 +1,74 @@
+#include "tests/loginparams/guarded_allocations.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <new>
+
+namespace {
+
+std::atomic<bool> g_armed{false};
+
+struct Mapping {
+  void* block = nullptr;  // what operator new returned
+  void* base = nullptr;   // the mapping, guard page included
+  std::size_t length = 0;
+};
+
+// Enough for the few allocations of one parse; beyond it allocations fall back to malloc.
+Mapping g_mappings[4096];
+std::size_t g_live = 0;  // guarded blocks not yet freed
+
+std::size_t PageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
+
+void* AllocateGuarded(std::size_t size) {
+  for (Mapping& slot : g_mappings) {
+    if (slot.block != nullptr) continue;
+    const std::size_t page = PageSize();
+    const std::size_t length = (size + page - 1) / page * page + page;
+    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) return nullptr;
+    auto* guard = static_cast<unsigned char*>(base) + length - page;
+    if (mprotect(guard, page, PROT_NONE) != 0) {
+      munmap(base, length);
+      return nullptr;
+    }
+    const auto end = reinterpret_cast<std::uintptr_t>(guard);
+    slot = {reinterpret_cast<void*>((end - size) & ~std::uintptr_t{15}), base, length};
+    ++g_live;
+    return slot.block;
+  }
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+GuardedAllocations::GuardedAllocations() { g_armed = true; }
+GuardedAllocations::~GuardedAllocations() { g_armed = false; }
+
+void* operator new(std::size_t size) {
+  void* block = g_armed ? AllocateGuarded(size) : std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+void operator delete(void* block) noexcept {
+  if (block == nullptr) return;
+  for (std::size_t i = 0; g_live > 0 && i < std::size(g_mappings); ++i) {
+    Mapping& slot = g_mappings[i];
+    if (slot.block == block) {
+      munmap(slot.base, slot.length);
+      slot = {};
+      --g_live;
+      return;
+    }
+  }
+  std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
