@@ -81,6 +81,9 @@ bool VostrelLoginParams::FromXml(const char* text, const char* passphrase) {
   Reset();
   std::string document_text = text != nullptr ? std::string(text) : std::string();
   if (!IsEmpty(passphrase)) DecryptStringInPlace(document_text, passphrase);
+  // The parser steps over the whole length that a UTF-8 lead byte announces, even when the text ends
+  // inside the sequence; NUL bytes behind the text keep it inside the buffer.
+  document_text.append(4, '\0');
 
   TiXmlDocument document;
   document.Parse(document_text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
