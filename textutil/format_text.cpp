@@ -12,19 +12,19 @@ std::u16string_view UpToNul(std::u16string_view text) {
   return nul == std::u16string_view::npos ? text : text.substr(0, nul);
 }
 
-struct Spec {
+struct Conversion {
   bool left = false;
   bool zero = false;
   std::size_t width = 0;
 };
 
-// Appends `body` padded to the spec's width. `sign_length` leading code units stay in front of zero padding.
-void AppendPadded(std::u16string& out, std::u16string_view body, const Spec& spec, std::size_t sign_length) {
-  const std::size_t pad = spec.width > body.size() ? spec.width - body.size() : 0;
-  if (spec.left) {
+// Appends `body` padded to the conversion's width. `sign_length` leading code units stay in front of zero padding.
+void AppendPadded(std::u16string& out, std::u16string_view body, const Conversion& conversion, std::size_t sign_length) {
+  const std::size_t pad = conversion.width > body.size() ? conversion.width - body.size() : 0;
+  if (conversion.left) {
     out.append(body);
     out.append(pad, u' ');
-  } else if (spec.zero) {
+  } else if (conversion.zero) {
     out.append(body.substr(0, sign_length));
     out.append(pad, u'0');
     out.append(body.substr(sign_length));
@@ -34,7 +34,7 @@ void AppendPadded(std::u16string& out, std::u16string_view body, const Spec& spe
   }
 }
 
-void AppendInteger(std::u16string& out, std::int32_t value, const Spec& spec) {
+void AppendInteger(std::u16string& out, std::int32_t value, const Conversion& conversion) {
   char16_t digits[12];
   std::size_t at = sizeof digits / sizeof digits[0];
   // Work in the unsigned domain so that INT32_MIN has a magnitude.
@@ -45,7 +45,7 @@ void AppendInteger(std::u16string& out, std::int32_t value, const Spec& spec) {
   } while (magnitude != 0);
   if (value < 0) digits[--at] = u'-';
   const std::u16string_view body(digits + at, std::size(digits) - at);
-  AppendPadded(out, body, spec, value < 0 ? 1u : 0u);
+  AppendPadded(out, body, conversion, value < 0 ? 1u : 0u);
 }
 
 std::optional<std::u16string> Format(std::u16string_view format, std::span<const FormatArg> args) {
@@ -61,13 +61,13 @@ std::optional<std::u16string> Format(std::u16string_view format, std::span<const
         out.push_back(u'%');
         continue;
       }
-      Spec spec;
+      Conversion conversion;
       for (; i < format.size() && (format[i] == u'-' || format[i] == u'0'); ++i) {
-        (format[i] == u'-' ? spec.left : spec.zero) = true;
+        (format[i] == u'-' ? conversion.left : conversion.zero) = true;
       }
       for (; i < format.size() && format[i] >= u'0' && format[i] <= u'9'; ++i) {
-        spec.width = spec.width * 10 + static_cast<std::size_t>(format[i] - u'0');
-        if (spec.width > kLargestResult) return std::nullopt;
+        conversion.width = conversion.width * 10 + static_cast<std::size_t>(format[i] - u'0');
+        if (conversion.width > kLargestResult) return std::nullopt;
       }
       if (i == format.size() || next_arg == args.size()) return std::nullopt;
       const FormatArg& arg = args[next_arg++];
@@ -75,12 +75,12 @@ std::optional<std::u16string> Format(std::u16string_view format, std::span<const
         case u'd':
         case u'i':
           if (arg.kind != FormatArg::Kind::kInteger) return std::nullopt;
-          AppendInteger(out, arg.integer, spec);
+          AppendInteger(out, arg.integer, conversion);
           break;
         case u's':
           if (arg.kind != FormatArg::Kind::kText) return std::nullopt;
-          spec.zero = false;
-          AppendPadded(out, UpToNul(arg.text), spec, 0);
+          conversion.zero = false;
+          AppendPadded(out, UpToNul(arg.text), conversion, 0);
           break;
         default:
           return std::nullopt;
