@@ -62,6 +62,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wait "$tester" || true
 ' _ "$bin" "$screenshot"
 
+if [[ ! -s $screenshot ]]; then
+  echo "no screenshot was taken: the tester's window did not appear" >&2
+  exit 1
+fi
 echo "screenshot of the dialog: $screenshot"
 echo "report shown in the dialog:"
 "$bin/vostrel-read" | tr -d '\r' || true
