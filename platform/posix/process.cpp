@@ -61,23 +61,6 @@ std::string ReadLink(const std::string& link) {
   }
 }
 
-// True when /proc/<pid>/stat shows a process that has ended but is not yet reaped (zombie or dead), or
-// when the state cannot be read at all.
-bool HasEnded(const std::string& proc_dir) {
-  const int fd = open((proc_dir + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return true;
-  char buffer[512];
-  const ssize_t n = read(fd, buffer, sizeof buffer - 1);
-  close(fd);
-  if (n <= 0) return true;
-  buffer[n] = '\0';
-  // The command name in parentheses may itself hold ')' or spaces; the state follows the last ')'.
-  const char* close_paren = std::strrchr(buffer, ')');
-  if (close_paren == nullptr || close_paren[1] != ' ') return true;
-  const char state = close_paren[2];
-  return state == 'Z' || state == 'X' || state == 'x' || state == '\0';
-}
-
 bool IsDigits(const char* text) {
   if (*text == '\0') return false;
   for (; *text != '\0'; ++text) {
@@ -104,10 +87,12 @@ class LinuxProcessServices final : public ProcessServices {
     if (dir == nullptr) return false;
     while (const dirent* entry = readdir(dir)) {
       if (!IsDigits(entry->d_name)) continue;
-      const std::string proc_dir = std::string("/proc/") + entry->d_name;
-      if (HasEnded(proc_dir)) continue;
-      std::string exe = ReadLink(proc_dir + "/exe");
-      if (exe.empty()) continue;  // kernel threads, or another user's process we may not inspect
+      // The exe link is the one read per process: a process that has ended (a zombie, not yet reaped) has
+      // let go of its memory and with it of its executable, so its link reads as missing, like a kernel
+      // thread's or that of another user's process we may not inspect. This is the check's whole cost
+      // per process; it runs on every timer tick.
+      std::string exe = ReadLink(std::string("/proc/") + entry->d_name + "/exe");
+      if (exe.empty()) continue;
       // A running program whose file was replaced or removed (an update) still runs.
       constexpr std::string_view kDeleted = " (deleted)";
       if (exe.size() > kDeleted.size() && exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
