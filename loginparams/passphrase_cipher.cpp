@@ -80,11 +80,17 @@ std::string PassphraseBytes(std::u16string_view passphrase, Conversion conversio
   return bytes;
 }
 
-std::string HexEncode(std::string_view bytes) {
-  std::string hex;
-  CryptoPP::StringSource source(reinterpret_cast<const CryptoPP::byte*>(bytes.data()), bytes.size(), true,
-                                new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex), true));
-  return hex;
+// Appends `bytes` as the library's hexadecimal encoder writes them (upper case, two digits per byte, no
+// grouping, no separator), straight into the wide result: the encoder's byte-by-byte filter chain costs
+// about a third of a whole encryption with the 200-iteration parameter sets.
+void AppendHex(std::string_view bytes, std::u16string& out) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  out.reserve(out.size() + 2 * bytes.size());
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    out.push_back(kDigits[value >> 4]);
+    out.push_back(kDigits[value & 0x0F]);
+  }
 }
 
 // Like every decoder of the library, this one skips characters that are not hexadecimal digits.
@@ -104,11 +110,11 @@ std::u16string EncryptString(std::u16string_view text, std::u16string_view passp
     const auto index = static_cast<int>(format);
     if (index < 0 || index >= static_cast<int>(std::size(kFormats))) return {};
     const Method& method = kFormats[index];
-    const std::string hex =
-        HexEncode(method.encrypt(PassphraseBytes(passphrase, method.conversion), ToBytes(text, method.conversion)));
-    if (hex.empty()) return {};
+    const std::string cipher =
+        method.encrypt(PassphraseBytes(passphrase, method.conversion), ToBytes(text, method.conversion));
+    if (cipher.empty()) return {};
     std::u16string result(method.marker);
-    result += WidenLatin1(hex);
+    AppendHex(cipher, result);
     return result;
   } catch (...) {
     return {};

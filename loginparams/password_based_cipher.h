@@ -21,7 +21,12 @@
 #include <cryptopp/osrng.h>
 #include <cryptopp/secblock.h>
 
+#if defined(__linux__)
+#include <sys/random.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -32,6 +37,23 @@ namespace passphrase_cipher_detail {
 
 inline const CryptoPP::byte* Bytes(std::string_view text) {
   return reinterpret_cast<const CryptoPP::byte*>(text.data());
+}
+
+// Fills `out` from the system's random source. One getrandom(2) call where the system has it: the library's
+// generator opens, reads and closes /dev/urandom on every call, which costs several percent of a whole
+// encryption with the 200-iteration parameter sets.
+inline void FillRandom(CryptoPP::byte* out, std::size_t size) {
+#if defined(__linux__)
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = getrandom(out + done, size - done, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (done == size) return;
+#endif
+  CryptoPP::OS_GenerateRandomBlock(false, out, size);
 }
 
 // Stretches `input` to `outLength` bytes with `rounds` rounds of Hash (see the file comment).
@@ -100,7 +122,7 @@ class PasswordBasedCipher {
   // Encrypts `message` with a fresh random salt. May throw the library's exceptions.
   static std::string Encrypt(std::string_view passphrase, std::string_view message) {
     CryptoPP::byte salt[SaltLength];
-    CryptoPP::OS_GenerateRandomBlock(false, salt, sizeof salt);
+    passphrase_cipher_detail::FillRandom(salt, sizeof salt);
     return Encrypt(passphrase, message, std::string_view(reinterpret_cast<const char*>(salt), sizeof salt));
   }
 
