@@ -1,0 +1,129 @@
+#include "latency_driver.h"
+
+#include <linux/futex.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <new>
+#include <string>
+
+#include "exchange/named_event.h"
+#include "exchange/object_names.h"
+#include "exchange/shared_memory.h"
+#include "sample_record.h"
+#include "timing.h"
+
+struct LatencyDriver::Shared {
+  std::uint32_t command;    // futex word: what the driver is to do next (0: nothing yet)
+  std::uint32_t ready;      // futex word: set by the driver once its objects exist
+  std::uint32_t bare;       // futex word of the baseline: set by the driver, taken by BareWait
+  std::uint32_t stopping;
+  std::int64_t sent;
+  std::uint64_t variant;
+};
+
+namespace {
+
+constexpr std::uint32_t kPublish = 1;
+constexpr std::uint32_t kBare = 2;
+constexpr std::uint32_t kQuit = 3;
+
+std::atomic_ref<std::uint32_t> Word(std::uint32_t& word) { return std::atomic_ref<std::uint32_t>(word); }
+
+void FutexWait(std::uint32_t* word, std::uint32_t value) {
+  syscall(SYS_futex, word, FUTEX_WAIT, value, nullptr, nullptr, 0);
+}
+void FutexWake(std::uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, 1, nullptr, nullptr, 0); }
+
+// Writes the record so that a reader never takes a half-written one: the first byte comes last.
+void Publish(ESharedMemory& segment, const std::string& document) {
+  std::string image = document;
+  image.push_back('\0');
+  const char first = image[0];
+  image[0] = '\0';
+  segment.Write(image.data(), static_cast<std::uint32_t>(image.size()));
+  segment.Write(&first, 1);
+}
+
+}  // namespace
+
+LatencyDriver::~LatencyDriver() { Stop(); }
+
+bool LatencyDriver::Start() {
+  void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return false;
+  shared_ = new (memory) Shared{};
+  const pid_t parent = getpid();
+  child_ = fork();
+  if (child_ < 0) return false;
+  if (child_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
+    ESharedMemory segment;
+    platform::Event update = CreateNamedEvent(kGetUserDataEventName, true, false);
+    if (!segment.Create(kUserDataSegmentName, kUserDataSegmentSize, true) || !update.IsValid()) _exit(1);
+    Publish(segment, SampleRecordDocument(0));
+    Word(shared_->ready).store(1);
+    FutexWake(&shared_->ready);
+    for (;;) {
+      std::uint32_t command;
+      while ((command = Word(shared_->command).exchange(0)) == 0) FutexWait(&shared_->command, 0);
+      if (command == kQuit) _exit(0);
+      if (command == kPublish) {
+        const std::uint64_t variant = shared_->variant + 1;
+        Publish(segment, SampleRecordDocument(variant));
+        shared_->variant = variant;
+        shared_->sent = NowNs();
+        update.Set();
+      } else if (command == kBare) {
+        shared_->sent = NowNs();
+        Word(shared_->bare).store(1);
+        FutexWake(&shared_->bare);
+      }
+    }
+  }
+  while (Word(shared_->ready).load() == 0) {
+    FutexWait(&shared_->ready, 0);
+    int status;
+    if (waitpid(child_, &status, WNOHANG) == child_) {
+      child_ = -1;
+      return false;
+    }
+  }
+  return true;
+}
+
+void LatencyDriver::Command(std::uint32_t command) {
+  Word(shared_->command).store(command);
+  FutexWake(&shared_->command);
+}
+
+void LatencyDriver::PublishAndSignal() { Command(kPublish); }
+void LatencyDriver::WakeBare() { Command(kBare); }
+std::int64_t LatencyDriver::SentNs() const { return shared_->sent; }
+std::uint64_t LatencyDriver::LastVariant() const { return shared_->variant; }
+
+bool LatencyDriver::BareWait() {
+  for (;;) {
+    if (Word(shared_->stopping).load() != 0) return false;
+    if (Word(shared_->bare).exchange(0) != 0) return true;
+    FutexWait(&shared_->bare, 0);
+  }
+}
+
+void LatencyDriver::Stop() {
+  if (shared_ == nullptr) return;
+  if (child_ > 0) {
+    Command(kQuit);
+    waitpid(child_, nullptr, 0);
+    child_ = -1;
+  }
+  Word(shared_->stopping).store(1);
+  Word(shared_->bare).store(1);
+  FutexWake(&shared_->bare);
+}

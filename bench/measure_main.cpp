@@ -1,0 +1,129 @@
+// vostrel-measure: measures the tester against its limits and prints one table, each figure next to a
+// baseline taken in the same run (medians of several runs):
+//   - driver signal -> the dialog shows the new report (target 1 ms), with a breakdown;
+//   - the idle tester's CPU time (target 0.1 % of a core), next to an empty Qt dialog of the same size;
+//   - start until the first report is shown, and peak resident memory (target 1.2x the empty dialog);
+//   - the companion check of one tick with 2,000 extra processes (target 1.3x a bare /proc scan);
+//   - EncryptString and DecryptString for the library's parameter sets (target 1.05x the library's chain).
+// Run it from the optimised build on a display (scripts/bench.sh provides one).
+//
+//   vostrel-measure [--idle-seconds S] [--idle-runs N] [--quick] [--only PART]
+// PART is one of cipher, companion, update, startup, idle. --quick shortens every part (a 10-second idle window, fewer rounds) for a first look. The exit status
+// is 0 when every target is met, 1 when one is missed, 2 when a measurement could not be made.
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cipher_cost.h"
+#include "companion_cost.h"
+#include "latency_driver.h"
+#include "platform/object_name.h"
+#include "platform/process.h"
+#include "startup_cost.h"
+#include "table.h"
+#include "textutil/utf_convert.h"
+#include "update_latency.h"
+
+namespace {
+
+struct Options {
+  int idle_seconds = 60;
+  int idle_runs = 3;
+  int startup_runs = 9;
+  int update_rounds = 200;
+  int check_rounds = 40;
+  double cipher_scale = 1;
+  int extra_processes = 2000;
+  std::string only;  // one part: cipher, companion, update, startup or idle
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (flag == "--quick") {
+      options.idle_seconds = 10;
+      options.idle_runs = 1;
+      options.startup_runs = 3;
+      options.update_rounds = 60;
+      options.check_rounds = 10;
+      options.cipher_scale = 0.25;
+    } else if (flag == "--only" && i + 1 < argc) {
+      options.only = argv[++i];
+    } else if ((flag == "--idle-seconds" || flag == "--idle-runs") && i + 1 < argc) {
+      const int value = std::atoi(argv[++i]);
+      if (value <= 0) return false;
+      (flag == "--idle-seconds" ? options.idle_seconds : options.idle_runs) = value;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// True when the part named `part` is to run; says so on standard error.
+bool Part(const Options& options, const char* part, const char* title) {
+  if (!options.only.empty() && options.only != part) return false;
+  std::fprintf(stderr, "measuring: %s\n", title);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr, "usage: vostrel-measure [--idle-seconds S] [--idle-runs N] [--quick] [--only PART]\n");
+    return 64;
+  }
+  // Objects of our own, apart from a driver that may be running; the programs started inherit the prefix.
+  const std::string prefix = "measure" + std::to_string(getpid());
+  setenv(platform::kObjectPrefixVariable, prefix.c_str(), 1);
+  const std::string bin = WideToUtf8(platform::ExecutableDirectory());
+
+  std::vector<ResultRow> rows;
+  bool measured = true;
+  // Forking parts first, while this process has no other thread.
+  if (Part(options, "cipher", "EncryptString and DecryptString")) {
+    measured = MeasureCipherCost(options.cipher_scale, rows) && measured;
+  }
+  if (Part(options, "companion", "companion check with extra processes")) {
+    measured = MeasureCompanionCheck(options.extra_processes, options.check_rounds, rows) && measured;
+  }
+  if (Part(options, "update", "driver signal -> report shown")) {
+    LatencyDriver driver;
+    if (!driver.Start()) {
+      std::fprintf(stderr, "the stand-in driver did not start\n");
+      return 2;
+    }
+    int qt_argc = 1;
+    char* qt_argv[] = {argv[0], nullptr};
+    QApplication app(qt_argc, qt_argv);
+    measured = MeasureUpdateLatency(driver, options.update_rounds, rows) && measured;
+  }
+  // The idle figure compares with an empty dialog of the size that the start-up part finds.
+  int width = 0, height = 0;
+  const bool startup = Part(options, "startup", "start-up and peak memory");
+  const bool idle = options.only.empty() || options.only == "idle";
+  if (startup || idle) {
+    const bool started = MeasureStartup(bin, startup ? options.startup_runs : 0, rows, width, height);
+    measured = started && measured;
+    if (started && Part(options, "idle", "idle CPU")) {
+      measured = MeasureIdle(bin, options.idle_seconds, options.idle_runs, width, height, rows) && measured;
+    }
+  }
+
+  PrintTable(rows);
+  if (!measured) {
+    std::printf("some measurements could not be made (see the messages above)\n");
+    return 2;
+  }
+  for (const ResultRow& row : rows) {
+    if (!row.pass) return 1;
+  }
+  return 0;
+}

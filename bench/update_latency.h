@@ -1,0 +1,12 @@
+#pragma once
+// From the driver's signal of "Tapix4GetUserData" in another process until the tester's dialog shows the
+// new report (the text is set in its report field), with a breakdown of the dialog's work, against the bare
+// path: a raw futex wake from the other process whose thread posts an event that an empty handler takes.
+
+#include <vector>
+
+#include "latency_driver.h"
+#include "table.h"
+
+// Needs a QApplication and a started `driver`. Appends one row.
+bool MeasureUpdateLatency(LatencyDriver& driver, int rounds, std::vector<ResultRow>& rows);
