@@ -1,5 +1,6 @@
 #include "dialog/dialog.h"
 
+#include <algorithm>
 #include <utility>
 
 Dialog::Dialog(DialogTemplate dialog_template, Dialog* parent)
@@ -14,6 +15,7 @@ bool Dialog::Create() {
   {
     const std::lock_guard lock(post_mutex_);
     post_target_ = window_.get();
+    queued_posts_.clear();
   }
   ended_ = false;
   result_ = 0;
@@ -39,6 +41,8 @@ void Dialog::DestroyWindow() {
   {
     const std::lock_guard lock(post_mutex_);
     post_target_ = nullptr;
+    // The window takes its queued commands with it.
+    queued_posts_.clear();
   }
   window_.reset();
 }
@@ -76,8 +80,19 @@ void Dialog::SetIcon(const Icon& icon, bool big) {
 bool Dialog::PostCommand(int command_id) {
   const std::lock_guard lock(post_mutex_);
   if (post_target_ == nullptr) return false;
+  if (std::find(queued_posts_.begin(), queued_posts_.end(), command_id) != queued_posts_.end()) return true;
+  queued_posts_.push_back(command_id);
   post_target_->PostCommand(command_id);
   return true;
+}
+
+void Dialog::DispatchPostedCommand(int command_id) {
+  {
+    // Before the handler runs: what is posted while it runs may be news to it, and queues anew.
+    const std::lock_guard lock(post_mutex_);
+    std::erase(queued_posts_, command_id);
+  }
+  OnCommand(command_id);
 }
 
 void Dialog::OnCommand(int command_id) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dialog/dialog_template.h"
 #include "dialog/dialog_window.h"
@@ -52,6 +53,9 @@ class Dialog : public CommandPoster, private DialogEvents {
   void SetIcon(const Icon& icon, bool big);
 
   // From any thread: queues the command for the window's thread. False (dropped) when there is no window.
+  // A command that is queued already and not yet dispatched takes the post in: commands coalesce, so that
+  // a sender faster than the handler never makes the queue grow (a handler acts on the state it finds when
+  // it runs). A post from the time the handler has started queues the command again.
   bool PostCommand(int command_id) override;
 
   // Handlers, called on the window's thread.
@@ -67,6 +71,7 @@ class Dialog : public CommandPoster, private DialogEvents {
 
  private:
   void DispatchCommand(int command_id) override { OnCommand(command_id); }
+  void DispatchPostedCommand(int command_id) override;
   void DispatchTimer(int timer_id) override { OnTimer(timer_id); }
 
   DialogTemplate template_;
@@ -75,7 +80,9 @@ class Dialog : public CommandPoster, private DialogEvents {
   bool ended_ = false;
   bool in_modal_loop_ = false;
   int result_ = 0;
-  // Guards the window's existence against posts from other threads.
+  // Guards the window's existence against posts from other threads, and the posted commands that are
+  // queued and not yet dispatched.
   std::mutex post_mutex_;
   DialogWindow* post_target_ = nullptr;
+  std::vector<int> queued_posts_;
 };

@@ -13,8 +13,10 @@
 class DialogEvents {
  public:
   virtual ~DialogEvents() = default;
-  // A button was pressed, a posted command arrived, Enter (kIdOk) or Escape or the close box (kIdCancel).
+  // A button was pressed, Enter (kIdOk) or Escape or the close box (kIdCancel).
   virtual void DispatchCommand(int command_id) = 0;
+  // A command queued by DialogWindow::PostCommand arrived.
+  virtual void DispatchPostedCommand(int command_id) = 0;
   virtual void DispatchTimer(int timer_id) = 0;
 };
 

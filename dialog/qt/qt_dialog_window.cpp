@@ -313,7 +313,7 @@ void QtDialogWindow::PostCommand(int command_id) {
 
 bool QtDialogWindow::event(QEvent* event) {
   if (event->type() == CommandEvent::Type()) {
-    events_.DispatchCommand(static_cast<CommandEvent*>(event)->command_id());
+    events_.DispatchPostedCommand(static_cast<CommandEvent*>(event)->command_id());
     return true;
   }
   return QWidget::event(event);

@@ -276,6 +276,61 @@ TEST_F(DialogFrameworkTest, CommandsPostedAfterTheWindowIsGoneAreDropped) {
   EXPECT_TRUE(dialog_.commands.empty());
 }
 
+// A sender faster than the handler must not make the queue grow: posts of a command that is still queued
+// merge with it, other commands queue on their own.
+TEST_F(DialogFrameworkTest, PostsOfACommandStillQueuedMergeWithIt) {
+  std::thread poster([&] {
+    for (int i = 0; i < 1000; ++i) EXPECT_TRUE(dialog_.PostCommand(1004));
+    EXPECT_TRUE(dialog_.PostCommand(1005));
+    EXPECT_TRUE(dialog_.PostCommand(1004));
+  });
+  poster.join();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog_.commands, (std::vector<int>{1004, 1005}));
+
+  // Dispatched, the command is no longer queued: the next post queues it again.
+  EXPECT_TRUE(dialog_.PostCommand(1004));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return dialog_.commands.size() == 3; }));
+  EXPECT_EQ(dialog_.commands.back(), 1004);
+}
+
+// A post made while the handler runs may carry news the handler has missed, so it is not merged into the
+// dispatch under way; posts during that handler merge with each other.
+TEST(DialogPostTest, APostWhileTheHandlerRunsQueuesTheCommandOnceMore) {
+  class Reposting final : public RecordingDialog {
+   public:
+    void OnCommand(int command_id) override {
+      RecordingDialog::OnCommand(command_id);
+      if (commands.size() == 1) {
+        PostCommand(command_id);
+        PostCommand(command_id);
+      }
+    }
+  };
+  Reposting dialog;
+  ASSERT_TRUE(dialog.Create());
+  EXPECT_TRUE(dialog.PostCommand(1004));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return dialog.commands.size() >= 2; }));
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog.commands, (std::vector<int>{1004, 1004}));
+}
+
+// The queued commands go with the window: a dialog whose window was destroyed with a command queued gets
+// that command's next post through its next window.
+TEST(DialogPostTest, ANewWindowStartsWithNothingQueued) {
+  RecordingDialog dialog;
+  ASSERT_TRUE(dialog.Create());
+  EXPECT_TRUE(dialog.PostCommand(1004));
+  dialog.DestroyWindow();
+  ASSERT_TRUE(dialog.Create());
+  EXPECT_TRUE(dialog.PostCommand(1004));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !dialog.commands.empty(); }));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(dialog.commands, std::vector<int>{1004});
+}
+
 TEST(DialogModalTest, DoModalRunsUntilTheDialogEndsAndDestroysTheWindow) {
   RecordingDialog dialog;
   dialog.on_init = [](Dialog& d) {
