@@ -25,6 +25,13 @@ struct LatencyDriver::Shared {
   std::uint32_t stopping;
   std::int64_t sent;
   std::uint64_t variant;
+  // The storm's parameters and result.
+  std::uint32_t storm_signals;
+  std::uint32_t storm_duration_ms;
+  std::uint32_t storm_republish_every;
+  std::uint32_t storm_done;
+  std::uint64_t storm_sent;
+  std::int64_t storm_elapsed;
 };
 
 namespace {
@@ -32,6 +39,7 @@ namespace {
 constexpr std::uint32_t kPublish = 1;
 constexpr std::uint32_t kBare = 2;
 constexpr std::uint32_t kQuit = 3;
+constexpr std::uint32_t kStorm = 4;
 
 std::atomic_ref<std::uint32_t> Word(std::uint32_t& word) { return std::atomic_ref<std::uint32_t>(word); }
 
@@ -52,7 +60,10 @@ void Publish(ESharedMemory& segment, const std::string& document) {
 
 }  // namespace
 
-LatencyDriver::~LatencyDriver() { Stop(); }
+LatencyDriver::~LatencyDriver() {
+  Stop();
+  if (shared_ != nullptr) munmap(shared_, sizeof(Shared));
+}
 
 bool LatencyDriver::Start() {
   void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
@@ -80,6 +91,25 @@ bool LatencyDriver::Start() {
         shared_->variant = variant;
         shared_->sent = NowNs();
         update.Set();
+      } else if (command == kStorm) {
+        const std::uint32_t total = shared_->storm_signals;
+        const std::int64_t start = NowNs();
+        const std::int64_t spacing = static_cast<std::int64_t>(shared_->storm_duration_ms) * 1000000 / total;
+        for (std::uint32_t i = 0; i < total; ++i) {
+          if (i % shared_->storm_republish_every == 0 || i + 1 == total) {
+            const std::uint64_t variant = shared_->variant + 1;
+            Publish(segment, SampleRecordDocument(variant));
+            shared_->variant = variant;
+          }
+          // Keep to the pace: no faster than the spacing, catching up at once when behind.
+          while (NowNs() < start + spacing * i) {
+          }
+          shared_->sent = NowNs();
+          update.Set();
+        }
+        shared_->storm_sent = total;
+        shared_->storm_elapsed = NowNs() - start;
+        Word(shared_->storm_done).store(1);
       } else if (command == kBare) {
         shared_->sent = NowNs();
         Word(shared_->bare).store(1);
@@ -107,6 +137,23 @@ void LatencyDriver::PublishAndSignal() { Command(kPublish); }
 void LatencyDriver::WakeBare() { Command(kBare); }
 std::int64_t LatencyDriver::SentNs() const { return shared_->sent; }
 std::uint64_t LatencyDriver::LastVariant() const { return shared_->variant; }
+
+void LatencyDriver::Storm(std::uint32_t count, std::uint32_t duration_ms, std::uint32_t republish_every) {
+  shared_->storm_signals = count == 0 ? 1 : count;
+  shared_->storm_duration_ms = duration_ms;
+  shared_->storm_republish_every = republish_every == 0 ? 1 : republish_every;
+  Word(shared_->storm_done).store(0);
+  Command(kStorm);
+}
+
+bool LatencyDriver::StormDone(std::uint64_t& signals_sent, std::int64_t& elapsed_ns,
+                              std::int64_t& last_signal_ns) const {
+  if (Word(shared_->storm_done).load() == 0) return false;
+  signals_sent = shared_->storm_sent;
+  elapsed_ns = shared_->storm_elapsed;
+  last_signal_ns = shared_->sent;
+  return true;
+}
 
 bool LatencyDriver::BareWait() {
   for (;;) {

@@ -1,7 +1,8 @@
 #pragma once
-// A stand-in driver in a child process for the update-latency measurement: on each command it publishes a
-// new record and signals "Tapix4GetUserData", or, for the baseline, wakes a raw futex word, noting the time
-// right before the signal in memory shared with the parent.
+// A stand-in driver in a child process for the update-latency measurement and the signal storm: on each
+// command it publishes a new record and signals "Tapix4GetUserData", or, for the baseline, wakes a raw futex
+// word, noting the time right before the signal in memory shared with the parent; or it storms the event
+// with signals while it republishes.
 
 #include <sys/types.h>
 
@@ -26,6 +27,13 @@ class LatencyDriver {
   std::int64_t SentNs() const;
   // The number of the record published last (SampleRecordDocument's variant).
   std::uint64_t LastVariant() const;
+
+  // Sets the update event `count` times, spread evenly over about `duration_ms`, publishing a new record
+  // before every `republish_every` signals and once more before the last one; returns at once.
+  void Storm(std::uint32_t count, std::uint32_t duration_ms, std::uint32_t republish_every);
+  // True once the storm has ended; `signals_sent` and `elapsed_ns` tell what it did, `last_signal_ns` when
+  // (NowNs) it gave its last signal.
+  bool StormDone(std::uint64_t& signals_sent, std::int64_t& elapsed_ns, std::int64_t& last_signal_ns) const;
 
   // Sleeps until WakeBare has woken the word, or until Stop; false after Stop. For one thread only.
   bool BareWait();

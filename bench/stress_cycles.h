@@ -1,0 +1,8 @@
+#pragma once
+// Start/stop cycles of the notification thread while signals keep arriving from another process: nothing
+// may leak, and each stop must return promptly.
+
+#include "stress_report.h"
+
+// Forks; call while the process has no other thread.
+void RunThreadCycles(int cycles, StressReport& report);
