@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -115,6 +117,34 @@ TEST_F(NotifyThreadTest, StopReturnsWhileSignalsKeepArriving) {
   signaller.CloseInput();
   EXPECT_EQ(signaller.Wait(), 0);
   EXPECT_EQ(poster_.Commands().size(), after_stop) << "a command after the stop";
+}
+
+// Many lives of the thread while the driver keeps signalling: each one hears signals and ends when
+// stopped, and none leaves a descriptor, a thread or an object behind.
+TEST_F(NotifyThreadTest, ManyStartStopCyclesWhileSignalsArriveLeaveNothingBehind) {
+  ChildProcess signaller;
+  std::string line;
+  ASSERT_TRUE(signaller.Start(ExchangeHelper(), {"signal-loop"}));
+  ASSERT_TRUE(signaller.ReadLine(line));
+  const auto count_entries = [](const char* folder) {
+    return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+  };
+  const auto fds_before = count_entries("/proc/self/fd");
+  const auto threads_before = count_entries("/proc/self/task");
+  const std::vector<std::string> objects_before = ObjectFiles();
+  constexpr int kCycles = 1000;
+  for (int i = 0; i < kCycles; ++i) {
+    const std::size_t posted = poster_.Commands().size();
+    auto thread = StartThread();
+    ASSERT_TRUE(poster_.AwaitCount(posted + 1)) << "cycle " << i << " heard no signal";
+    VostrelN3NotiyThread::StopAndDelete(thread);
+    ASSERT_EQ(thread, nullptr);
+  }
+  EXPECT_EQ(count_entries("/proc/self/fd"), fds_before);
+  EXPECT_EQ(count_entries("/proc/self/task"), threads_before);
+  EXPECT_EQ(ObjectFiles(), objects_before);
+  signaller.CloseInput();
+  EXPECT_EQ(signaller.Wait(), 0);
 }
 
 TEST_F(NotifyThreadTest, StopWithoutStartOrSignals) {

@@ -1,0 +1,138 @@
+// The tester when its counterparts die by SIGKILL: a killed driver leaves no segment behind, the dialog
+// says so and shows the record again once a new driver publishes; a killed companion flips the
+// Start/Terminate button at the first tick after its death, also while nobody has reaped it yet.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/companion_control.h"
+#include "app/resource.h"
+#include "app/vostrelntester_dlg.h"
+#include "child_process.h"
+#include "exchange/named_event.h"
+#include "exchange/object_names.h"
+#include "exchange/published_data.h"
+#include "isolated_objects.h"
+#include "textutil/utf_convert.h"
+
+namespace {
+
+constexpr std::u16string_view kStart = u"Start vostreln3.exe";
+constexpr std::u16string_view kTerminate = u"Terminate vostreln3.exe";
+
+std::string BinFile(const char* name) {
+  return (std::filesystem::path(WideToUtf8(platform::ExecutableDirectory())) / name).string();
+}
+
+bool ProcessEventsUntil(const std::function<bool()>& done) {
+  QDeadlineTimer deadline(60000);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return true;
+}
+
+std::u16string ReadReportNow() {
+  ESharedMemory segment;
+  return ReadPublishedData(segment);
+}
+
+// The dialog, with the companion button as each tick of its timer left it.
+class TickRecordingDialog final : public CVostrelntesterDlg {
+ public:
+  void OnTimer(int timer_id) override {
+    CVostrelntesterDlg::OnTimer(timer_id);
+    if (timer_id == kTimerId) buttons.push_back(GetDlgItemText(IDC_START_TERMINATE));
+  }
+  std::vector<std::u16string> buttons;
+};
+
+class TesterFaultTest : public IsolatedObjectsTest {
+ protected:
+  void SetUp() override {
+    IsolatedObjectsTest::SetUp();
+    // The companion is recognised by name across the machine: no other one may run (ctest runs the tests
+    // that start one under a shared lock; this waits out one that is just ending).
+    ASSERT_TRUE(ProcessEventsUntil([] { return !IsProcessRunningInConsoleSession(kCompanionExeName); }))
+        << "a vostreln3.exe outside this test is running";
+  }
+  void TearDown() override {
+    dialog_.reset();
+    IsolatedObjectsTest::TearDown();
+  }
+
+  static bool StartDriver(ChildProcess& driver) {
+    if (!driver.Start(BinFile("vostrel-driver-sim"), {})) return false;
+    std::string line;
+    while (line.find("published record") == std::string::npos) {
+      if (!driver.ReadLine(line)) return false;
+    }
+    return true;
+  }
+  TickRecordingDialog& MakeDialog() {
+    dialog_ = std::make_unique<TickRecordingDialog>();
+    EXPECT_TRUE(dialog_->Create());
+    return *dialog_;
+  }
+
+  std::unique_ptr<TickRecordingDialog> dialog_;
+};
+
+TEST_F(TesterFaultTest, AKilledDriverLeavesNoSegmentAndANewDriversRecordIsShownAgain) {
+  ChildProcess driver;
+  ASSERT_TRUE(StartDriver(driver));
+  TickRecordingDialog& dialog = MakeDialog();
+  const std::u16string report = ReadReportNow();
+  ASSERT_EQ(dialog.GetDlgItemText(IDC_USER_INFO), report);
+
+  driver.Kill(SIGKILL);
+  ASSERT_EQ(driver.Wait(), 128 + SIGKILL);
+  EXPECT_EQ(ReadReportNow(), kSegmentMissingText);
+
+  // The dialog still holds the notice event: a notice makes it read, and it says that the segment is gone.
+  ASSERT_TRUE(SetNamedEvent(kGetUserDataEventName));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.GetDlgItemText(IDC_USER_INFO) == kSegmentMissingText; }));
+  // It lives on: the timer keeps ticking without a driver.
+  const std::size_t ticks = dialog.buttons.size() + 1;
+  ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.buttons.size() >= ticks; }));
+
+  // A new driver publishes and signals; the dialog reads and shows the record.
+  ChildProcess second;
+  ASSERT_TRUE(StartDriver(second));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.GetDlgItemText(IDC_USER_INFO) != kSegmentMissingText; }));
+  EXPECT_EQ(dialog.GetDlgItemText(IDC_USER_INFO), ReadReportNow());
+  EXPECT_EQ(dialog.GetDlgItemText(IDC_USER_INFO), report);
+
+  dialog_.reset();
+  second.Kill(SIGTERM);
+  EXPECT_EQ(second.Wait(), 0);
+}
+
+TEST_F(TesterFaultTest, AKilledCompanionFlipsTheButtonAtTheFirstTickAfterItsDeath) {
+  ChildProcess companion;
+  ASSERT_TRUE(companion.Start(BinFile("vostreln3.exe"), {}));
+  TickRecordingDialog& dialog = MakeDialog();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.GetDlgItemText(IDC_START_TERMINATE) == kTerminate; }));
+
+  companion.Kill(SIGKILL);
+  // Until it has ended; not reaped, so that it lingers as a zombie: that must not count as running.
+  siginfo_t info{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(companion.pid()), &info, WEXITED | WNOWAIT), 0);
+  const std::size_t ticks_before = dialog.buttons.size();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.buttons.size() > ticks_before; }));
+  EXPECT_EQ(dialog.buttons[ticks_before], kStart);
+  EXPECT_TRUE(dialog.IsDlgItemEnabled(IDC_START_TERMINATE));
+  EXPECT_FALSE(dialog.IsDlgItemEnabled(IDC_TRIGGER_UPDATE));
+  EXPECT_EQ(companion.Wait(), 128 + SIGKILL);
+}
+
+}  // namespace
