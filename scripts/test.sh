@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds from scratch when needed and runs the whole test suite twice: a normal build, then a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer. The last line is ctest's own summary.
+# AddressSanitizer and UndefinedBehaviorSanitizer. In between, the tests where threads and processes meet
+# (label "thread": platform, exchange, simulators; they need no instrumented Qt) run under ThreadSanitizer.
+# The last line is ctest's own summary.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh || exit 1
@@ -8,16 +10,23 @@ scripts/install-deps.sh || exit 1
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 status=0
-for preset in dev asan; do
+for preset in dev tsan asan; do
+  only=()
+  [[ $preset == tsan ]] && only=(--target platform_test exchange_test sim_test)
   echo "== $preset: configure and build" >&2
-  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset"; }; then
+  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" "${only[@]}"; }; then
     echo "== $preset: build failed" >&2
     status=1
     continue
   fi
   echo "== $preset: tests" >&2
-  ctest --preset "$preset" || status=1
+  if [[ $preset == tsan ]]; then
+    ctest --preset "$preset" -L thread || status=1
+  else
+    ctest --preset "$preset" || status=1
+  fi
 done
 exit $status

@@ -129,6 +129,10 @@ TEST_F(NotifyThreadTest, ManyStartStopCyclesWhileSignalsArriveLeaveNothingBehind
   const auto count_entries = [](const char* folder) {
     return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
   };
+  // A first life sets up what a process sets up once for threads (a sanitizer's own helper thread, say).
+  auto first = StartThread();
+  ASSERT_TRUE(poster_.AwaitCount(1));
+  VostrelN3NotiyThread::StopAndDelete(first);
   const auto fds_before = count_entries("/proc/self/fd");
   const auto threads_before = count_entries("/proc/self/task");
   const std::vector<std::string> objects_before = ObjectFiles();
