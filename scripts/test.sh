@@ -24,9 +24,9 @@ for preset in dev tsan asan; do
   fi
   echo "== $preset: tests" >&2
   if [[ $preset == tsan ]]; then
-    ctest --preset "$preset" -L thread || status=1
+    ctest --preset "$preset" -L thread --no-label-summary || status=1
   else
-    ctest --preset "$preset" || status=1
+    ctest --preset "$preset" --no-label-summary || status=1
   fi
 done
 exit $status

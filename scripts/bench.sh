@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Measures the tester against its limits. Installs what is missing, builds the optimised tree
+# (build/release) when needed, runs the notification-thread wake benchmark (vostrel-bench), then
+# vostrel-measure, whose table closes the output: each figure next to a baseline taken in the same run,
+# the ratio, the target and whether it is met. Without a display the programs run on a virtual one (Xvfb).
+#
+#   scripts/bench.sh [--quick] [--idle-seconds S] [--idle-runs N] [--only PART]
+#
+# The options go to vostrel-measure (see bench/measure_main.cpp); --quick also shortens vostrel-bench.
+# Exit status: 0 when every target is met, 1 when one is missed, 2 when a measurement could not be made.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh || exit 2
+
+echo "== build (release)" >&2
+{ cmake --preset release >/dev/null && cmake --build --preset release --target vostrel-bench vostrel-measure >/dev/null; } ||
+  { echo "== build failed" >&2; exit 2; }
+bin=$PWD/build/release/bin
+
+rounds=20000
+for arg in "$@"; do [[ $arg == --quick ]] && rounds=2000; done
+
+# Qt wants a private runtime directory; a fresh machine without a login session has none.
+if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
+  export XDG_RUNTIME_DIR=$PWD/build/run/xdg-runtime
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
+
+echo "== notification-thread wake against a raw futex wake" >&2
+"$bin/vostrel-bench" "$rounds" || exit 2
+echo
+echo "== the tester against its limits" >&2
+if [[ -n ${DISPLAY:-} ]]; then
+  "$bin/vostrel-measure" "$@"
+else
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/vostrel-measure" "$@"
+fi
