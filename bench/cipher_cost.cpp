@@ -84,13 +84,13 @@ bool MeasureCipherCost(double rounds_scale, std::vector<ResultRow>& rows) {
 
   const Format formats[] = {
       {CipherFormat::DesEde2WithMac, "format 0 (Legacy*WithMAC)", BareEncrypt<LegacyEncryptorWithMAC>,
-       BareDecrypt<LegacyDecryptorWithMAC>, scaled(400)},
+       BareDecrypt<LegacyDecryptorWithMAC>, scaled(1000)},
       {CipherFormat::DesEde2, "format 1 (Legacy*)", BareEncrypt<LegacyEncryptor>, BareDecrypt<LegacyDecryptor>,
-       scaled(400)},
+       scaled(1000)},
       {CipherFormat::Aes128WithMac, "format 4 (Default*WithMAC)", BareEncrypt<DefaultEncryptorWithMAC>,
-       BareDecrypt<DefaultDecryptorWithMAC>, scaled(150)},
+       BareDecrypt<DefaultDecryptorWithMAC>, scaled(400)},
       {CipherFormat::Aes128, "format 5 (Default*)", BareEncrypt<DefaultEncryptor>, BareDecrypt<DefaultDecryptor>,
-       scaled(150)},
+       scaled(400)},
   };
   for (const Format& f : formats) {
     double ours_us = 0, bare_us = 0;
@@ -126,9 +126,9 @@ bool MeasureCipherCost(double rounds_scale, std::vector<ResultRow>& rows) {
   };
   ReadOnly read_only[] = {
       {"form \"#\" (Legacy*WithMAC)", BareEncrypt<LegacyEncryptorWithMAC>(message), u"",
-       BareDecrypt<LegacyDecryptorWithMAC>, scaled(400)},
+       BareDecrypt<LegacyDecryptorWithMAC>, scaled(1000)},
       {"unmarked (Default*WithMAC)", BareEncrypt<DefaultEncryptorWithMAC>(message), u"",
-       BareDecrypt<DefaultDecryptorWithMAC>, scaled(150)},
+       BareDecrypt<DefaultDecryptorWithMAC>, scaled(400)},
   };
   read_only[0].cipher_text = u"#" + Utf8ToWide(read_only[0].hex);
   read_only[1].cipher_text = Utf8ToWide(read_only[1].hex);

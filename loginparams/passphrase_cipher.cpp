@@ -1,7 +1,6 @@
 #include "loginparams/passphrase_cipher.h"
 
 #include <cryptopp/des.h>
-#include <cryptopp/hex.h>
 #include <cryptopp/hmac.h>
 #include <cryptopp/rijndael.h>
 #include <cryptopp/sha.h>
@@ -93,11 +92,31 @@ void AppendHex(std::string_view bytes, std::u16string& out) {
   }
 }
 
-// Like every decoder of the library, this one skips characters that are not hexadecimal digits.
+// Reads hexadecimal digits as the library's decoder does: digits of either case, every other character
+// skipped, two digits to a byte, a last odd digit dropped. Direct, like AppendHex: the decoder's byte-by-byte
+// filter chain costs a good part of a whole decryption with the 200-iteration parameter sets.
 std::string HexDecode(std::string_view hex) {
   std::string bytes;
-  CryptoPP::StringSource source(reinterpret_cast<const CryptoPP::byte*>(hex.data()), hex.size(), true,
-                                new CryptoPP::HexDecoder(new CryptoPP::StringSink(bytes)));
+  bytes.reserve(hex.size() / 2);
+  int high = -1;
+  for (const char c : hex) {
+    int value;
+    if (c >= '0' && c <= '9') {
+      value = c - '0';
+    } else if (c >= 'A' && c <= 'F') {
+      value = c - 'A' + 10;
+    } else if (c >= 'a' && c <= 'f') {
+      value = c - 'a' + 10;
+    } else {
+      continue;
+    }
+    if (high < 0) {
+      high = value;
+    } else {
+      bytes.push_back(static_cast<char>(high << 4 | value));
+      high = -1;
+    }
+  }
   return bytes;
 }
 

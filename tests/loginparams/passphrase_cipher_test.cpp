@@ -4,6 +4,7 @@
 #include <cryptopp/hex.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -329,6 +330,34 @@ TEST(PassphraseCipherTest, ReadOnlyFormsReadByteWiseLibraryCipherTexts) {
     EXPECT_EQ(DecryptString(cipherText.c_str(), passphrase.c_str()), message) << cipherText;
     // The passphrase reaches the library byte-wise, not as UTF-8.
     EXPECT_EQ(DecryptString(cipherText.c_str(), WideToUtf8(WidenLatin1(passphrase)).c_str()), "") << cipherText;
+  }
+}
+
+// The hexadecimal part reads as the library's decoder reads it: digits of either case, every other character
+// skipped, a last odd digit dropped. A changed text decrypts, or fails, exactly as the library's chain does
+// on the same text.
+TEST(PassphraseCipherTest, HexPartReadsAsTheLibraryDecoderReadsIt) {
+  const std::string message = "<a>text</a>";
+  const std::string hex = HexOf(LibraryEncrypt<CryptoPP::LegacyEncryptorWithMAC>("pw", message));
+  std::string lower = hex;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string separated;
+  for (std::size_t i = 0; i < hex.size(); ++i) separated += hex.substr(i, 1) + (i % 8 == 7 ? "\r\n" : " -:");
+  const std::string variants[] = {
+      hex,
+      lower,
+      separated,
+      "xyz" + hex + "g\xC3\xA4#",
+      hex + "A",                                        // a last odd digit
+      hex.substr(0, 5) + "F" + hex.substr(5),           // one digit more in the middle shifts every byte
+      hex.substr(0, hex.size() - 1),                    // one digit short
+      hex.substr(0, hex.size() - 2),                    // one byte short
+      "",
+  };
+  for (const std::string& variant : variants) {
+    const std::optional<std::string> library =
+        LibraryDecrypt<CryptoPP::LegacyDecryptorWithMAC>("pw", BytesOfHex(variant));
+    EXPECT_EQ(DecryptString(("$" + variant).c_str(), "pw"), library.value_or("")) << variant;
   }
 }
 
