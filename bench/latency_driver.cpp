@@ -16,6 +16,7 @@
 #include "exchange/object_names.h"
 #include "exchange/shared_memory.h"
 #include "sample_record.h"
+#include "sim/publish_document.h"
 #include "timing.h"
 
 struct LatencyDriver::Shared {
@@ -48,16 +49,6 @@ void FutexWait(std::uint32_t* word, std::uint32_t value) {
 }
 void FutexWake(std::uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, 1, nullptr, nullptr, 0); }
 
-// Writes the record so that a reader never takes a half-written one: the first byte comes last.
-void Publish(ESharedMemory& segment, const std::string& document) {
-  std::string image = document;
-  image.push_back('\0');
-  const char first = image[0];
-  image[0] = '\0';
-  segment.Write(image.data(), static_cast<std::uint32_t>(image.size()));
-  segment.Write(&first, 1);
-}
-
 }  // namespace
 
 LatencyDriver::~LatencyDriver() {
@@ -78,7 +69,7 @@ bool LatencyDriver::Start() {
     ESharedMemory segment;
     platform::Event update = CreateNamedEvent(kGetUserDataEventName, true, false);
     if (!segment.Create(kUserDataSegmentName, kUserDataSegmentSize, true) || !update.IsValid()) _exit(1);
-    Publish(segment, SampleRecordDocument(0));
+    PublishDocument(segment, SampleRecordDocument(0));
     Word(shared_->ready).store(1);
     FutexWake(&shared_->ready);
     for (;;) {
@@ -87,7 +78,7 @@ bool LatencyDriver::Start() {
       if (command == kQuit) _exit(0);
       if (command == kPublish) {
         const std::uint64_t variant = shared_->variant + 1;
-        Publish(segment, SampleRecordDocument(variant));
+        PublishDocument(segment, SampleRecordDocument(variant));
         shared_->variant = variant;
         shared_->sent = NowNs();
         update.Set();
@@ -98,7 +89,7 @@ bool LatencyDriver::Start() {
         for (std::uint32_t i = 0; i < total; ++i) {
           if (i % shared_->storm_republish_every == 0 || i + 1 == total) {
             const std::uint64_t variant = shared_->variant + 1;
-            Publish(segment, SampleRecordDocument(variant));
+            PublishDocument(segment, SampleRecordDocument(variant));
             shared_->variant = variant;
           }
           // Keep to the pace: no faster than the spacing, catching up at once when behind.

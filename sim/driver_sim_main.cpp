@@ -12,6 +12,7 @@
 #include "platform/wait.h"
 #include "sim/console_log.h"
 #include "sim/driver_record.h"
+#include "sim/publish_document.h"
 #include "sim/stop_signal.h"
 #include "textutil/utf_convert.h"
 
@@ -36,15 +37,9 @@ int UsageError(const std::string& message) {
   return kUsageError;
 }
 
-// Writes the document so that a reader never takes a half-written one for published data: the first byte
-// turns to its final value only after everything behind it is in place.
+// Publishes the document, then tells the readers.
 void Publish(ESharedMemory& segment, platform::Event& published, const std::string& document) {
-  std::string image = document;
-  image.push_back('\0');
-  const char first = image[0];
-  image[0] = '\0';
-  segment.Write(image.data(), static_cast<std::uint32_t>(image.size()));
-  segment.Write(&first, 1);
+  PublishDocument(segment, document);
   published.Set();
   LogLine(kProgram, "published record (" + std::to_string(document.size()) + " bytes), signalled " +
                         std::string(WideToUtf8(kGetUserDataEventName)));
