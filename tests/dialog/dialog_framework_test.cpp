@@ -18,6 +18,7 @@
 
 #include "dialog/dialog.h"
 #include "dialog/qt/qt_dialog_window.h"
+#include "tests/support/qt_wait.h"
 
 namespace {
 
@@ -77,16 +78,6 @@ class RecordingDialog : public Dialog {
   std::vector<std::thread::id> command_threads;
   std::vector<int> timers;
 };
-
-// Runs the event loop until `done` holds, for at most a generous bound.
-bool ProcessEventsUntil(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(30000);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
-}
 
 bool Contains(const std::vector<int>& values, int value) {
   return std::find(values.begin(), values.end(), value) != values.end();

@@ -27,6 +27,8 @@
 #include "loginparams/login_params.h"
 #include "platform/object_name.h"
 #include "platform/wait.h"
+#include "tests/support/qt_wait.h"
+#include "tests/support/utc_stamp.h"
 #include "textutil/utf_convert.h"
 
 namespace {
@@ -49,16 +51,6 @@ class FakeCompanion final : public CompanionControl {
   int starts = 0;
   int shutdown_requests = 0;
 };
-
-// Runs the event loop until `done` holds, for at most a generous bound.
-bool ProcessEventsUntil(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(30000);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
-}
 
 // Publishes a record in the user-data segment the way the driver does; keeps the segment while it lives.
 class FakeDriver {
@@ -319,23 +311,6 @@ TEST_F(TesterDialogTest, TriggerAppendsItsMessageAlsoWhenNobodyListens) {
   dialog->SetDlgItemText(IDC_USER_INFO, u"before");
   dialog->OnCommand(IDC_TRIGGER_UPDATE);  // no event "Tapix4SetUserData" exists under this prefix
   EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), u"before" + std::u16string(kWaiting));
-}
-
-bool IsUtcStampOfNow(const std::u16string& stamp, std::time_t before, std::time_t after) {
-  static const std::regex kPattern(R"((\d{2})\.(\d{2})\.(\d{4}) (\d{2}):(\d{2}):(\d{2}):(\d{3}))");
-  std::smatch match;
-  const std::string text = WideToUtf8(stamp);
-  if (!std::regex_match(text, match, kPattern)) return false;
-  for (std::time_t t = before; t <= after; ++t) {
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    if (std::stoi(match[1]) == utc.tm_mday && std::stoi(match[2]) == utc.tm_mon + 1 &&
-        std::stoi(match[3]) == utc.tm_year + 1900 && std::stoi(match[4]) == utc.tm_hour &&
-        std::stoi(match[5]) == utc.tm_min) {
-      return true;
-    }
-  }
-  return false;
 }
 
 TEST_F(TesterDialogTest, UpdateWithoutTriggerRefreshesReportAndTime) {

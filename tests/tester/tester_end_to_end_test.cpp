@@ -26,6 +26,8 @@
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
 #include "isolated_objects.h"
+#include "tests/support/qt_wait.h"
+#include "tests/support/utc_stamp.h"
 #include "textutil/utf_convert.h"
 
 namespace {
@@ -35,15 +37,6 @@ constexpr std::u16string_view kTerminate = u"Terminate vostreln3.exe";
 
 std::string BinFile(const char* name) {
   return (std::filesystem::path(WideToUtf8(platform::ExecutableDirectory())) / name).string();
-}
-
-bool ProcessEventsUntil(const std::function<bool()>& done, int timeout_ms = 60000) {
-  QDeadlineTimer deadline(timeout_ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
 }
 
 bool WaitUntil(const std::function<bool()>& done) {
@@ -65,23 +58,6 @@ bool HasOnlyCrLfLineEnds(const std::u16string& text) {
     if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) return false;
   }
   return text.find(u"\r\n") != std::u16string::npos;
-}
-
-bool IsUtcStampOfNow(const std::u16string& stamp, std::time_t before, std::time_t after) {
-  static const std::regex kPattern(R"((\d{2})\.(\d{2})\.(\d{4}) (\d{2}):(\d{2}):\d{2}:\d{3})");
-  std::smatch match;
-  const std::string text = WideToUtf8(stamp);
-  if (!std::regex_match(text, match, kPattern)) return false;
-  for (std::time_t t = before; t <= after; ++t) {
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    if (std::stoi(match[1]) == utc.tm_mday && std::stoi(match[2]) == utc.tm_mon + 1 &&
-        std::stoi(match[3]) == utc.tm_year + 1900 && std::stoi(match[4]) == utc.tm_hour &&
-        std::stoi(match[5]) == utc.tm_min) {
-      return true;
-    }
-  }
-  return false;
 }
 
 // The system's companion operations, with a record of what each check answered.

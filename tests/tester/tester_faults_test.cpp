@@ -21,6 +21,7 @@
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
 #include "isolated_objects.h"
+#include "tests/support/qt_wait.h"
 #include "textutil/utf_convert.h"
 
 namespace {
@@ -30,15 +31,6 @@ constexpr std::u16string_view kTerminate = u"Terminate vostreln3.exe";
 
 std::string BinFile(const char* name) {
   return (std::filesystem::path(WideToUtf8(platform::ExecutableDirectory())) / name).string();
-}
-
-bool ProcessEventsUntil(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(60000);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
 }
 
 std::u16string ReadReportNow() {

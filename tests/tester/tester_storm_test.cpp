@@ -19,6 +19,8 @@
 #include "exchange/shared_memory.h"
 #include "loginparams/login_params.h"
 #include "platform/object_name.h"
+#include "sim/publish_document.h"
+#include "tests/support/qt_wait.h"
 #include "textutil/utf_convert.h"
 
 namespace {
@@ -59,30 +61,12 @@ std::string RecordDocument(const std::u16string& computer_name) {
   return document;
 }
 
-// Writes as the driver does: the first byte last, so that no half-written record reads as published.
-void Publish(ESharedMemory& segment, const std::string& document) {
-  std::string image = document + '\0';
-  const char first = image[0];
-  image[0] = '\0';
-  segment.Write(image.data(), static_cast<std::uint32_t>(image.size()));
-  segment.Write(&first, 1);
-}
-
-bool ProcessEventsUntil(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(60000);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
-}
-
 TEST(TesterStormTest, ANoticeStormMergesIntoFewCommandsWhileTheTimerTicksAndTheLastRecordIsShown) {
   const std::string prefix = "tester-storm-" + std::to_string(getpid());
   setenv(platform::kObjectPrefixVariable, prefix.c_str(), 1);
   ESharedMemory segment;
   ASSERT_TRUE(segment.Create(kUserDataSegmentName, kUserDataSegmentSize, true));
-  Publish(segment, RecordDocument(u"PC-0"));
+  PublishDocument(segment, RecordDocument(u"PC-0"));
   platform::Event notice = CreateNamedEvent(kGetUserDataEventName, true, false);
   ASSERT_TRUE(notice.IsValid());
 
@@ -103,7 +87,7 @@ TEST(TesterStormTest, ANoticeStormMergesIntoFewCommandsWhileTheTimerTicksAndTheL
     while (!stop.load() && (sent < kMinimumSignals || !(ticked = dialog.ticks.load() >= ticks_at_start + 2))) {
       if (sent % kRepublishEvery == 0) {
         last_name = u"PC-" + Utf8ToWide(std::to_string(sent / kRepublishEvery + 1));
-        Publish(segment, RecordDocument(last_name));
+        PublishDocument(segment, RecordDocument(last_name));
       }
       notice.Set();
       ++sent;
