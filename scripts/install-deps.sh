@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libtinyxml-dev libcrypto++-dev
-  qt6-base-dev libsystemd-dev
+  qt6-base-dev libfontconfig-dev libsystemd-dev
   xvfb xauth x11-apps x11-utils netpbm fonts-dejavu-core procps
   "$@"
 )

@@ -2,12 +2,15 @@
 #include <QApplication>
 
 #include "dialog/application.h"
+#include "dialog/qt/font_config_preload.h"
 
 int RunApplication(Application& app, const char* program_path) {
+  FontConfigPreload font_config;
   // Qt reads options such as -platform from argv; the program takes no command line, so it sees none.
   int argc = 1;
   char* argv[] = {const_cast<char*>(program_path != nullptr ? program_path : "program"), nullptr};
   QApplication qt_app(argc, argv);
+  font_config.Wait();
   if (!app.InitInstance()) return 0;
   return QApplication::exec();
 }
