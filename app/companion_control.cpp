@@ -20,19 +20,40 @@ bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
   return std::ranges::equal(a, b, [](char16_t x, char16_t y) { return FoldCase(x) == FoldCase(y); });
 }
 
-}  // namespace
-
-bool IsProcessRunningInConsoleSession(std::u16string_view exe_name, platform::ProcessServices& services) {
-  const std::optional<platform::SessionId> console = services.ActiveConsoleSession();
+// The pid of a process whose executable name is `exe_name` and whose session is `console`; 0 when there is
+// none or the process list cannot be taken.
+int FindProcessInSession(std::u16string_view exe_name, const std::optional<platform::SessionId>& console,
+                         platform::ProcessServices& services) {
   std::vector<platform::ProcessEntry> processes;
-  if (!services.ListProcesses(processes)) return false;
+  if (!services.ListProcesses(processes)) return 0;
   for (const platform::ProcessEntry& process : processes) {
     if (!EqualIgnoringCase(process.exe_name, exe_name)) continue;
     const std::optional<platform::SessionId> session = services.ProcessSession(process.pid);
     // With no session at the console, nothing matches.
-    if (session && console && *session == *console) return true;
+    if (session && console && *session == *console) return process.pid;
   }
-  return false;
+  return 0;
+}
+
+}  // namespace
+
+bool IsProcessRunningInConsoleSession(std::u16string_view exe_name, platform::ProcessServices& services) {
+  return FindProcessInSession(exe_name, services.ActiveConsoleSession(), services) != 0;
+}
+
+bool ConsoleProcessWatch::IsRunning(platform::ProcessServices& services) {
+  const std::optional<platform::SessionId> console = services.ActiveConsoleSession();
+  if (found_pid_ != 0 && console) {
+    // The pid may have been reused since; the name and the session are checked again, so a reused pid
+    // counts only when it runs the same program in the console session, which is the answer anyway.
+    const std::optional<std::u16string> name = services.ProcessExeName(found_pid_);
+    if (name && EqualIgnoringCase(*name, exe_name_)) {
+      const std::optional<platform::SessionId> session = services.ProcessSession(found_pid_);
+      if (session && *session == *console) return true;
+    }
+  }
+  found_pid_ = FindProcessInSession(exe_name_, console, services);
+  return found_pid_ != 0;
 }
 
 bool IsProcessRunningInConsoleSession(std::u16string_view exe_name) {
@@ -64,9 +85,12 @@ namespace {
 
 class SystemCompanion final : public CompanionControl {
  public:
-  bool IsRunning() override { return IsProcessRunningInConsoleSession(kCompanionExeName); }
+  bool IsRunning() override { return watch_.IsRunning(platform::SystemProcessServices()); }
   void Start() override { StartCompanion(); }
   void RequestShutdown() override { RequestCompanionShutdown(); }
+
+ private:
+  ConsoleProcessWatch watch_{kCompanionExeName};
 };
 
 }  // namespace

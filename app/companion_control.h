@@ -19,6 +19,20 @@ inline constexpr std::size_t kCommandLineBufferSize = 500;
 bool IsProcessRunningInConsoleSession(std::u16string_view exe_name, platform::ProcessServices& services);
 bool IsProcessRunningInConsoleSession(std::u16string_view exe_name);
 
+// The same check for one program, made again and again (the main dialog makes it every second). It keeps
+// the process it found: while that process still runs the program in the console session, the answer
+// needs three lookups instead of a pass over every process on the machine; otherwise it makes the whole
+// check. The answers are those of IsProcessRunningInConsoleSession.
+class ConsoleProcessWatch {
+ public:
+  explicit ConsoleProcessWatch(std::u16string_view exe_name) : exe_name_(exe_name) {}
+  bool IsRunning(platform::ProcessServices& services);
+
+ private:
+  std::u16string exe_name_;
+  int found_pid_ = 0;  // 0: none found at the last check
+};
+
 // Starts the companion from the folder that holds this program's executable (where the build and the
 // installation put it). Failures are not reported.
 void StartCompanion();

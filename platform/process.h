@@ -35,6 +35,9 @@ class ProcessServices {
   // Replaces `processes` with the processes that run now. Processes that have ended (zombies) are not
   // listed, nor those whose executable name cannot be read. False when the list cannot be taken.
   virtual bool ListProcesses(std::vector<ProcessEntry>& processes) = 0;
+  // The executable name of process `pid`, as ListProcesses would list it; none when the process has ended
+  // (also when it is a zombie) or its executable name cannot be read.
+  virtual std::optional<std::u16string> ProcessExeName(int pid) = 0;
   // The session of process `pid`; none when it cannot be read or the process belongs to no session.
   virtual std::optional<SessionId> ProcessSession(int pid) = 0;
 };

@@ -17,7 +17,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "textutil/utf_convert.h"
@@ -61,6 +63,20 @@ std::string ReadLink(const std::string& link) {
   }
 }
 
+// The executable file name of the process whose /proc folder is `pid_text`. The exe link is the one read
+// per process: a process that has ended (a zombie, not yet reaped) has let go of its memory and with it of
+// its executable, so its link reads as missing, like a kernel thread's or that of another user's process we
+// may not inspect.
+std::optional<std::u16string> ExeNameOf(const std::string& pid_text) {
+  std::string exe = ReadLink("/proc/" + pid_text + "/exe");
+  if (exe.empty()) return std::nullopt;
+  // A running program whose file was replaced or removed (an update) still runs.
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (exe.size() > kDeleted.size() && exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
+  const std::size_t slash = exe.rfind('/');
+  return Utf8ToWide(slash == std::string::npos ? exe : exe.substr(slash + 1));
+}
+
 bool IsDigits(const char* text) {
   if (*text == '\0') return false;
   for (; *text != '\0'; ++text) {
@@ -87,23 +103,20 @@ class LinuxProcessServices final : public ProcessServices {
     if (dir == nullptr) return false;
     while (const dirent* entry = readdir(dir)) {
       if (!IsDigits(entry->d_name)) continue;
-      // The exe link is the one read per process: a process that has ended (a zombie, not yet reaped) has
-      // let go of its memory and with it of its executable, so its link reads as missing, like a kernel
-      // thread's or that of another user's process we may not inspect. This is the check's whole cost
-      // per process; it runs on every timer tick.
-      std::string exe = ReadLink(std::string("/proc/") + entry->d_name + "/exe");
-      if (exe.empty()) continue;
-      // A running program whose file was replaced or removed (an update) still runs.
-      constexpr std::string_view kDeleted = " (deleted)";
-      if (exe.size() > kDeleted.size() && exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
-      const std::size_t slash = exe.rfind('/');
+      std::optional<std::u16string> exe_name = ExeNameOf(entry->d_name);
+      if (!exe_name) continue;
       ProcessEntry process;
       process.pid = std::atoi(entry->d_name);
-      process.exe_name = Utf8ToWide(slash == std::string::npos ? exe : exe.substr(slash + 1));
+      process.exe_name = std::move(*exe_name);
       processes.push_back(std::move(process));
     }
     closedir(dir);
     return true;
+  }
+
+  std::optional<std::u16string> ProcessExeName(int pid) override {
+    if (pid <= 0) return std::nullopt;
+    return ExeNameOf(std::to_string(pid));
   }
 
   std::optional<SessionId> ProcessSession(int pid) override {

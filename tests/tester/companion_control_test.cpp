@@ -28,8 +28,15 @@ class FakeProcessServices final : public platform::ProcessServices {
  public:
   std::optional<SessionId> ActiveConsoleSession() override { return console; }
   bool ListProcesses(std::vector<ProcessEntry>& out) override {
+    ++lists;
     out = processes;
     return list_ok;
+  }
+  std::optional<std::u16string> ProcessExeName(int pid) override {
+    for (const ProcessEntry& process : processes) {
+      if (process.pid == pid) return process.exe_name;
+    }
+    return std::nullopt;
   }
   std::optional<SessionId> ProcessSession(int pid) override {
     queried.push_back(pid);
@@ -43,6 +50,7 @@ class FakeProcessServices final : public platform::ProcessServices {
   std::vector<ProcessEntry> processes;
   std::map<int, SessionId> sessions;  // a pid without an entry cannot be read
   std::vector<int> queried;
+  int lists = 0;
 };
 
 struct DetectionCase {
@@ -91,6 +99,61 @@ TEST(CompanionDetectionTest, AsksForSessionsOfMatchingNamesOnlyAndStopsAtTheFirs
   services.sessions = {{10, "2"}, {11, "7"}, {12, "2"}, {13, "2"}};
   EXPECT_TRUE(IsProcessRunningInConsoleSession(kCompanionExeName, services));
   EXPECT_EQ(services.queried, (std::vector<int>{11, 12}));
+}
+
+// The repeated check keeps the process it found. Each step changes the machine, then checks once: the
+// answer must always be the full check's, and the process list is taken only when the kept process no
+// longer answers for the program in the console session.
+TEST(ConsoleProcessWatchTest, AnswersAsTheFullCheckAndListsOnlyWhenTheKeptProcessNoLongerCounts) {
+  struct Step {
+    const char* what;
+    std::function<void(FakeProcessServices&)> change;
+    bool expected;
+    bool lists;  // whether this check takes the process list
+  };
+  const auto set_processes = [](std::vector<ProcessEntry> processes, std::map<int, SessionId> sessions) {
+    return [=](FakeProcessServices& s) {
+      s.processes = processes;
+      s.sessions = sessions;
+    };
+  };
+  const Step steps[] = {
+      {"not running", set_processes({{10, u"bash"}}, {{10, "2"}}), false, true},
+      {"started", set_processes({{10, u"bash"}, {11, u"vostreln3.exe"}}, {{10, "2"}, {11, "2"}}), true, true},
+      {"still running", [](FakeProcessServices&) {}, true, false},
+      {"other processes come and go", set_processes({{11, u"vostreln3.exe"}, {12, u"top"}}, {{11, "2"}}), true,
+       false},
+      {"a second instance appears", set_processes({{11, u"vostreln3.exe"}, {13, u"vostreln3.exe"}},
+                                                  {{11, "2"}, {13, "2"}}),
+       true, false},
+      {"the kept one ends, the second remains", set_processes({{13, u"vostreln3.exe"}}, {{13, "2"}}), true, true},
+      {"the second is kept now", [](FakeProcessServices&) {}, true, false},
+      {"its pid now runs another program", set_processes({{13, u"bash"}}, {{13, "2"}}), false, true},
+      {"started again", set_processes({{14, u"vostreln3.exe"}}, {{14, "2"}}), true, true},
+      {"the console moves to another session", [](FakeProcessServices& s) { s.console = "5"; }, false, true},
+      {"an instance in the new console session", set_processes({{14, u"vostreln3.exe"}, {15, u"VOSTRELN3.EXE"}},
+                                                               {{14, "2"}, {15, "5"}}),
+       true, true},
+      {"no session at the console", [](FakeProcessServices& s) { s.console.reset(); }, false, true},
+      {"back at the console, the list cannot be taken",
+       [](FakeProcessServices& s) {
+         s.console = "5";
+         s.list_ok = false;
+       },
+       false, true},
+      {"the list can be taken again", [](FakeProcessServices& s) { s.list_ok = true; }, true, true},
+      {"its session can no longer be read", set_processes({{15, u"vostreln3.exe"}}, {}), false, true},
+  };
+  FakeProcessServices services;
+  services.console = "2";
+  ConsoleProcessWatch watch(kCompanionExeName);
+  for (const Step& step : steps) {
+    step.change(services);
+    const int lists_before = services.lists;
+    EXPECT_EQ(watch.IsRunning(services), step.expected) << step.what;
+    EXPECT_EQ(IsProcessRunningInConsoleSession(kCompanionExeName, services), step.expected) << step.what;
+    EXPECT_EQ(services.lists - lists_before - 1 == 1, step.lists) << step.what;
+  }
 }
 
 TEST(EnsureTrailingBackslashTest, AppendsOneSeparatorWhenNoneEndsThePath) {
@@ -276,6 +339,9 @@ TEST(SystemProcessServicesTest, ListsThisProcessWithItsNameAndSession) {
     if (p.pid == getpid()) found = p.exe_name == own_name;
   }
   EXPECT_TRUE(found);
+  EXPECT_EQ(services.ProcessExeName(getpid()), own_name);
+  EXPECT_EQ(services.ProcessExeName(0), std::nullopt);
+  EXPECT_EQ(services.ProcessExeName(-1), std::nullopt);
   // Whether this process counts depends on where the test runs: at the console, in a remote session, or
   // on a machine without sessions. The check must agree with the session it reads.
   const bool at_console = services.ProcessSession(getpid()) && services.ActiveConsoleSession() &&
@@ -284,7 +350,7 @@ TEST(SystemProcessServicesTest, ListsThisProcessWithItsNameAndSession) {
   EXPECT_EQ(IsProcessRunningInConsoleSession(u"no-such-program-vostrel.exe"), false);
 }
 
-TEST(SystemProcessServicesTest, AZombieIsNotListed) {
+TEST(SystemProcessServicesTest, AZombieIsNotListedAndHasNoName) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) _exit(0);
@@ -299,6 +365,7 @@ TEST(SystemProcessServicesTest, AZombieIsNotListed) {
   std::vector<ProcessEntry> processes;
   ASSERT_TRUE(platform::SystemProcessServices().ListProcesses(processes));
   for (const ProcessEntry& p : processes) EXPECT_NE(p.pid, child);
+  EXPECT_EQ(platform::SystemProcessServices().ProcessExeName(child), std::nullopt);
   // Not ours to reap for the process services: it was not started by LaunchProcess.
   EXPECT_EQ(waitpid(child, nullptr, WNOHANG), child);
 }
