@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "process_figures.h"
-#include "spawned.h"
+#include "sim/child_process.h"
 #include "timing.h"
 
 namespace {
@@ -28,7 +28,7 @@ class Counterparts {
  public:
   bool Start(const std::string& bin) {
     std::string line;
-    if (!driver_.Start(bin + "/vostrel-driver-sim", {}) || !driver_.ReadUntil("", line) ||
+    if (!driver_.Start(bin + "/vostrel-driver-sim", {}, kNoInput) || !driver_.ReadUntil("", line) ||
         line.find("running") == std::string::npos) {
       std::fprintf(stderr, "the simulated driver did not start: %s\n", line.c_str());
       return false;
@@ -37,7 +37,7 @@ class Counterparts {
       std::fprintf(stderr, "the simulated driver did not publish: %s\n", line.c_str());
       return false;
     }
-    return companion_.Start(bin + "/vostreln3.exe", {}, true);
+    return companion_.Start(bin + "/vostreln3.exe", {}, kNoInputQuiet);
   }
   ~Counterparts() {
     driver_.Kill(SIGTERM);
@@ -47,16 +47,16 @@ class Counterparts {
   }
 
  private:
-  Spawned driver_;
-  Spawned companion_;
+  ChildProcess driver_;
+  ChildProcess companion_;
 };
 
 // Runs `program` to its first paint: time from its start, and its peak resident memory in KiB.
 bool RunToFirstPaint(const std::string& program, const std::vector<std::string>& args, double& ms, long& peak_kib,
                      std::string* shown_line = nullptr) {
-  Spawned run;
+  ChildProcess run;
   std::string line;
-  if (!run.Start(program, args) || !run.ReadUntil("shown ", line, std::chrono::seconds(60))) {
+  if (!run.Start(program, args, kNoInput) || !run.ReadUntil("shown ", line, std::chrono::seconds(60))) {
     std::fprintf(stderr, "%s did not show its window\n", program.c_str());
     return false;
   }
@@ -144,9 +144,9 @@ bool MeasureIdle(const std::string& bin, int seconds, int runs, int width, int h
   if (!counterparts.Start(bin)) return false;
   std::vector<double> tester_percent, empty_percent;
   for (int run = 0; run < runs; ++run) {
-    Spawned tester, empty;
-    if (!tester.Start(bin + "/vostrelntester", {}, true) ||
-        !empty.Start(bin + "/vostrel-empty-dialog", {std::to_string(width), std::to_string(height)}, true)) {
+    ChildProcess tester, empty;
+    if (!tester.Start(bin + "/vostrelntester", {}, kNoInputQuiet) ||
+        !empty.Start(bin + "/vostrel-empty-dialog", {std::to_string(width), std::to_string(height)}, kNoInputQuiet)) {
       std::fprintf(stderr, "the tester or the empty dialog did not start\n");
       return false;
     }

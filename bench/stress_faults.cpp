@@ -12,7 +12,7 @@
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
-#include "spawned.h"
+#include "sim/child_process.h"
 #include "table.h"
 #include "timing.h"
 
@@ -40,9 +40,9 @@ bool RunUntil(Done done, int timeout_ms) {
   return true;
 }
 
-bool StartDriver(Spawned& driver, const std::string& bin) {
+bool StartDriver(ChildProcess& driver, const std::string& bin) {
   std::string line;
-  return driver.Start(bin + "/vostrel-driver-sim", {}) && driver.ReadUntil("", line) &&
+  return driver.Start(bin + "/vostrel-driver-sim", {}, kNoInput) && driver.ReadUntil("", line) &&
          driver.ReadUntil("", line) && line.find("published") != std::string::npos;
 }
 
@@ -54,7 +54,7 @@ bool ShowsRecord(const std::u16string& text) { return text.find(u"Data is valid"
 
 void RunDriverKill(const std::string& bin, StressReport& report) {
   report.Heading("driver killed with SIGKILL while the tester runs, then started again");
-  Spawned driver;
+  ChildProcess driver;
   if (!StartDriver(driver, bin)) {
     report.Line("driver", "did not start", "a driver", false);
     return;
@@ -87,7 +87,7 @@ void RunDriverKill(const std::string& bin, StressReport& report) {
                                            (survives ? ", ticks on" : ", NO TICKS"),
               "alive, segment missing", dialog_missing && survives);
 
-  Spawned second;
+  ChildProcess second;
   const std::int64_t restart = NowNs();
   if (!StartDriver(second, bin)) {
     report.Line("new driver", "did not start", "a driver", false);
@@ -109,8 +109,8 @@ void RunCompanionKill(const std::string& bin, StressReport& report) {
     report.Line("dialog", "could not be created", "a dialog", false);
     return;
   }
-  Spawned companion;
-  if (!companion.Start(bin + "/vostreln3.exe", {}, true)) {
+  ChildProcess companion;
+  if (!companion.Start(bin + "/vostreln3.exe", {}, kNoInputQuiet)) {
     report.Line("companion", "did not start", "a companion", false);
     return;
   }

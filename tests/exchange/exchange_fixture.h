@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "child_process.h"
+#include "sim/child_process.h"
 #include "isolated_objects.h"
 
 class ExchangeTest : public IsolatedObjectsTest {

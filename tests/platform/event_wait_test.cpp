@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
+#include "sim/child_process.h"
 #include "isolated_objects.h"
 #include "platform/event.h"
 #include "platform/shared_segment.h"

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "child_process.h"
+#include "sim/child_process.h"
 #include "isolated_objects.h"
 #include "platform/event.h"
 #include "platform/object_name.h"

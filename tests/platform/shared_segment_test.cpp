@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "child_process.h"
+#include "sim/child_process.h"
 #include "isolated_objects.h"
 
 namespace {

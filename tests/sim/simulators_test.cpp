@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "sim/child_process.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "isolated_objects.h"

@@ -20,7 +20,7 @@
 #include "app/companion_control.h"
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
-#include "child_process.h"
+#include "sim/child_process.h"
 #include "dialog/qt/qt_dialog_window.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"

@@ -16,7 +16,7 @@
 #include "app/companion_control.h"
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
-#include "child_process.h"
+#include "sim/child_process.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
