@@ -1,15 +1,14 @@
 #include "companion_cost.h"
 
 #include <dirent.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
 #include "app/companion_control.h"
+#include "idle_processes.h"
+#include "sim/child_process.h"
 #include "timing.h"
 
 namespace {
@@ -35,66 +34,64 @@ std::size_t BareProcScan(std::vector<std::string>& names) {
   return names.size();
 }
 
-// Idle children that end with us, whatever happens to us.
-std::vector<pid_t> StartIdleProcesses(int count) {
-  std::vector<pid_t> children;
-  const pid_t parent = getpid();
-  for (int i = 0; i < count; ++i) {
-    const pid_t child = fork();
-    if (child < 0) break;
-    if (child == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (getppid() != parent) _exit(0);
-      for (;;) pause();
-    }
-    children.push_back(child);
-  }
-  return children;
-}
-
-void EndProcesses(const std::vector<pid_t>& children) {
-  for (pid_t child : children) kill(child, SIGKILL);
-  for (pid_t child : children) waitpid(child, nullptr, 0);
-}
-
 }  // namespace
 
-bool MeasureCompanionCheck(int extra_processes, int rounds, std::vector<ResultRow>& rows) {
-  const std::vector<pid_t> children = StartIdleProcesses(extra_processes);
-  if (static_cast<int>(children.size()) != extra_processes) {
-    std::fprintf(stderr, "could only start %zu of %d extra processes\n", children.size(), extra_processes);
-    EndProcesses(children);
+bool MeasureCompanionCheck(const std::string& bin, int extra_processes, int rounds, std::vector<ResultRow>& rows) {
+  const IdleProcesses extra(extra_processes);
+  if (!extra.complete()) {
+    std::fprintf(stderr, "could only start %d of %d extra processes\n", extra.started(), extra_processes);
     return false;
   }
-  std::vector<std::string> names;
-  std::vector<std::int64_t> check_ns, bare_ns;
-  std::size_t listed = 0;
-  bool companion_seen = false;
-  for (int i = 0; i < rounds + 3; ++i) {
-    std::int64_t start = NowNs();
-    companion_seen = IsProcessRunningInConsoleSession(kCompanionExeName);
-    const std::int64_t check_time = NowNs() - start;
-    start = NowNs();
-    listed = BareProcScan(names);
-    const std::int64_t bare_time = NowNs() - start;
-    if (i < 3) continue;
-    check_ns.push_back(check_time);
-    bare_ns.push_back(bare_time);
-  }
-  EndProcesses(children);
+  CompanionControl& companion = SystemCompanionControl();
+  // One row: the tester's check of a timer tick against the bare scan, each the median of `rounds`.
+  const auto measure = [&](const std::string& figure, bool expect_running, const std::string& note) {
+    std::vector<std::string> names;
+    std::vector<std::int64_t> check_ns, bare_ns;
+    std::size_t listed = 0;
+    bool answers_right = true;
+    for (int i = 0; i < rounds + 3; ++i) {
+      std::int64_t start = NowNs();
+      answers_right = companion.IsRunning() == expect_running && answers_right;
+      const std::int64_t check_time = NowNs() - start;
+      start = NowNs();
+      listed = BareProcScan(names);
+      const std::int64_t bare_time = NowNs() - start;
+      if (i < 3) continue;
+      check_ns.push_back(check_time);
+      bare_ns.push_back(bare_time);
+    }
+    ResultRow row;
+    row.figure = figure;
+    const double check_us = QuantileUs(check_ns, 0.5);
+    const double bare_us = QuantileUs(bare_ns, 0.5);
+    row.value = Fixed(check_us, check_us < 100 ? 1 : 0) + " us";
+    row.baseline = Fixed(bare_us, 0) + " us";
+    row.ratio = check_us / bare_us;
+    row.target = "<= " + Fixed(kTargetRatio, 2) + "x";
+    row.pass = row.ratio <= kTargetRatio && answers_right;
+    row.notes.push_back("baseline: list /proc and read every process's exe link; " + std::to_string(listed) +
+                        " processes named; " + note);
+    if (!answers_right) row.notes.push_back("WRONG ANSWER: the check did not see the companion as it is");
+    rows.push_back(row);
+  };
 
-  ResultRow row;
-  row.figure = "companion check per tick, " + std::to_string(extra_processes) + " extra processes";
-  const double check_us = QuantileUs(check_ns, 0.5);
-  const double bare_us = QuantileUs(bare_ns, 0.5);
-  row.value = Fixed(check_us, 0) + " us";
-  row.baseline = Fixed(bare_us, 0) + " us";
-  row.ratio = check_us / bare_us;
-  row.target = "<= " + Fixed(kTargetRatio, 2) + "x";
-  row.pass = row.ratio <= kTargetRatio;
-  row.notes.push_back("baseline: list /proc and read every process's exe link; " + std::to_string(listed) +
-                      " processes named; companion " + (companion_seen ? "running" : "not running") +
-                      " (the check walks them all)");
-  rows.push_back(row);
+  const std::string count = std::to_string(extra_processes);
+  measure("companion check per tick, not running, " + count + " extra processes", false,
+          "the check walks them all");
+  ChildProcess simulated_companion;
+  if (!simulated_companion.Start(bin + "/vostreln3.exe", {}, kNoInputQuiet)) {
+    std::fprintf(stderr, "the simulated companion did not start\n");
+    return false;
+  }
+  const std::int64_t deadline = NowNs() + 10'000'000'000;
+  while (!companion.IsRunning()) {
+    if (NowNs() > deadline) {
+      std::fprintf(stderr, "the simulated companion is not seen running\n");
+      return false;
+    }
+    usleep(10000);
+  }
+  measure("companion check per tick, running, " + count + " extra processes", true,
+          "the check confirms the process it found before");
   return true;
 }

@@ -1,11 +1,12 @@
 #pragma once
-// The companion check of one timer tick (IsProcessRunningInConsoleSession for vostreln3.exe) with many
-// extra processes running, against a bare scan of /proc for the executable names of all processes.
+// The tester's companion check of one timer tick with many extra processes running, against a bare scan
+// of /proc for the executable names of all processes: once while no companion runs (the check walks every
+// process), once while the simulated companion from `bin` runs (the check confirms the process it found).
 
+#include <string>
 #include <vector>
 
 #include "table.h"
 
-// Starts `extra_processes` idle processes, measures, and ends them again. Appends one row. Must run before
-// the process starts any thread (it forks).
-bool MeasureCompanionCheck(int extra_processes, int rounds, std::vector<ResultRow>& rows);
+// Starts `extra_processes` idle processes, measures, and ends them again. Appends two rows.
+bool MeasureCompanionCheck(const std::string& bin, int extra_processes, int rounds, std::vector<ResultRow>& rows);

@@ -1,14 +1,17 @@
 // vostrel-measure: measures the tester against its limits and prints one table, each figure next to a
 // baseline taken in the same run (medians of several runs):
 //   - driver signal -> the dialog shows the new report (target 1 ms), with a breakdown;
-//   - the idle tester's CPU time (target 0.1 % of a core), next to an empty Qt dialog of the same size;
+//   - the idle tester's CPU time (target 0.1 % of a core) with 300 extra processes (--idle-extra), next to
+//     an empty Qt dialog of the same size;
 //   - start until the first report is shown, and peak resident memory (target 1.2x the empty dialog);
-//   - the companion check of one tick with 2,000 extra processes (target 1.3x a bare /proc scan);
+//   - the companion check of one tick with 2,000 extra processes, with and without a running companion
+//     (target 1.3x a bare /proc scan);
 //   - EncryptString and DecryptString for the library's parameter sets (target 1.05x the library's chain).
 // Run it from the optimised build on a display (scripts/bench.sh provides one).
 //
-//   vostrel-measure [--idle-seconds S] [--idle-runs N] [--quick] [--only PART]
-// PART is one of cipher, companion, update, startup, idle. --quick shortens every part (a 10-second idle window, fewer rounds) for a first look. The exit status
+//   vostrel-measure [--idle-seconds S] [--idle-runs N] [--idle-extra N] [--quick] [--only PART]
+// PART is one of cipher, companion, update, startup, idle. --quick shortens every part (a 10-second idle
+// window, fewer rounds) for a first look. The exit status
 // is 0 when every target is met, 1 when one is missed, 2 when a measurement could not be made.
 #include <unistd.h>
 
@@ -39,6 +42,7 @@ struct Options {
   int check_rounds = 40;
   double cipher_scale = 1;
   int extra_processes = 2000;
+  int idle_extra_processes = 300;
   std::string only;  // one part: cipher, companion, update, startup or idle
 };
 
@@ -58,6 +62,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       const int value = std::atoi(argv[++i]);
       if (value <= 0) return false;
       (flag == "--idle-seconds" ? options.idle_seconds : options.idle_runs) = value;
+    } else if (flag == "--idle-extra" && i + 1 < argc) {
+      const std::string text = argv[++i];
+      if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+      options.idle_extra_processes = std::atoi(text.c_str());
     } else {
       return false;
     }
@@ -77,7 +85,7 @@ bool Part(const Options& options, const char* part, const char* title) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: vostrel-measure [--idle-seconds S] [--idle-runs N] [--quick] [--only PART]\n");
+    std::fprintf(stderr, "usage: vostrel-measure [--idle-seconds S] [--idle-runs N] [--idle-extra N] [--quick] [--only PART]\n");
     return 64;
   }
   // Objects of our own, apart from a driver that may be running; the programs started inherit the prefix.
@@ -92,7 +100,7 @@ int main(int argc, char** argv) {
     measured = MeasureCipherCost(options.cipher_scale, rows) && measured;
   }
   if (Part(options, "companion", "companion check with extra processes")) {
-    measured = MeasureCompanionCheck(options.extra_processes, options.check_rounds, rows) && measured;
+    measured = MeasureCompanionCheck(bin, options.extra_processes, options.check_rounds, rows) && measured;
   }
   if (Part(options, "update", "driver signal -> report shown")) {
     LatencyDriver driver;
@@ -113,7 +121,8 @@ int main(int argc, char** argv) {
     const bool started = MeasureStartup(bin, startup ? options.startup_runs : 0, rows, width, height);
     measured = started && measured;
     if (started && Part(options, "idle", "idle CPU")) {
-      measured = MeasureIdle(bin, options.idle_seconds, options.idle_runs, width, height, rows) && measured;
+      measured = MeasureIdle(bin, options.idle_seconds, options.idle_runs, options.idle_extra_processes, width,
+                                 height, rows) && measured;
     }
   }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "idle_processes.h"
 #include "process_figures.h"
 #include "sim/child_process.h"
 #include "timing.h"
@@ -139,9 +140,16 @@ bool MeasureStartup(const std::string& bin, int runs, std::vector<ResultRow>& ro
   return true;
 }
 
-bool MeasureIdle(const std::string& bin, int seconds, int runs, int width, int height, std::vector<ResultRow>& rows) {
+bool MeasureIdle(const std::string& bin, int seconds, int runs, int extra_processes, int width, int height,
+                 std::vector<ResultRow>& rows) {
+  const IdleProcesses extra(extra_processes);
+  if (!extra.complete()) {
+    std::fprintf(stderr, "could only start %d of %d extra processes\n", extra.started(), extra_processes);
+    return false;
+  }
   Counterparts counterparts;
   if (!counterparts.Start(bin)) return false;
+  const int processes = CountProcesses();
   std::vector<double> tester_percent, empty_percent;
   for (int run = 0; run < runs; ++run) {
     ChildProcess tester, empty;
@@ -177,8 +185,9 @@ bool MeasureIdle(const std::string& bin, int seconds, int runs, int width, int h
   row.ratio = empty > 0 ? tester / empty : 0;
   row.target = "<= " + Fixed(kIdleTargetPercent, 1) + " % of a core";
   row.pass = tester <= kIdleTargetPercent;
-  row.notes.push_back("median of " + std::to_string(runs) + " windows; published record, companion running; "
-                      "baseline: an empty Qt dialog of the same size, side by side");
+  row.notes.push_back("median of " + std::to_string(runs) + " windows; published record, companion running, " +
+                      std::to_string(processes) + " processes on the machine (" + std::to_string(extra_processes) +
+                      " of them extra, as on a desktop); baseline: an empty Qt dialog of the same size, side by side");
   rows.push_back(row);
   return true;
 }

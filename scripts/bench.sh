@@ -4,7 +4,7 @@
 # vostrel-measure, whose table closes the output: each figure next to a baseline taken in the same run,
 # the ratio, the target and whether it is met. Without a display the programs run on a virtual one (Xvfb).
 #
-#   scripts/bench.sh [--quick] [--idle-seconds S] [--idle-runs N] [--only PART]
+#   scripts/bench.sh [--quick] [--idle-seconds S] [--idle-runs N] [--idle-extra N] [--only PART]
 #
 # The options go to vostrel-measure (see bench/measure_main.cpp); --quick also shortens vostrel-bench.
 # Exit status: 0 when every target is met, 1 when one is missed, 2 when a measurement could not be made.
