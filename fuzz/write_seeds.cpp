@@ -14,22 +14,13 @@
 
 #include "loginparams/login_params.h"
 #include "loginparams/passphrase_cipher.h"
+#include "tests/support/example_record.h"
 
 namespace {
 
 using namespace std::string_literals;
 
 constexpr const char* kPassphrase = "fuzz passphrase";
-
-// The driver's document for a typical user.
-constexpr std::string_view kExample =
-    "<?xml version=\"1.0\" encoding=\"utf-8\" ?><VostrelLoginParams Version=\"1.0\">"
-    "<ClientLoginOption>1</ClientLoginOption><ClientLoginParamsSource>1</ClientLoginParamsSource>"
-    "<AuthenticationName>jdoe</AuthenticationName><AuthenticationPassword></AuthenticationPassword>"
-    "<ComputerName>PC042</ComputerName><DomainName>EXAMPLE</DomainName><DomainSID>S-1-5-21-1-2-3</DomainSID>"
-    "<HostLocation>0</HostLocation><ServerName>srv01</ServerName><ServerPort>7220</ServerPort>"
-    "<SSLMode>1</SSLMode><LumacordMode>0</LumacordMode><LumacordVennetID></LumacordVennetID>"
-    "<LumacordController></LumacordController></VostrelLoginParams>";
 
 // What the reader tolerates: other order, white space, comments, CDATA, unknown elements and attributes,
 // references, empty elements, numbers with signs and overflow.
@@ -100,7 +91,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path root = argv[1];
 
   const auto fromXml = root / "fuzz_from_xml";
-  Write(fromXml / "example.xml", kExample);
+  Write(fromXml / "example.xml", kExampleRecordDocument);
   Write(fromXml / "tolerant.xml", kTolerant);
   for (const auto& [name, text] : kRejected) Write(fromXml / (name + ".xml"), text);
 
@@ -110,9 +101,11 @@ int main(int argc, char** argv) {
   record.ToXml(written, kPassphrase);
 
   const auto withPassphrase = root / "fuzz_from_xml_passphrase";
-  for (const auto& [name, text] : CipherTexts(std::string(kExample))) Write(withPassphrase / ("example_" + name), text);
+  for (const auto& [name, text] : CipherTexts(std::string(kExampleRecordDocument))) {
+    Write(withPassphrase / ("example_" + name), text);
+  }
   Write(withPassphrase / "tolerant_written", written);
-  Write(withPassphrase / "plain_example.xml", kExample);
+  Write(withPassphrase / "plain_example.xml", kExampleRecordDocument);
 
   // Mode byte: bit 0 the wide form (UTF-16LE), bit 1 the passphrase in the input.
   const auto decrypt = root / "fuzz_decrypt_string";
@@ -122,6 +115,6 @@ int main(int argc, char** argv) {
     Write(decrypt / ("passphrase_" + name), "\x02"s + kPassphrase + "\n" + text);
   }
   Write(decrypt / "section_seven", "\x00\xA7" "7" "00112233445566778899AABBCCDDEEFF"s);
-  Write(decrypt / "plain_example", "\x00"s + std::string(kExample));
+  Write(decrypt / "plain_example", "\x00"s + std::string(kExampleRecordDocument));
   return 0;
 }

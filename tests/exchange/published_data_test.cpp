@@ -9,20 +9,14 @@
 
 #include "exchange/object_names.h"
 #include "exchange_fixture.h"
+#include "tests/support/example_record.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using PublishedDataTest = ExchangeTest;
 
-const std::string kSampleRecord =
-    "<?xml version=\"1.0\" encoding=\"utf-8\" ?><VostrelLoginParams Version=\"1.0\">"
-    "<ClientLoginOption>1</ClientLoginOption><ClientLoginParamsSource>1</ClientLoginParamsSource>"
-    "<AuthenticationName>jdoe</AuthenticationName><AuthenticationPassword></AuthenticationPassword>"
-    "<ComputerName>PC042</ComputerName><DomainName>EXAMPLE</DomainName><DomainSID>S-1-5-21-1-2-3</DomainSID>"
-    "<HostLocation>0</HostLocation><ServerName>srv01</ServerName><ServerPort>7220</ServerPort>"
-    "<SSLMode>1</SSLMode><LumacordMode>0</LumacordMode><LumacordVennetID></LumacordVennetID>"
-    "<LumacordController></LumacordController></VostrelLoginParams>";
+const std::string kSampleRecord(kExampleRecordDocument);
 
 const std::u16string kSampleReport =
     u"VostrelLoginParams\r\n"
