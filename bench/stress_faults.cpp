@@ -9,6 +9,7 @@
 #include "app/companion_control.h"
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
+#include "event_loop_wait.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
@@ -29,16 +30,6 @@ class TickingDialog final : public CVostrelntesterDlg {
   }
   std::vector<std::int64_t> ticks;
 };
-
-template <class Done>
-bool RunUntil(Done done, int timeout_ms) {
-  const std::int64_t deadline = NowNs() + static_cast<std::int64_t>(timeout_ms) * 1000000;
-  while (!done()) {
-    if (NowNs() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 bool StartDriver(ChildProcess& driver, const std::string& bin) {
   std::string line;
@@ -64,7 +55,7 @@ void RunDriverKill(const std::string& bin, StressReport& report) {
     report.Line("dialog", "could not be created", "a dialog", false);
     return;
   }
-  const bool shown_first = RunUntil([&] { return ShowsRecord(dialog.GetDlgItemText(IDC_USER_INFO)); }, 10000);
+  const bool shown_first = RunEventsUntil([&] { return ShowsRecord(dialog.GetDlgItemText(IDC_USER_INFO)); }, 10000);
   report.Line("record shown before the kill", shown_first ? "yes" : "no", "yes", shown_first);
 
   const std::int64_t kill_time = NowNs();
@@ -80,9 +71,9 @@ void RunDriverKill(const std::string& bin, StressReport& report) {
   // The dialog reads too when its event is signalled, and lives on through ticks with no driver.
   SetNamedEvent(kGetUserDataEventName);
   const bool dialog_missing =
-      RunUntil([&] { return dialog.GetDlgItemText(IDC_USER_INFO) == kSegmentMissingText; }, 10000);
+      RunEventsUntil([&] { return dialog.GetDlgItemText(IDC_USER_INFO) == kSegmentMissingText; }, 10000);
   const std::size_t ticks = dialog.ticks.size() + 2;
-  const bool survives = RunUntil([&] { return dialog.ticks.size() >= ticks; }, 10000);
+  const bool survives = RunEventsUntil([&] { return dialog.ticks.size() >= ticks; }, 10000);
   report.Line("dialog after the kill", std::string(dialog_missing ? "shows that the segment does not exist" : "no") +
                                            (survives ? ", ticks on" : ", NO TICKS"),
               "alive, segment missing", dialog_missing && survives);
@@ -93,7 +84,7 @@ void RunDriverKill(const std::string& bin, StressReport& report) {
     report.Line("new driver", "did not start", "a driver", false);
     return;
   }
-  const bool shown_again = RunUntil([&] { return ShowsRecord(dialog.GetDlgItemText(IDC_USER_INFO)); }, 10000);
+  const bool shown_again = RunEventsUntil([&] { return ShowsRecord(dialog.GetDlgItemText(IDC_USER_INFO)); }, 10000);
   report.Line("record shown again", shown_again ? "yes, " + Ms(NowNs() - restart) + " after the new driver's start"
                                                 : "no",
               "yes", shown_again);
@@ -114,19 +105,20 @@ void RunCompanionKill(const std::string& bin, StressReport& report) {
     report.Line("companion", "did not start", "a companion", false);
     return;
   }
-  const bool seen = RunUntil([&] { return dialog.GetDlgItemText(IDC_START_TERMINATE) == kTerminateText; }, 10000);
+  const bool seen =
+      RunEventsUntil([&] { return dialog.GetDlgItemText(IDC_START_TERMINATE) == kTerminateText; }, 10000);
   report.Line("button while the companion runs", seen ? "Terminate vostreln3.exe" : "no change", "Terminate",
               seen);
   // Right after a tick, so that the next one is a whole period away.
   const std::size_t ticks = dialog.ticks.size() + 1;
-  RunUntil([&] { return dialog.ticks.size() >= ticks; }, 10000);
+  RunEventsUntil([&] { return dialog.ticks.size() >= ticks; }, 10000);
   const std::int64_t kill_time = NowNs();
   companion.Kill(SIGKILL);
   // Not reaped here: a killed companion that nobody reaps must not count as running either.
   siginfo_t info{};
   waitid(P_PID, static_cast<id_t>(companion.pid()), &info, WEXITED | WNOWAIT);
   const std::size_t ticks_at_kill = dialog.ticks.size();
-  const bool flipped = RunUntil([&] { return dialog.GetDlgItemText(IDC_START_TERMINATE) == kStartText; }, 10000);
+  const bool flipped = RunEventsUntil([&] { return dialog.GetDlgItemText(IDC_START_TERMINATE) == kStartText; }, 10000);
   const std::size_t ticks_to_flip = dialog.ticks.size() - ticks_at_kill;
   report.Line("button flips to Start", flipped ? Ms(NowNs() - kill_time) + " after the kill, at tick " +
                                                      std::to_string(ticks_to_flip) + " after it"

@@ -7,6 +7,7 @@
 
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
+#include "event_loop_wait.h"
 #include "process_figures.h"
 #include "sample_record.h"
 #include "table.h"
@@ -46,17 +47,16 @@ class StormDialog final : public CVostrelntesterDlg {
 // Runs the event loop until `done`, at most `timeout_ms`, noting the peak resident memory on the way.
 template <class Done>
 bool RunUntil(Done done, int timeout_ms, long& peak_kib) {
-  const std::int64_t deadline = NowNs() + static_cast<std::int64_t>(timeout_ms) * 1000000;
   std::int64_t next_sample = 0;
-  while (!done()) {
-    if (NowNs() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (NowNs() >= next_sample) {
-      peak_kib = std::max(peak_kib, ResidentKib());
-      next_sample = NowNs() + 20000000;
-    }
-  }
-  return true;
+  return RunEventsUntil(
+      [&] {
+        if (NowNs() >= next_sample) {
+          peak_kib = std::max(peak_kib, ResidentKib());
+          next_sample = NowNs() + 20000000;
+        }
+        return done();
+      },
+      timeout_ms);
 }
 
 std::string Ms(double ms) { return Fixed(ms, 1) + " ms"; }

@@ -10,6 +10,7 @@
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
 #include "dialog/qt/qt_dialog_window.h"
+#include "event_loop_wait.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
 #include "exchange/shared_memory.h"
@@ -70,17 +71,6 @@ class Sink final : public QObject {
   int handled = 0;
 };
 
-// Runs the event loop until `done`, for at most `timeout_ms`.
-template <class Done>
-bool RunUntil(Done done, int timeout_ms) {
-  const std::int64_t deadline = NowNs() + static_cast<std::int64_t>(timeout_ms) * 1000000;
-  while (!done()) {
-    if (NowNs() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-  }
-  return true;
-}
-
 void Settle(int ms) {
   const std::int64_t until = NowNs() + static_cast<std::int64_t>(ms) * 1000000;
   while (NowNs() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -121,12 +111,12 @@ bool MeasureUpdateLatency(LatencyDriver& driver, int rounds, std::vector<ResultR
       const int before = dialog.updates;
       dialog.painted_ns = 0;
       driver.PublishAndSignal();
-      ok = RunUntil([&] { return dialog.updates > before; }, 10000);
+      ok = RunEventsUntil([&] { return dialog.updates > before; }, 10000);
       if (!ok) break;
       shown.push_back(dialog.updated_ns - driver.SentNs());
       to_handler.push_back(dialog.handler_start_ns - driver.SentNs());
       handler.push_back(dialog.updated_ns - dialog.handler_start_ns);
-      if (RunUntil([&] { return dialog.painted_ns > dialog.updated_ns; }, 200)) {
+      if (RunEventsUntil([&] { return dialog.painted_ns > dialog.updated_ns; }, 200)) {
         painted.push_back(dialog.painted_ns - driver.SentNs());
       }
       Settle(2);
@@ -134,7 +124,7 @@ bool MeasureUpdateLatency(LatencyDriver& driver, int rounds, std::vector<ResultR
     for (int i = 0; i < kBlock && ok; ++i) {
       const int before = sink.handled;
       driver.WakeBare();
-      ok = RunUntil([&] { return sink.handled > before; }, 10000);
+      ok = RunEventsUntil([&] { return sink.handled > before; }, 10000);
       if (!ok) break;
       bare.push_back(sink.handled_ns - driver.SentNs());
       Settle(2);
