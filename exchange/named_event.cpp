@@ -2,10 +2,11 @@
 
 #include "exchange/full_object_name.h"
 
-platform::Event CreateNamedEvent(std::u16string_view name, bool manual_reset, bool initial_state) {
+platform::Event CreateNamedEvent(std::u16string_view name, bool manual_reset, bool initial_state,
+                                 platform::Error* error) {
   return platform::Event::CreateOrOpen(GlobalObjectName(name),
                                        manual_reset ? platform::ResetMode::kManual : platform::ResetMode::kAutomatic,
-                                       initial_state);
+                                       initial_state, nullptr, error);
 }
 
 bool SetNamedEvent(std::u16string_view name) {

@@ -8,8 +8,9 @@
 
 // Creates the event "Global\<name>" with the given reset mode and initial state, or opens the existing one,
 // which keeps its own mode and state. The caller owns the returned event; it is invalid on failure. A
-// created event is accessible to the creating account only.
-platform::Event CreateNamedEvent(std::u16string_view name, bool manual_reset, bool initial_state);
+// created event is accessible to the creating account only. `error`, when given, tells why it failed.
+platform::Event CreateNamedEvent(std::u16string_view name, bool manual_reset, bool initial_state,
+                                 platform::Error* error = nullptr);
 
 // Sets the existing event "Global\<name>". False, creating nothing, when there is none.
 bool SetNamedEvent(std::u16string_view name);

@@ -19,10 +19,10 @@ ESharedMemory& ESharedMemory::operator=(ESharedMemory&& other) noexcept {
 
 ESharedMemory::~ESharedMemory() { Close(); }
 
-bool ESharedMemory::Create(std::u16string_view name, std::uint32_t size, bool global) {
+bool ESharedMemory::Create(std::u16string_view name, std::uint32_t size, bool global, platform::Error* error) {
   Close();
   bool existed = false;
-  segment_ = platform::SharedSegment::CreateOrOpen(SegmentObjectName(name, global), size, &existed);
+  segment_ = platform::SharedSegment::CreateOrOpen(SegmentObjectName(name, global), size, &existed, error);
   if (!segment_.IsValid()) return false;
   // Bound to the real size: a caller asking for more than an existing segment holds must not read or
   // write past its end.
@@ -36,8 +36,8 @@ void ESharedMemory::Close() {
   size_ = 0;
 }
 
-bool ESharedMemory::Exists(std::u16string_view name, bool global) {
-  return platform::SharedSegment::Exists(SegmentObjectName(name, global));
+bool ESharedMemory::Exists(std::u16string_view name, bool global, platform::Error* error) {
+  return platform::SharedSegment::Exists(SegmentObjectName(name, global), error);
 }
 
 bool ESharedMemory::Read(void* buffer, std::uint32_t length) {

@@ -21,14 +21,16 @@ class ESharedMemory {
 
   // Releases any earlier view, then creates the segment (`size` zero bytes) or opens the existing one and
   // maps it read/write. True when mapped; a failure leaves the object closed. The remembered size is
-  // `size`, but never more than the segment's real size: an existing segment keeps its own.
-  bool Create(std::u16string_view name, std::uint32_t size, bool global);
+  // `size`, but never more than the segment's real size: an existing segment keeps its own. `error`, when
+  // given, tells why it failed.
+  bool Create(std::u16string_view name, std::uint32_t size, bool global, platform::Error* error = nullptr);
 
   // Releases the view and the segment. Closing a closed object does nothing.
   void Close();
 
   // True when a segment of that name exists and may be opened for reading and writing. Keeps nothing open.
-  static bool Exists(std::u16string_view name, bool global);
+  // `error`, when given, tells why not (platform::Error::kNotFound when there is none).
+  static bool Exists(std::u16string_view name, bool global, platform::Error* error = nullptr);
 
   // Copies min(length, remembered size) bytes from the start of the view into `buffer`, raw and without
   // any lock. False, with `buffer` untouched, when nothing is mapped.
