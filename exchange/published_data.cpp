@@ -1,33 +1,50 @@
 #include "exchange/published_data.h"
 
-#include <array>
-#include <thread>
-
-#include "exchange/object_names.h"
 #include "loginparams/login_params.h"
 #include "textutil/replace_all.h"
+#include "textutil/utf_convert.h"
 
-std::u16string ReadPublishedData(ESharedMemory& segment) {
-  std::u16string result;
-  if (!ESharedMemory::Exists(kUserDataSegmentName, true)) return std::u16string(kSegmentMissingText);
+namespace {
 
-  segment.Create(kUserDataSegmentName, kUserDataSegmentSize, true);
-  // One byte more than the segment, always NUL: a copy without a NUL of its own ends there.
-  std::array<char, kUserDataSegmentSize + 1> buffer{};
-  for (int attempt = 0; attempt < kPublishedDataTries; ++attempt) {
-    segment.Read(buffer.data(), kUserDataSegmentSize);
-    if (buffer[0] == '<') {
-      VostrelLoginParams record;
-      record.FromXml(buffer.data(), "");
-      record.AppendReport(result);
-      ReplaceAll(result, u"\n", u"\r\n");
-      break;
-    }
-    std::this_thread::sleep_for(kPublishedDataPause);
+std::u16string Cause(const PublishedDocument& read) {
+  switch (read.outcome) {
+    case PublishedDocumentOutcome::kNotAccessible:
+      return read.error == platform::Error::kIncompatible
+                 ? u"Shared memory cannot be used: its name is taken by an object that is not a segment"
+                 : u"Shared memory cannot be used: it belongs to another account or is open to other accounts";
+    case PublishedDocumentOutcome::kBusy:
+      return u"Shared memory is busy: another process holds it locked";
+    case PublishedDocumentOutcome::kKeptChanging:
+      return u"Could not query information from shared memory: it changed during every read";
+    default:
+      return read.error == platform::Error::kOutOfResources
+                 ? u"Shared memory cannot be used: out of memory, descriptors or shared-memory space"
+                 : u"Shared memory cannot be used: the system refused to open it";
   }
-  // The driver, not the reader, keeps the segment alive: a dead driver's last record must not outlive it.
-  segment.Close();
+}
 
-  if (result.empty()) result = kNothingPublishedText;
+}  // namespace
+
+std::u16string PublishedDataText(const PublishedDocument& read, bool* valid) {
+  if (valid != nullptr) *valid = false;
+  switch (read.outcome) {
+    case PublishedDocumentOutcome::kSegmentMissing: return std::u16string(kSegmentMissingText);
+    case PublishedDocumentOutcome::kNothingPublished: return std::u16string(kNothingPublishedText);
+    case PublishedDocumentOutcome::kDocument: break;
+    default: {
+      std::u16string line = Cause(read);
+      if (!read.object.empty()) line += u" (" + Utf8ToWide(read.object) + u")";
+      return line;
+    }
+  }
+  VostrelLoginParams record;
+  // A text that is no record leaves the record reset, and its report says it is invalid.
+  record.FromXml(read.document.c_str(), "");
+  if (valid != nullptr) *valid = record.DataValid;
+  std::u16string result;
+  record.AppendReport(result);
+  ReplaceAll(result, u"\n", u"\r\n");
   return result;
 }
+
+std::u16string ReadPublishedData(ESharedMemory& segment) { return PublishedDataText(ReadPublishedDocument(segment)); }

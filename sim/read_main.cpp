@@ -1,36 +1,60 @@
 // vostrel-read: the headless view of the published login record, for scripts and machines without a
 // display. It prints the text that the dialog shows in its report field.
-//
-// Exit status: 0 valid record, 1 record invalid, 2 segment missing, 3 nothing published, 64 usage error.
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "app/system_time.h"
 #include "exchange/command_poster.h"
 #include "exchange/notify_thread.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
-#include "loginparams/login_params.h"
+#include "sim/masked_document.h"
 #include "sim/stop_signal.h"
+#include "sim/terminal_text.h"
 #include "textutil/utf_convert.h"
 
 namespace {
 
-enum ExitStatus { kValid = 0, kInvalid = 1, kSegmentMissing = 2, kNothingPublished = 3, kUsage = 64 };
+enum ExitStatus {
+  kValid = 0,
+  kInvalid = 1,
+  kSegmentMissing = 2,
+  kNothingPublished = 3,
+  kNotAccessible = 4,
+  kBusy = 5,
+  kNoResources = 6,
+  kUsage = 64,
+  kOutputFailed = 74,
+};
 
 void PrintUsage(std::FILE* out) {
   std::fputs(
-      "usage: vostrel-read [--xml] [--watch [--timeout S]]\n"
+      "usage: vostrel-read [--xml [--show-password]] [--watch [--timeout S]]\n"
       "Prints the published login record as the tester's dialog shows it (CR LF line ends).\n"
-      "  --xml        print the published XML document as it stands instead\n"
-      "  --watch      print again after each update notice, with its UTC time, until interrupted\n"
-      "  --timeout S  with --watch: stop after S seconds\n"
-      "Exit status: 0 valid record, 1 record invalid, 2 segment missing, 3 nothing published, 64 usage error.\n",
+      "  --xml            print the published XML document instead, the password's content masked\n"
+      "  --show-password  with --xml: print the password as it stands\n"
+      "  --watch          print again after each update notice, with its UTC time, until interrupted\n"
+      "  --timeout S      with --watch: stop after S seconds\n"
+      "On a terminal, control characters in the record (other than tab, CR and LF) are shown as \\xNN.\n"
+      "Exit status:\n"
+      "  0   valid record\n"
+      "  1   record invalid\n"
+      "  2   segment missing (no driver)\n"
+      "  3   nothing published\n"
+      "  4   segment not accessible (another account's, open to others, or not a segment)\n"
+      "  5   segment busy (locked by another process, or rewritten during every read)\n"
+      "  6   out of resources or another system failure\n"
+      "  64  usage error\n"
+      "  74  standard output could not be written\n",
       out);
 }
 
@@ -40,31 +64,52 @@ int UsageError(const std::string& message) {
   return kUsage;
 }
 
-// Status of a text that ReadPublishedData returned.
-int StatusOf(const std::u16string& text) {
-  if (text == kSegmentMissingText) return kSegmentMissing;
-  if (text == kNothingPublishedText) return kNothingPublished;
-  return text.starts_with(u"VostrelLoginParams\r\nData is valid\r\n") ? kValid : kInvalid;
+int StatusOf(const PublishedDocument& read, bool valid) {
+  switch (read.outcome) {
+    case PublishedDocumentOutcome::kDocument: return valid ? kValid : kInvalid;
+    case PublishedDocumentOutcome::kSegmentMissing: return kSegmentMissing;
+    case PublishedDocumentOutcome::kNothingPublished: return kNothingPublished;
+    case PublishedDocumentOutcome::kNotAccessible: return kNotAccessible;
+    case PublishedDocumentOutcome::kBusy:
+    case PublishedDocumentOutcome::kKeptChanging: return kBusy;
+    case PublishedDocumentOutcome::kNoResources: return kNoResources;
+  }
+  return kNoResources;
 }
 
-// Copies the published document out of the segment as it stands: up to its first NUL, at most the
-// segment's size. Waits for publication the same way the report does.
-int ReadXml(std::string& document) {
-  if (!ESharedMemory::Exists(kUserDataSegmentName, true)) return kSegmentMissing;
-  ESharedMemory segment;
-  segment.Create(kUserDataSegmentName, kUserDataSegmentSize, true);
-  std::string copy(kUserDataSegmentSize, '\0');
-  for (int attempt = 0; attempt < kPublishedDataTries; ++attempt) {
-    if (segment.Read(copy.data(), kUserDataSegmentSize) && copy[0] == '<') {
-      copy.resize(copy.find('\0') == std::string::npos ? copy.size() : copy.find('\0'));
-      document = copy;
-      VostrelLoginParams record;
-      return record.FromXml(document.c_str(), "") ? kValid : kInvalid;
-    }
-    std::this_thread::sleep_for(kPublishedDataPause);
+// Standard output, shown visibly on a terminal, with its first failure remembered.
+class Output {
+ public:
+  Output() : terminal_(isatty(STDOUT_FILENO) == 1) {}
+
+  // Writes `utf8` and a line feed unless it ends with one.
+  void Line(std::string_view utf8) {
+    const std::string shown = terminal_ ? EscapeControlCharacters(utf8) : std::string(utf8);
+    if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size()) Fail();
+    if (!utf8.ends_with('\n') && std::fputc('\n', stdout) == EOF) Fail();
+    if (std::fflush(stdout) != 0) Fail();
   }
-  return kNothingPublished;
-}
+  void Line(const std::u16string& text) { Line(WideToUtf8(text)); }
+
+  bool failed() const { return failed_; }
+  // The exit status once everything is written: `status`, or kOutputFailed with a message.
+  int Finish(int status) {
+    if (std::fflush(stdout) != 0) Fail();
+    if (!failed_) return status;
+    std::fprintf(stderr, "vostrel-read: cannot write to standard output: %s\n", std::strerror(error_));
+    return kOutputFailed;
+  }
+
+ private:
+  void Fail() {
+    if (!failed_) error_ = errno;
+    failed_ = true;
+  }
+
+  const bool terminal_;
+  bool failed_ = false;
+  int error_ = 0;
+};
 
 // Collects the notification thread's commands for the main thread.
 class CommandQueue : public CommandPoster {
@@ -96,37 +141,67 @@ class CommandQueue : public CommandPoster {
   bool stopped_ = false;
 };
 
-void PrintText(const std::u16string& text) {
-  const std::string utf8 = WideToUtf8(text);
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-  if (!text.ends_with(u"\n")) std::fputs("\n", stdout);
-  std::fflush(stdout);
+// Reads once and prints the report; returns the read's status.
+int PrintReport(ESharedMemory& segment, Output& out) {
+  const PublishedDocument read = ReadPublishedDocument(segment);
+  bool valid = false;
+  out.Line(PublishedDataText(read, &valid));
+  return StatusOf(read, valid);
 }
 
-int Watch(std::chrono::steady_clock::time_point deadline) {
+int PrintXml(bool show_password, Output& out) {
+  ESharedMemory segment;
+  const PublishedDocument read = ReadPublishedDocument(segment);
+  bool valid = false;
+  const std::u16string text = PublishedDataText(read, &valid);
+  if (read.outcome == PublishedDocumentOutcome::kDocument) {
+    out.Line(show_password ? read.document : MaskPassword(read.document));
+  } else {
+    out.Line(text);
+  }
+  return StatusOf(read, valid);
+}
+
+int Watch(std::chrono::steady_clock::time_point deadline, Output& out) {
   CommandQueue queue;
   StopSignal on_signal([&queue] { queue.Stop(); });
   auto thread = std::make_unique<VostrelN3NotiyThread>(&queue);
   thread->Start();
 
   ESharedMemory segment;
-  std::u16string text = ReadPublishedData(segment);
-  PrintText(text);
-  while (queue.WaitForUpdate(deadline)) {
-    text = ReadPublishedData(segment);
-    PrintText(u"Information updated: " + FormatSystemTime(CurrentSystemTime()));
-    PrintText(text);
+  int status = PrintReport(segment, out);
+  while (!out.failed() && queue.WaitForUpdate(deadline)) {
+    out.Line(u"Information updated: " + FormatSystemTime(CurrentSystemTime()));
+    status = PrintReport(segment, out);
   }
   VostrelN3NotiyThread::StopAndDelete(thread);
-  return StatusOf(text);
+  return status;
+}
+
+// Parses a number of seconds; a value too large for the clock means no deadline at all.
+bool ParseDeadline(std::string_view value, std::chrono::steady_clock::time_point& deadline) {
+  unsigned long long seconds = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+  if (end != value.data() + value.size() || value.empty() || (ec != std::errc() && ec != std::errc::result_out_of_range)) {
+    return false;
+  }
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  const auto room = std::chrono::duration_cast<std::chrono::seconds>(Clock::time_point::max() - now).count();
+  deadline = ec == std::errc::result_out_of_range || seconds >= static_cast<unsigned long long>(room)
+                 ? Clock::time_point::max()
+                 : now + std::chrono::seconds(seconds);
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool xml = false;
+  bool show_password = false;
   bool watch = false;
-  long long timeout_s = -1;
+  bool has_timeout = false;
+  auto deadline = std::chrono::steady_clock::time_point::max();
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -134,42 +209,29 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--xml") {
       xml = true;
+    } else if (arg == "--show-password") {
+      show_password = true;
     } else if (arg == "--watch") {
       watch = true;
     } else if (arg == "--timeout") {
       if (++i >= argc) return UsageError("--timeout needs a number of seconds");
-      const std::string_view value = argv[i];
-      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), timeout_s);
-      if (ec != std::errc() || end != value.data() + value.size() || timeout_s < 0) {
-        return UsageError("--timeout needs a number of seconds, got '" + std::string(value) + "'");
+      if (!ParseDeadline(argv[i], deadline)) {
+        return UsageError("--timeout needs a number of seconds, got '" + std::string(argv[i]) + "'");
       }
+      has_timeout = true;
+    } else if (arg.starts_with("-")) {
+      return UsageError("unknown option '" + std::string(arg) + "'");
     } else {
-      return UsageError("unknown argument '" + std::string(arg) + "'");
+      return UsageError("unexpected argument '" + std::string(arg) + "'");
     }
   }
   if (xml && watch) return UsageError("--xml and --watch exclude each other");
-  if (timeout_s >= 0 && !watch) return UsageError("--timeout needs --watch");
+  if (has_timeout && !watch) return UsageError("--timeout needs --watch");
+  if (show_password && !xml) return UsageError("--show-password needs --xml");
 
-  if (xml) {
-    std::string document;
-    const int status = ReadXml(document);
-    if (status == kSegmentMissing) {
-      PrintText(std::u16string(kSegmentMissingText));
-    } else if (status == kNothingPublished) {
-      PrintText(std::u16string(kNothingPublishedText));
-    } else {
-      std::fwrite(document.data(), 1, document.size(), stdout);
-      std::fputs("\n", stdout);
-    }
-    return status;
-  }
-  if (watch) {
-    const auto deadline = timeout_s >= 0 ? std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s)
-                                         : std::chrono::steady_clock::time_point::max();
-    return Watch(deadline);
-  }
+  Output out;
+  if (xml) return out.Finish(PrintXml(show_password, out));
+  if (watch) return out.Finish(Watch(deadline, out));
   ESharedMemory segment;
-  const std::u16string text = ReadPublishedData(segment);
-  PrintText(text);
-  return StatusOf(text);
+  return out.Finish(PrintReport(segment, out));
 }

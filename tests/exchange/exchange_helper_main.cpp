@@ -7,11 +7,11 @@
 //                         signal         sets the update event
 //                       At end of input it closes its objects and exits 0.
 //   signal-loop         opens the update event, says "ready", and sets it over and over until end of input.
-//   stress-writer       opens (or creates) the segment, says "ready", and rewrites it with two records and
-//                       garbage in turn until end of input.
+//   stress-writer       opens (or creates) the segment, says "ready", and rewrites it with two records of
+//                       the same shape (StressRecord('a') and StressRecord('b')) and garbage in turn until
+//                       end of input.
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -75,19 +75,17 @@ int SignalLoop() {
   }
 }
 
+// Two records of the same shape that differ only in long field texts: a copy torn between them is still a
+// well-formed record, with fields half of one and half of the other.
+std::string StressRecord(char fill) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\" ?><VostrelLoginParams Version=\"1.0\">"
+         "<AuthenticationName>" + std::string(900, fill) + "</AuthenticationName>"
+         "<ComputerName>" + std::string(900, fill) + "</ComputerName>"
+         "<ServerName>" + std::string(900, fill) + "</ServerName></VostrelLoginParams>";
+}
+
 int StressWriter() {
-  static const std::string kRecordA =
-      "<?xml version=\"1.0\" encoding=\"utf-8\" ?><VostrelLoginParams Version=\"1.0\">"
-      "<ClientLoginOption>1</ClientLoginOption><ClientLoginParamsSource>1</ClientLoginParamsSource>"
-      "<AuthenticationName>alpha</AuthenticationName><AuthenticationPassword>secret</AuthenticationPassword>"
-      "<ComputerName>PC-A</ComputerName><DomainName>EXAMPLE</DomainName><DomainSID>S-1-5-21-1</DomainSID>"
-      "<HostLocation>1</HostLocation><ServerName>server-a.example</ServerName><ServerPort>7220</ServerPort>"
-      "<SSLMode>2</SSLMode><LumacordMode>1</LumacordMode><LumacordVennetID>vennet</LumacordVennetID>"
-      "<LumacordController>controller</LumacordController></VostrelLoginParams>";
-  static const std::string kRecordB =
-      "<?xml version=\"1.0\" encoding=\"utf-8\" ?><VostrelLoginParams Version=\"1.0\">"
-      "<AuthenticationName>b</AuthenticationName><DomainSID>" + std::string(600, 'b') +
-      "</DomainSID><ServerName>" + std::string(600, 'c') + "</ServerName></VostrelLoginParams>";
+  const std::string records[] = {StressRecord('a'), StressRecord('b')};
   ESharedMemory segment;
   if (!segment.Create(kUserDataSegmentName, kUserDataSegmentSize, true)) return 1;
 
@@ -97,12 +95,12 @@ int StressWriter() {
   const auto write_record = [&](const std::string& record) {
     segment.Write(record.c_str(), static_cast<std::uint32_t>(record.size() + 1));
   };
-  write_record(kRecordA);
+  write_record(records[0]);
   Say("ready");
   for (std::uint64_t cycle = 0;; ++cycle) {
     switch (cycle % 3) {
-      case 0: write_record(kRecordA); break;
-      case 1: write_record(kRecordB); break;
+      case 0: write_record(records[0]); break;
+      case 1: write_record(records[1]); break;
       default:
         // 4000 bytes without a NUL, starting with '<' (now and then with something else: nothing published).
         for (char& c : garbage) c = kPieces[random() % (sizeof kPieces - 1)];
@@ -110,9 +108,12 @@ int StressWriter() {
         segment.Write(garbage.data(), kUserDataSegmentSize);
         break;
     }
-    if (cycle % 64 == 0 && InputEnded()) return 0;
-    // Leave the reader its share of a small machine; the writes still land in the middle of its copies.
-    sched_yield();
+    if (cycle % 64 == 0) {
+      if (InputEnded()) return 0;
+      // Bursts of rewrites that land in the middle of the reader's copies, and quiet spells in which a
+      // reader can take two copies of one record.
+      usleep(200);
+    }
   }
 }
 

@@ -131,4 +131,39 @@ TEST_F(PublishedDataTest, KilledDriversRecordIsNotShownAsCurrent) {
   EXPECT_EQ(ReadPublishedData(other_reader), kSegmentMissingText);
 }
 
+// Where the segment cannot be used, the text names the cause in one line instead of claiming that the
+// driver is not loaded; the two texts of a missing segment and an empty one stay as they are.
+TEST(PublishedDataTextTest, EachOutcomeHasItsOwnText) {
+  struct Case {
+    PublishedDocumentOutcome outcome;
+    platform::Error error;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {PublishedDocumentOutcome::kSegmentMissing, platform::Error::kNotFound, std::u16string(kSegmentMissingText)},
+      {PublishedDocumentOutcome::kNothingPublished, platform::Error::kNone, std::u16string(kNothingPublishedText)},
+      {PublishedDocumentOutcome::kKeptChanging, platform::Error::kNone,
+       u"Could not query information from shared memory: it changed during every read"},
+      {PublishedDocumentOutcome::kNotAccessible, platform::Error::kAccessDenied,
+       u"Shared memory cannot be used: it belongs to another account or is open to other accounts (what is there)"},
+      {PublishedDocumentOutcome::kNotAccessible, platform::Error::kIncompatible,
+       u"Shared memory cannot be used: its name is taken by an object that is not a segment (what is there)"},
+      {PublishedDocumentOutcome::kBusy, platform::Error::kBusy,
+       u"Shared memory is busy: another process holds it locked (what is there)"},
+      {PublishedDocumentOutcome::kNoResources, platform::Error::kOutOfResources,
+       u"Shared memory cannot be used: out of memory, descriptors or shared-memory space (what is there)"},
+      {PublishedDocumentOutcome::kNoResources, platform::Error::kSystem,
+       u"Shared memory cannot be used: the system refused to open it (what is there)"},
+  };
+  for (const Case& c : cases) {
+    PublishedDocument read;
+    read.outcome = c.outcome;
+    read.error = c.error;
+    if (c.error != platform::Error::kNone && c.error != platform::Error::kNotFound) read.object = "what is there";
+    bool valid = true;
+    EXPECT_EQ(PublishedDataText(read, &valid), c.text);
+    EXPECT_FALSE(valid);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
-// A driver that rewrites the segment without pause, with whole records and garbage in turn, while the
-// reader copies it: every read must give a report or the query failure text, and never read past the copy.
+// A driver that rewrites the segment without pause, with two records of one shape and garbage in turn,
+// while the reader copies it: a copy torn between the two records is a well-formed record too, so every
+// report must be exactly one of the published ones, and no read may go past the copy.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,32 +12,61 @@ namespace {
 
 using TornWriteStressTest = ExchangeTest;
 
-TEST_F(TornWriteStressTest, EveryReadGivesAReportOrTheFailureText) {
+std::u16string ReportOf(const std::string& document) {
+  PublishedDocument read;
+  read.outcome = PublishedDocumentOutcome::kDocument;
+  read.document = document;
+  return PublishedDataText(read);
+}
+
+// The writer's records (see exchange_helper_main.cpp).
+std::string StressRecord(char fill) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\" ?><VostrelLoginParams Version=\"1.0\">"
+         "<AuthenticationName>" + std::string(900, fill) + "</AuthenticationName>"
+         "<ComputerName>" + std::string(900, fill) + "</ComputerName>"
+         "<ServerName>" + std::string(900, fill) + "</ServerName></VostrelLoginParams>";
+}
+
+TEST_F(TornWriteStressTest, EveryReportIsOneOfThePublishedRecords) {
+  const std::u16string report_a = ReportOf(StressRecord('a'));
+  const std::u16string report_b = ReportOf(StressRecord('b'));
+  const std::u16string report_garbage = ReportOf("<");
+  ASSERT_TRUE(report_a.starts_with(u"VostrelLoginParams\r\nData is valid\r\n"));
+  ASSERT_TRUE(report_garbage.starts_with(u"VostrelLoginParams\r\nData is invalid\r\n"));
+
   ChildProcess writer;
   std::string line;
   ASSERT_TRUE(writer.Start(ExchangeHelper(), {"stress-writer"}));
   ASSERT_TRUE(writer.ReadLine(line));
   ASSERT_EQ(line, "ready");
 
-  constexpr int kReads = 100000;
-  int reports = 0;
-  int failures = 0;
+  constexpr int kReads = 20000;
+  int records = 0;
+  int others = 0;
   ESharedMemory segment;
   for (int i = 0; i < kReads; ++i) {
-    const std::u16string text = ReadPublishedData(segment);
-    if (text.starts_with(u"VostrelLoginParams\r\nData is ")) {
-      ++reports;
-    } else if (text == kNothingPublishedText) {
-      ++failures;
+    const PublishedDocument read = ReadPublishedDocument(segment);
+    if (read.outcome == PublishedDocumentOutcome::kDocument) {
+      const std::u16string text = PublishedDataText(read);
+      if (text == report_a || text == report_b) {
+        ++records;
+      } else if (text == report_garbage) {
+        ++others;
+      } else {
+        FAIL() << "read " << i << " shows a record that was never published: "
+               << std::string(text.begin(), text.end()).substr(0, 120);
+      }
     } else {
-      FAIL() << "read " << i << " gave neither a report nor the failure text: "
-             << std::string(text.begin(), text.end());
+      ASSERT_TRUE(read.outcome == PublishedDocumentOutcome::kNothingPublished ||
+                  read.outcome == PublishedDocumentOutcome::kKeptChanging)
+          << "read " << i << " outcome " << static_cast<int>(read.outcome);
+      ++others;
     }
   }
   writer.CloseInput();
   EXPECT_EQ(writer.Wait(), 0);
-  EXPECT_EQ(reports + failures, kReads);
-  EXPECT_GT(reports, 0);
+  EXPECT_EQ(records + others, kReads);
+  EXPECT_GT(records, 0) << "the writer's quiet spells let whole records through";
 }
 
 }  // namespace

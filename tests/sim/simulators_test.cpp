@@ -79,7 +79,7 @@ TEST_F(SimulatorsTest, ReaderWithoutDriverSaysTheSegmentIsMissing) {
 TEST_F(SimulatorsTest, PublishedFileIsReadByteForByteAndAsReport) {
   StartDriver({"--record", WriteFile(kSampleRecord)});
 
-  const ProgramRun xml = RunToEnd(kRead, {"--xml"});
+  const ProgramRun xml = RunToEnd(kRead, {"--xml", "--show-password"});
   EXPECT_EQ(xml.status, 0);
   EXPECT_EQ(xml.output, kSampleRecord + "\n");
 

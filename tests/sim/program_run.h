@@ -1,0 +1,34 @@
+#pragma once
+// Runs the simulators and the reader as real processes for the tests.
+
+#include <string>
+#include <vector>
+
+#include "sim/child_process.h"
+
+// Output of a program run to its end.
+struct ProgramRun {
+  int status = -1;
+  std::string output;
+};
+
+// Runs `program` with `args` and an empty input to its end, collecting its standard output.
+inline ProgramRun RunToEnd(const std::string& program, const std::vector<std::string>& args) {
+  ChildProcess child;
+  ProgramRun run;
+  if (!child.Start(program, args)) return run;
+  child.CloseInput();
+  std::string line;
+  while (child.ReadLine(line)) run.output += line + "\n";
+  run.status = child.Wait();
+  return run;
+}
+
+// Reads the child's lines until one contains `part`.
+inline bool WaitForLine(ChildProcess& child, const std::string& part) {
+  std::string line;
+  while (child.ReadLine(line)) {
+    if (line.find(part) != std::string::npos) return true;
+  }
+  return false;
+}

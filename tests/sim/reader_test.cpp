@@ -1,0 +1,108 @@
+// vostrel-read as scripts use it: its exit statuses, what it writes and what it keeps back.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "isolated_objects.h"
+#include "program_run.h"
+
+namespace {
+
+constexpr const char* kDriver = VOSTREL_DRIVER_SIM;
+constexpr const char* kRead = VOSTREL_READ;
+
+const std::string kRecord =
+    R"(<?xml version="1.0" encoding="utf-8" ?><VostrelLoginParams Version="1.0">)"
+    R"(<AuthenticationName>jdoe</AuthenticationName><AuthenticationPassword>s3cret</AuthenticationPassword>)"
+    R"(<ServerName>srv01</ServerName></VostrelLoginParams>)";
+
+class ReaderTest : public IsolatedObjectsTest {
+ protected:
+  void Publish(const std::string& document) {
+    const std::string path = testing::TempDir() + prefix_ + ".xml";
+    std::ofstream(path, std::ios::binary) << document;
+    ASSERT_TRUE(driver_.Start(kDriver, {"--record", path}, kNoInput));
+    ASSERT_TRUE(WaitForLine(driver_, "published record"));
+  }
+  void TearDown() override {
+    if (driver_.pid() > 0) {
+      driver_.Kill(SIGTERM);
+      EXPECT_EQ(driver_.Wait(), 0);
+    }
+    IsolatedObjectsTest::TearDown();
+  }
+
+  ChildProcess driver_;
+};
+
+TEST_F(ReaderTest, DocumentShowsThePasswordOnlyWhenAskedTo) {
+  Publish(kRecord);
+  const ProgramRun masked = RunToEnd(kRead, {"--xml"});
+  EXPECT_EQ(masked.status, 0);
+  EXPECT_EQ(masked.output.find("s3cret"), std::string::npos) << masked.output;
+  EXPECT_NE(masked.output.find("<AuthenticationPassword>******</AuthenticationPassword>"), std::string::npos);
+  EXPECT_NE(masked.output.find("<AuthenticationName>jdoe</AuthenticationName>"), std::string::npos);
+
+  const ProgramRun shown = RunToEnd(kRead, {"--xml", "--show-password"});
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.output, kRecord + "\n");
+
+  const ProgramRun help = RunToEnd(kRead, {"--help"});
+  EXPECT_NE(help.output.find("--show-password"), std::string::npos);
+}
+
+// A full disk or a closed pipe must not look like a successful read to the script.
+TEST_F(ReaderTest, FailedWriteToStandardOutputIsAnError) {
+  Publish(kRecord);
+  for (const char* mode : {"", "--xml"}) {
+    const ProgramRun run = RunToEnd("/bin/sh", {"-c", std::string("exec \"$0\" ") + mode + " >/dev/full", kRead});
+    SCOPED_TRACE(mode);
+    // sh's exec replaces it: the status is the reader's own.
+    EXPECT_EQ(run.status, 74);
+  }
+}
+
+// A time-out too large for the clock means no time-out, not an immediate end.
+TEST_F(ReaderTest, HugeTimeoutKeepsWatching) {
+  Publish(kRecord);
+  for (const char* timeout : {"9223372036", "18446744073709551615", "99999999999999999999999"}) {
+    SCOPED_TRACE(timeout);
+    ChildProcess watcher;
+    ASSERT_TRUE(watcher.Start(kRead, {"--watch", "--timeout", timeout}, kNoInput));
+    ASSERT_TRUE(WaitForLine(watcher, "LumacordMode: "));  // the report's last line
+    // Its first update may still be the driver's publication; then it falls silent.
+    std::string line;
+    while (watcher.ReadLine(line, std::chrono::milliseconds(300))) {
+    }
+    watcher.Kill(SIGKILL);
+    EXPECT_EQ(watcher.Wait(), 128 + SIGKILL) << "it had ended by itself";
+  }
+}
+
+TEST_F(ReaderTest, UsageErrorsNameTheProblem) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"stray"}, "unexpected argument 'stray'"},
+      {{"--watch", "--timeout", "-1"}, "--timeout needs a number of seconds, got '-1'"},
+      {{"--watch", "--timeout"}, "--timeout needs a number of seconds"},
+      {{"--show-password"}, "--show-password needs --xml"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"-c", "\"$0\" \"$@\" 2>&1", kRead};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = RunToEnd("/bin/sh", args);
+    EXPECT_EQ(run.status, 64) << c.args[0];
+    EXPECT_NE(run.output.find("vostrel-read: " + c.message + "\n"), std::string::npos) << run.output;
+  }
+}
+
+}  // namespace

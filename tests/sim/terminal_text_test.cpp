@@ -1,0 +1,52 @@
+// What the tools write of the record: control characters made visible for a terminal, the password's
+// content hidden in the document.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sim/masked_document.h"
+#include "sim/terminal_text.h"
+
+namespace {
+
+TEST(EscapeControlCharactersTest, ControlsBecomeVisibleAndTextStays) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain text, tab\tCR\rLF\n", "plain text, tab\tCR\rLF\n"},
+      {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+      {std::string("nul\0del\x7f", 8), "nul\\x00del\\x7f"},
+      {"\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80", "\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80"},  // ä € 😀
+      {"csi\xc2\x9b" "31m", "csi\\u009b31m"},  // C1 control in UTF-8
+      {"\xc2\xa0", "\xc2\xa0"},               // no-break space is text
+      {"lone\x9b" "byte", "lone\\x9bbyte"},
+      {"cut\xe2\x82", "cut\\xe2\\x82"},
+      {"overlong\xc0\xaf", "overlong\\xc0\\xaf"},
+      {"surrogate\xed\xa0\x80", "surrogate\\xed\\xa0\\x80"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeControlCharacters(c.in), c.out) << c.in;
+}
+
+TEST(MaskPasswordTest, OnlyThePasswordsContentIsHidden) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"<R><AuthenticationName>jdoe</AuthenticationName><AuthenticationPassword>secret</AuthenticationPassword></R>",
+       "<R><AuthenticationName>jdoe</AuthenticationName><AuthenticationPassword>******</AuthenticationPassword></R>"},
+      {"<AuthenticationPassword>p&amp;\xc3\xa4</AuthenticationPassword>",
+       "<AuthenticationPassword>***</AuthenticationPassword>"},
+      {"<AuthenticationPassword/><AuthenticationPassword />", "<AuthenticationPassword/><AuthenticationPassword />"},
+      {"<AuthenticationPassword a=\"x/>\">secret</AuthenticationPassword>",
+       "<AuthenticationPassword a=\"x/>\">******</AuthenticationPassword>"},
+      {"<AuthenticationPasswordHint>kept</AuthenticationPasswordHint>",
+       "<AuthenticationPasswordHint>kept</AuthenticationPasswordHint>"},
+      {"<a><AuthenticationPassword>one</AuthenticationPassword><AuthenticationPassword>two</AuthenticationPassword>",
+       "<a><AuthenticationPassword>***</AuthenticationPassword><AuthenticationPassword>***</AuthenticationPassword>"},
+      {"<AuthenticationPassword>cut off", "<AuthenticationPassword>*******"},
+      {"<AuthenticationPassword a=\"never closed secret", "<AuthenticationPassword***********************"},
+      {"no record at all", "no record at all"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaskPassword(c.in), c.out) << c.in;
+}
+
+}  // namespace
