@@ -6,7 +6,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-targets=(fuzz_from_xml fuzz_from_xml_passphrase fuzz_decrypt_string)
+targets=(fuzz_from_xml fuzz_from_xml_passphrase fuzz_decrypt_string fuzz_published_text)
 build=build/fuzz
 
 scripts/install-deps.sh clang libclang-rt-14-dev || exit 1
@@ -35,7 +35,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts"
   # The record's segment holds 4000 bytes; cipher texts of such documents are about twice as long.
   max_len=8192
-  [[ $target == fuzz_from_xml ]] && max_len=4000
+  [[ $target == fuzz_from_xml || $target == fuzz_published_text ]] && max_len=4000
   echo "== $target: ${seconds}s" >&2
   # Fork mode with ignored crashes: a finding does not end the target's time; each one is kept as a file.
   "$build/bin/$target" -fork=1 -ignore_crashes=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

@@ -1,0 +1,60 @@
+// What the tools make of the segment's bytes: the copy agreed on, the report the dialog shows, the document
+// with its password masked, and the text made safe for a terminal.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "exchange/published_data.h"
+#include "fuzz/record_checks.h"
+#include "loginparams/login_params.h"
+#include "sim/masked_document.h"
+#include "sim/terminal_text.h"
+#include "textutil/utf_convert.h"
+
+namespace {
+
+constexpr std::size_t kSegmentSize = 4000;
+
+// No control character but tab, line feed and carriage return is left raw, and all is UTF-8.
+bool SafeForTerminal(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F) return false;
+    if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) return false;
+  }
+  // Only well-formed UTF-8 survives the round trip unchanged.
+  return WideToUtf8(Utf8ToWide(text)) == text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The segment as a stable copy shows it: the fuzzer's bytes, zero after them.
+  std::string segment(kSegmentSize, '\0');
+  std::copy_n(reinterpret_cast<const char*>(data), std::min(size, kSegmentSize), segment.begin());
+  const PublishedDocument read = AgreeOnCopies(
+      kSegmentSize, [&](std::span<char> buffer) { return std::copy(segment.begin(), segment.end(), buffer.begin()), true; },
+      [] {});
+  fuzz::Require(read.outcome == (segment[0] == '<' ? PublishedDocumentOutcome::kDocument
+                                                    : PublishedDocumentOutcome::kNothingPublished));
+  bool valid = false;
+  const std::u16string text = PublishedDataText(read, &valid);
+  fuzz::Require(!text.empty());
+  if (read.outcome != PublishedDocumentOutcome::kDocument) return 0;
+  fuzz::Require(read.document == segment.substr(0, segment.find('\0')));
+
+  // A password that the record reads must not come back from the masked document.
+  VostrelLoginParams record;
+  record.FromXml(read.document.c_str(), "");
+  const std::string masked = MaskPassword(read.document);
+  VostrelLoginParams masked_record;
+  if (record.DataValid && masked_record.FromXml(masked.c_str(), "")) {
+    fuzz::Require(masked_record.AuthenticationPassword.find_first_not_of(u'*') == std::u16string::npos ||
+                  masked_record.AuthenticationPassword.empty());
+  }
+  fuzz::Require(SafeForTerminal(EscapeControlCharacters(WideToUtf8(text))));
+  fuzz::Require(SafeForTerminal(EscapeControlCharacters(masked)));
+  return 0;
+}
