@@ -38,7 +38,11 @@ int FindProcessInSession(std::u16string_view exe_name, const std::optional<platf
 }  // namespace
 
 bool IsProcessRunningInConsoleSession(std::u16string_view exe_name, platform::ProcessServices& services) {
-  return FindProcessInSession(exe_name, services.ActiveConsoleSession(), services) != 0;
+  return FindProcessInConsoleSession(exe_name, services) != 0;
+}
+
+int FindProcessInConsoleSession(std::u16string_view exe_name, platform::ProcessServices& services) {
+  return FindProcessInSession(exe_name, services.ActiveConsoleSession(), services);
 }
 
 bool ConsoleProcessWatch::IsRunning(platform::ProcessServices& services) {
@@ -60,12 +64,14 @@ bool IsProcessRunningInConsoleSession(std::u16string_view exe_name) {
   return IsProcessRunningInConsoleSession(exe_name, platform::SystemProcessServices());
 }
 
-void StartCompanion() {
+std::u16string CompanionPath() {
   std::u16string path = platform::ExecutableDirectory();
   EnsureTrailingBackslash(path);
   path += kCompanionExeName;
-  LaunchProgram(path);
+  return path;
 }
+
+void StartCompanion() { LaunchProgram(CompanionPath()); }
 
 void RequestCompanionShutdown() { SetNamedEvent(kShutdownEventName); }
 

@@ -19,6 +19,9 @@ inline constexpr std::size_t kCommandLineBufferSize = 500;
 bool IsProcessRunningInConsoleSession(std::u16string_view exe_name, platform::ProcessServices& services);
 bool IsProcessRunningInConsoleSession(std::u16string_view exe_name);
 
+// The same check, telling which process it found: its pid, or 0 when none counts.
+int FindProcessInConsoleSession(std::u16string_view exe_name, platform::ProcessServices& services);
+
 // The same check for one program, made again and again (the main dialog makes it every second). It keeps
 // the process it found: while that process still runs the program in the console session, the answer
 // needs three lookups instead of a pass over every process on the machine; otherwise it makes the whole
@@ -33,8 +36,11 @@ class ConsoleProcessWatch {
   int found_pid_ = 0;  // 0: none found at the last check
 };
 
-// Starts the companion from the folder that holds this program's executable (where the build and the
-// installation put it). Failures are not reported.
+// Where the companion is started from: the folder that holds this program's executable (where the build
+// and the installation put it), and its file name.
+std::u16string CompanionPath();
+
+// Starts the companion from CompanionPath(). Failures are not reported.
 void StartCompanion();
 
 // Signals the companion's shutdown event; the companion ends itself. Never ends it by force.

@@ -9,8 +9,8 @@ platform::Event CreateNamedEvent(std::u16string_view name, bool manual_reset, bo
                                        initial_state, nullptr, error);
 }
 
-bool SetNamedEvent(std::u16string_view name) {
-  platform::Event event = platform::Event::Open(GlobalObjectName(name));
+bool SetNamedEvent(std::u16string_view name, platform::Error* error) {
+  platform::Event event = platform::Event::Open(GlobalObjectName(name), error);
   return event.IsValid() && event.Set();
 }
 

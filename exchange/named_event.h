@@ -12,8 +12,9 @@
 platform::Event CreateNamedEvent(std::u16string_view name, bool manual_reset, bool initial_state,
                                  platform::Error* error = nullptr);
 
-// Sets the existing event "Global\<name>". False, creating nothing, when there is none.
-bool SetNamedEvent(std::u16string_view name);
+// Sets the existing event "Global\<name>". False, creating nothing, when there is none (or it cannot be
+// opened: `error`, when given, tells why).
+bool SetNamedEvent(std::u16string_view name, platform::Error* error = nullptr);
 
 // Resets the existing event "Global\<name>"; does nothing when there is none.
 void ResetNamedEvent(std::u16string_view name);

@@ -38,9 +38,21 @@ std::u16string PublishedDataText(const PublishedDocument& read, bool* valid) {
     }
   }
   VostrelLoginParams record;
+  RecordFromDocument(read, record);
+  if (valid != nullptr) *valid = record.DataValid;
+  return ReportText(record);
+}
+
+void RecordFromDocument(const PublishedDocument& read, VostrelLoginParams& record) {
+  if (read.outcome != PublishedDocumentOutcome::kDocument) {
+    record.Reset();
+    return;
+  }
   // A text that is no record leaves the record reset, and its report says it is invalid.
   record.FromXml(read.document.c_str(), "");
-  if (valid != nullptr) *valid = record.DataValid;
+}
+
+std::u16string ReportText(const VostrelLoginParams& record) {
   std::u16string result;
   record.AppendReport(result);
   ReplaceAll(result, u"\n", u"\r\n");

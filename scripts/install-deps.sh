@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  libgtest-dev libtinyxml-dev libcrypto++-dev
+  libgtest-dev libtinyxml-dev libcrypto++-dev nlohmann-json3-dev
   qt6-base-dev libfontconfig-dev libsystemd-dev
   xvfb xauth x11-apps x11-utils netpbm fonts-dejavu-core procps
   "$@"

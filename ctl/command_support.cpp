@@ -1,0 +1,48 @@
+#include "ctl/command_support.h"
+
+#include <cstdio>
+
+#include "ctl/exit_status.h"
+#include "exchange/published_data.h"
+#include "textutil/utf_convert.h"
+
+bool ParseCommand(const std::vector<std::string>& args, std::span<const OptionSpec> specs, const char* usage,
+                  ParsedOptions& parsed, int& status) {
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(usage, stdout);
+      status = kExitSuccess;
+      return false;
+    }
+  }
+  std::string error;
+  if (!ParseOptions(args, specs, parsed, error)) {
+    status = UsageError(error, usage);
+    return false;
+  }
+  return true;
+}
+
+int UsageError(std::string_view message, const char* usage) {
+  Output(kProgramName).Error(message);
+  std::fputs(usage, stderr);
+  return kExitUsage;
+}
+
+void ReadRecord(RecordRead& out) {
+  ESharedMemory segment;
+  out.read = ReadPublishedDocument(segment);
+  out.at = CurrentSystemTime();
+  RecordFromDocument(out.read, out.record);
+}
+
+void ReportReadFailure(const Output& out, const PublishedDocument& read) {
+  if (read.outcome == PublishedDocumentOutcome::kDocument) return;
+  // The dialog's text, on one line.
+  std::u16string text = PublishedDataText(read);
+  while (!text.empty() && text.back() == u'\n') text.pop_back();
+  for (char16_t& c : text) {
+    if (c == u'\n') c = u' ';
+  }
+  out.Error(WideToUtf8(text));
+}

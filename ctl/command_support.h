@@ -1,0 +1,35 @@
+#pragma once
+// What the subcommands share: their program name in messages, usage errors with the command's own help,
+// and one read of the published record with its time.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/system_time.h"
+#include "ctl/options.h"
+#include "ctl/output.h"
+#include "exchange/published_document.h"
+#include "loginparams/login_params.h"
+
+inline constexpr std::string_view kProgramName = "vostrelctl";
+
+// Parses a subcommand's options; on `--help` prints `usage` and sets `status` to 0, on an error prints
+// the error and the usage to standard error and sets `status` to kExitUsage. True when the command goes on.
+bool ParseCommand(const std::vector<std::string>& args, std::span<const OptionSpec> specs, const char* usage,
+                  ParsedOptions& parsed, int& status);
+
+// Prints a usage error for the command: the message, then its usage, on standard error.
+int UsageError(std::string_view message, const char* usage);
+
+// One read of the published record: what happened, the record read from it and when.
+struct RecordRead {
+  PublishedDocument read;
+  VostrelLoginParams record;
+  SystemTime at;
+  bool valid() const { return read.outcome == PublishedDocumentOutcome::kDocument && record.DataValid; }
+};
+void ReadRecord(RecordRead& out);
+
+// Tells on standard error why there is no record to show (nothing for a document).
+void ReportReadFailure(const Output& out, const PublishedDocument& read);

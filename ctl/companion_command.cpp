@@ -1,0 +1,116 @@
+// companion status|start|stop: the companion program in the console session, as the dialog's button sees
+// and drives it.
+#include <chrono>
+#include <thread>
+
+#include "app/companion_control.h"
+#include "ctl/command_support.h"
+#include "ctl/commands.h"
+#include "ctl/exit_status.h"
+#include "ctl/record_json.h"
+#include "exchange/named_event.h"
+#include "exchange/object_names.h"
+#include "platform/process.h"
+#include "textutil/utf_convert.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kCompanionUsage =
+    "usage: vostrelctl companion status [--json]\n"
+    "       vostrelctl companion start [--timeout S]\n"
+    "       vostrelctl companion stop [--timeout S]\n"
+    "status  whether vostreln3.exe runs in the console session, and its process id (status 8: it does not)\n"
+    "start   starts it from this tool's own folder and waits until it runs (nothing to do when it runs)\n"
+    "stop    signals \"TapixShutDownNotifyForInstallUninstall\" and waits until it has ended\n"
+    "  --timeout S  give up waiting after S seconds (default 10): status 7\n";
+
+constexpr auto kDefaultWait = std::chrono::seconds(10);
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+
+int RunningPid() { return FindProcessInConsoleSession(kCompanionExeName, platform::SystemProcessServices()); }
+
+// Polls until `done` holds or the deadline passes.
+template <typename Done>
+bool PollUntil(Clock::time_point deadline, Done done) {
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+int Status(const ParsedOptions& options) {
+  Output out(kProgramName);
+  const int pid = RunningPid();
+  if (options.Has("--json")) {
+    nlohmann::ordered_json json = {{"program", WideToUtf8(kCompanionExeName)}, {"running", pid != 0}};
+    if (pid != 0) json["pid"] = pid;
+    out.Line(JsonLine(json));
+  } else {
+    out.Line(pid != 0 ? "running (pid " + std::to_string(pid) + ")" : std::string("not running"));
+  }
+  return out.Finish(pid != 0 ? kExitSuccess : kExitNotThere);
+}
+
+int Start(Clock::time_point deadline) {
+  Output out(kProgramName);
+  if (const int pid = RunningPid(); pid != 0) {
+    out.Line("already running (pid " + std::to_string(pid) + ")");
+    return out.Finish(kExitSuccess);
+  }
+  const std::u16string path = CompanionPath();
+  if (LaunchProgram(path) != 0) {
+    out.Error("cannot start " + WideToUtf8(path));
+    return kExitNoResources;
+  }
+  int pid = 0;
+  if (!PollUntil(deadline, [&pid] { return (pid = RunningPid()) != 0; })) {
+    out.Error("started " + WideToUtf8(path) + ", but it does not run in the console session");
+    return kExitTimedOut;
+  }
+  out.Line("started (pid " + std::to_string(pid) + ")");
+  return out.Finish(kExitSuccess);
+}
+
+int Stop(Clock::time_point deadline) {
+  Output out(kProgramName);
+  const int pid = RunningPid();
+  if (pid == 0) {
+    out.Line("not running");
+    return out.Finish(kExitSuccess);
+  }
+  platform::Error error = platform::Error::kNone;
+  if (!SetNamedEvent(kShutdownEventName, &error)) {
+    out.Error("vostreln3.exe runs (pid " + std::to_string(pid) + ") but the event \"" +
+              WideToUtf8(kShutdownEventName) + "\" cannot be signalled: " + platform::ErrorName(error));
+    return error == platform::Error::kNotFound ? kExitNotThere : kExitNotAccessible;
+  }
+  if (!PollUntil(deadline, [] { return RunningPid() == 0; })) {
+    out.Error("asked to shut down, but vostreln3.exe (pid " + std::to_string(pid) + ") still runs");
+    return kExitTimedOut;
+  }
+  out.Line("stopped (pid " + std::to_string(pid) + ")");
+  return out.Finish(kExitSuccess);
+}
+
+}  // namespace
+
+int RunCompanion(const Words& args) {
+  static constexpr OptionSpec kSpecs[] = {{"--json"}, {"--timeout", true}};
+  ParsedOptions options;
+  int status = 0;
+  if (!ParseCommand(args, kSpecs, kCompanionUsage, options, status)) return status;
+  if (options.words.size() != 1) return UsageError("expected one of status, start, stop", kCompanionUsage);
+  Clock::time_point deadline = Clock::now() + kDefaultWait;
+  if (const auto timeout = options.Value("--timeout"); timeout && !ParseDeadline(*timeout, deadline)) {
+    return UsageError("--timeout needs a number of seconds, got '" + *timeout + "'", kCompanionUsage);
+  }
+  const std::string& action = options.words[0];
+  if (action == "status") return Status(options);
+  if (options.Has("--json")) return UsageError("--json goes with status only", kCompanionUsage);
+  if (action == "start") return Start(deadline);
+  if (action == "stop") return Stop(deadline);
+  return UsageError("unknown action '" + action + "': expected status, start or stop", kCompanionUsage);
+}

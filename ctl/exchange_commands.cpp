@@ -1,0 +1,261 @@
+// request, auth-failed and wait: the tool's side of the exchange with the driver, from a script.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ctl/command_support.h"
+#include "ctl/commands.h"
+#include "ctl/exit_status.h"
+#include "ctl/iso_time.h"
+#include "ctl/record_json.h"
+#include "ctl/update_listener.h"
+#include "exchange/full_object_name.h"
+#include "exchange/named_event.h"
+#include "exchange/object_names.h"
+#include "exchange/published_data.h"
+#include "loginparams/login_params_fields.h"
+#include "platform/object_diagnostics.h"
+#include "platform/wait.h"
+#include "sim/stop_signal.h"
+#include "textutil/utf_convert.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kRequestUsage =
+    "usage: vostrelctl request [--timeout S] [--json]\n"
+    "Signals \"Tapix4SetUserData\", waits for the driver's next \"Tapix4GetUserData\" and prints the record\n"
+    "read then, with the round trip: signal to notice, notice to record read, and the total.\n"
+    "  --timeout S  give up after S seconds (default 10): status 7\n"
+    "  --json       one JSON object: {record, round_trip_ms: {total, signal_to_notice, notice_to_read}}\n";
+
+constexpr const char* kAuthFailedUsage =
+    "usage: vostrelctl auth-failed\n"
+    "Signals \"Tapix4AuthFailed\": tells the driver that authentication with its data failed.\n";
+
+constexpr const char* kWaitUsage =
+    "usage: vostrelctl wait [FIELD=VALUE ...] [--valid | --invalid] [--timeout S]\n"
+    "Returns when the published record holds every given value. FIELD is an element name of the record\n"
+    "(see 'vostrelctl show --json'); a field of a value set takes its number or its label. Given fields\n"
+    "are compared in valid records only. The password is not compared.\n"
+    "  --valid      wait for a valid record\n"
+    "  --invalid    wait for a published record that is not valid\n"
+    "  --timeout S  give up after S seconds: status 7 (default: wait until interrupted)\n"
+    "The record is read at each update notice and once a second.\n";
+
+constexpr auto kDefaultAnswerTime = std::chrono::seconds(10);
+// Between notices, wait reads the record this often, for drivers that publish without a notice.
+constexpr auto kWaitPollInterval = std::chrono::seconds(1);
+
+// The exit status and message for an event that could not be opened or created.
+int EventFailure(const Output& out, std::u16string_view name, platform::Error error, const std::string& doing) {
+  std::string message = doing + " the event \"" + WideToUtf8(name) + "\": ";
+  if (error == platform::Error::kNotFound) {
+    out.Error(message + "no one has created it (no driver is running)");
+    return kExitNotThere;
+  }
+  message += platform::ErrorName(error);
+  const std::string object = platform::DescribeNamedObject(platform::ObjectType::kEvent, GlobalObjectName(name));
+  if (!object.empty()) message += " (" + object + ")";
+  out.Error(message);
+  switch (error) {
+    case platform::Error::kAccessDenied:
+    case platform::Error::kIncompatible: return kExitNotAccessible;
+    case platform::Error::kBusy: return kExitBusy;
+    default: return kExitNoResources;
+  }
+}
+
+double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+
+std::string Figure(double ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f ms", ms);
+  return text;
+}
+
+std::string Share(double part, double total) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.0f%%", total > 0 ? 100.0 * part / total : 0.0);
+  return text;
+}
+
+// One condition of wait: a field and the value it must hold.
+struct FieldCondition {
+  const LoginParamsField* field;
+  std::string wanted;
+};
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
+  });
+}
+
+bool Holds(const VostrelLoginParams& record, const FieldCondition& condition) {
+  const LoginParamsField& field = *condition.field;
+  if (field.kind == FieldKind::kText) return WideToUtf8(record.*field.text) == condition.wanted;
+  const std::int32_t value = field.number(record);
+  if (std::to_string(value) == condition.wanted) return true;
+  return field.kind == FieldKind::kLabelled && EqualsIgnoringAsciiCase(WideToUtf8(field.label(value)), condition.wanted);
+}
+
+std::string FieldNames() {
+  std::string names;
+  for (const LoginParamsField& field : LoginParamsFields()) {
+    if (field.secret) continue;
+    if (!names.empty()) names += ", ";
+    names += WideToUtf8(field.name);
+  }
+  return names;
+}
+
+}  // namespace
+
+int RunRequest(const Words& args) {
+  static constexpr OptionSpec kSpecs[] = {{"--timeout", true}, {"--json"}};
+  ParsedOptions options;
+  int status = 0;
+  if (!ParseCommand(args, kSpecs, kRequestUsage, options, status)) return status;
+  if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'", kRequestUsage);
+  Clock::time_point deadline = Clock::now() + kDefaultAnswerTime;
+  if (const auto timeout = options.Value("--timeout"); timeout && !ParseDeadline(*timeout, deadline)) {
+    return UsageError("--timeout needs a number of seconds, got '" + *timeout + "'", kRequestUsage);
+  }
+
+  Output out(kProgramName);
+  platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
+  StopSignal on_signal([&stop] { stop.Set(); });
+  platform::Error error = platform::Error::kNone;
+  platform::Event notice = CreateNamedEvent(kGetUserDataEventName, true, false, &error);
+  if (!notice.IsValid()) return EventFailure(out, kGetUserDataEventName, error, "cannot open");
+  // Only a notice after the request counts. A running tester's thread is either waiting, and a later Set
+  // releases it as well as us, or it has already woken for the notice cleared here; this command never
+  // clears a notice after it has woken, so it takes none away from the tester.
+  notice.Reset();
+
+  const Clock::time_point signalled = Clock::now();
+  if (!SetNamedEvent(kSetUserDataEventName, &error)) return EventFailure(out, kSetUserDataEventName, error, "cannot signal");
+  platform::WaitResult result{platform::WaitStatus::kTimedOut, 0};
+  while (result.status == platform::WaitStatus::kTimedOut) {
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) break;
+    // Waits in slices: the wait takes milliseconds, and a far deadline must not overflow them.
+    const auto slice = std::min<Clock::duration>(deadline - now, std::chrono::hours(24));
+    result = platform::WaitAny({&stop, &notice}, std::chrono::ceil<std::chrono::milliseconds>(slice));
+    if (result.status == platform::WaitStatus::kSignaled && result.index == 0) {
+      out.Error("interrupted");
+      return kExitTimedOut;
+    }
+  }
+  if (result.status != platform::WaitStatus::kSignaled) {
+    out.Error("no answer: the driver did not signal \"" + WideToUtf8(kGetUserDataEventName) + "\" in time");
+    return kExitTimedOut;
+  }
+  const Clock::time_point noticed = Clock::now();
+  RecordRead read;
+  ReadRecord(read);
+  const Clock::time_point done = Clock::now();
+
+  const double total = Milliseconds(done - signalled);
+  const double to_notice = Milliseconds(noticed - signalled);
+  const double to_read = Milliseconds(done - noticed);
+  if (options.Has("--json")) {
+    nlohmann::ordered_json json;
+    json["record"] = ReadJson(read.read, read.record, read.at);
+    json["round_trip_ms"] = {{"total", total}, {"signal_to_notice", to_notice}, {"notice_to_read", to_read}};
+    out.Line(JsonLine(json));
+  } else {
+    out.Line(read.read.outcome == PublishedDocumentOutcome::kDocument ? ReportText(read.record)
+                                                                       : PublishedDataText(read.read));
+    out.Line("Round trip: " + Figure(total) + " (signal to notice " + Figure(to_notice) + ", " +
+             Share(to_notice, total) + "; notice to record read " + Figure(to_read) + ", " + Share(to_read, total) +
+             ")");
+  }
+  ReportReadFailure(out, read.read);
+  return out.Finish(StatusOfRead(read.read, read.valid()));
+}
+
+int RunAuthFailed(const Words& args) {
+  ParsedOptions options;
+  int status = 0;
+  if (!ParseCommand(args, {}, kAuthFailedUsage, options, status)) return status;
+  if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'", kAuthFailedUsage);
+  Output out(kProgramName);
+  platform::Error error = platform::Error::kNone;
+  if (!SetNamedEvent(kAuthFailedEventName, &error)) return EventFailure(out, kAuthFailedEventName, error, "cannot signal");
+  return kExitSuccess;
+}
+
+int RunWait(const Words& args) {
+  static constexpr OptionSpec kSpecs[] = {{"--valid"}, {"--invalid"}, {"--timeout", true}};
+  ParsedOptions options;
+  int status = 0;
+  if (!ParseCommand(args, kSpecs, kWaitUsage, options, status)) return status;
+  const bool want_valid = options.Has("--valid");
+  const bool want_invalid = options.Has("--invalid");
+  if (want_valid && want_invalid) return UsageError("--valid and --invalid exclude each other", kWaitUsage);
+  std::vector<FieldCondition> conditions;
+  for (const std::string& word : options.words) {
+    const std::size_t equals = word.find('=');
+    if (equals == std::string::npos) return UsageError("expected FIELD=VALUE, got '" + word + "'", kWaitUsage);
+    const LoginParamsField* field = FindLoginParamsField(Utf8ToWide(word.substr(0, equals)));
+    if (field == nullptr) {
+      return UsageError("unknown field '" + word.substr(0, equals) + "' (fields: " + FieldNames() + ")", kWaitUsage);
+    }
+    if (field->secret) return UsageError("the password is not compared: it would show in the process list", kWaitUsage);
+    conditions.push_back({field, word.substr(equals + 1)});
+  }
+  if (conditions.empty() && !want_valid && !want_invalid) return UsageError("nothing to wait for", kWaitUsage);
+  if (want_invalid && !conditions.empty()) {
+    return UsageError("--invalid and field values exclude each other: an invalid record holds no values", kWaitUsage);
+  }
+  auto deadline = Clock::time_point::max();
+  if (const auto timeout = options.Value("--timeout"); timeout && !ParseDeadline(*timeout, deadline)) {
+    return UsageError("--timeout needs a number of seconds, got '" + *timeout + "'", kWaitUsage);
+  }
+
+  Output out(kProgramName);
+  UpdateListener listener;
+  StopSignal on_signal([&listener] { listener.Stop(); });
+  listener.Start();
+  RecordRead read;
+  for (;;) {
+    ReadRecord(read);
+    const bool document = read.read.outcome == PublishedDocumentOutcome::kDocument;
+    // Field values count in valid records only: an invalid record holds the defaults, not what was published.
+    bool met = want_invalid ? document && !read.record.DataValid : read.valid();
+    for (const FieldCondition& condition : conditions) met = met && Holds(read.record, condition);
+    if (met) return kExitSuccess;
+
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point next = deadline - now > kWaitPollInterval ? now + kWaitPollInterval : deadline;
+    const UpdateListener::Wake wake = listener.Wait(next);
+    if (wake == UpdateListener::Wake::kStopped) {
+      out.Error("interrupted");
+      return kExitTimedOut;
+    }
+    if (wake == UpdateListener::Wake::kTimedOut && Clock::now() >= deadline) break;
+  }
+  // What the last read showed, for the script's log.
+  std::string seen;
+  if (read.read.outcome != PublishedDocumentOutcome::kDocument) {
+    seen = OutcomeName(read.read.outcome);
+  } else if (!read.record.DataValid) {
+    seen = "an invalid record";
+  } else {
+    for (const FieldCondition& condition : conditions) {
+      if (Holds(read.record, condition)) continue;
+      if (!seen.empty()) seen += ", ";
+      seen += WideToUtf8(condition.field->name) + " is '" + FieldDisplay(read.record, *condition.field) + "', not '" +
+              condition.wanted + "'";
+    }
+    if (seen.empty()) seen = "a valid record";
+  }
+  out.Error("timed out; the record read last: " + seen);
+  return kExitTimedOut;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Standard output of the command-line tools: on a terminal, control characters in the record's values are
+// shown visibly; the first failed write is remembered, so that a full disk or a closed pipe never ends in
+// a success status.
+
+#include <string>
+#include <string_view>
+
+class Output {
+ public:
+  // `program` names the tool in messages on standard error.
+  explicit Output(std::string_view program);
+
+  // Writes `utf8` and a line feed unless it ends with one.
+  void Line(std::string_view utf8);
+  void Line(const std::u16string& text);
+  // Writes "<program>: <message>" to standard error.
+  void Error(std::string_view message) const;
+
+  bool failed() const { return failed_; }
+  // The exit status once everything is written: `status`, or kExitOutputFailed with a message.
+  int Finish(int status);
+
+ private:
+  void Fail();
+
+  std::string program_;
+  bool terminal_;
+  bool failed_ = false;
+  int error_ = 0;
+};

@@ -1,0 +1,125 @@
+// vostrel-read: the record as the dialog shows it, for scripts written before vostrelctl. Unlike vostrelctl
+// it prints the dialog's texts for a missing or empty segment on standard output, as it always has.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/system_time.h"
+#include "ctl/command_support.h"
+#include "ctl/exit_status.h"
+#include "ctl/options.h"
+#include "ctl/output.h"
+#include "ctl/update_listener.h"
+#include "ctl/vostrelctl.h"
+#include "exchange/published_data.h"
+#include "sim/masked_document.h"
+#include "sim/stop_signal.h"
+
+namespace {
+
+constexpr std::string_view kReadProgram = "vostrel-read";
+
+void PrintUsage(std::FILE* out) {
+  std::fputs(
+      "usage: vostrel-read [--xml [--show-password]] [--watch [--timeout S]]\n"
+      "Prints the published login record as the tester's dialog shows it (CR LF line ends).\n"
+      "  --xml            print the published XML document instead, the password's content masked\n"
+      "  --show-password  with --xml: print the password as it stands\n"
+      "  --watch          print again after each update notice, with its UTC time, until interrupted\n"
+      "  --timeout S      with --watch: stop after S seconds\n"
+      "On a terminal, control characters in the record (other than tab, CR and LF) are shown as \\xNN.\n"
+      "The same as 'vostrelctl show', 'vostrelctl xml' and 'vostrelctl watch'.\n"
+      "Exit status:\n"
+      "  0   valid record\n"
+      "  1   record invalid\n"
+      "  2   segment missing (no driver)\n"
+      "  3   nothing published\n"
+      "  4   segment not accessible (another account's, open to others, or not a segment)\n"
+      "  5   segment busy (locked by another process, or rewritten during every read)\n"
+      "  6   out of resources or another system failure\n"
+      "  64  usage error\n"
+      "  74  standard output could not be written\n",
+      out);
+}
+
+int UsageError(const std::string& message) {
+  Output(kReadProgram).Error(message);
+  PrintUsage(stderr);
+  return kExitUsage;
+}
+
+// Reads once and prints the report or the dialog's text; returns the read's status.
+int PrintReport(Output& out, RecordRead& read) {
+  ReadRecord(read);
+  out.Line(read.read.outcome == PublishedDocumentOutcome::kDocument ? ReportText(read.record)
+                                                                     : PublishedDataText(read.read));
+  return StatusOfRead(read.read, read.valid());
+}
+
+int PrintXml(Output& out, bool show_password) {
+  RecordRead read;
+  ReadRecord(read);
+  if (read.read.outcome == PublishedDocumentOutcome::kDocument) {
+    out.Line(show_password ? read.read.document : MaskPassword(read.read.document));
+  } else {
+    out.Line(PublishedDataText(read.read));
+  }
+  return StatusOfRead(read.read, read.valid());
+}
+
+int Watch(Output& out, std::chrono::steady_clock::time_point deadline) {
+  UpdateListener listener;
+  StopSignal on_signal([&listener] { listener.Stop(); });
+  listener.Start();
+  auto read = std::make_unique<RecordRead>();
+  int status = PrintReport(out, *read);
+  while (!out.failed() && listener.Wait(deadline) == UpdateListener::Wake::kUpdate) {
+    out.Line(u"Information updated: " + FormatSystemTime(CurrentSystemTime()));
+    status = PrintReport(out, *read);
+  }
+  return status;
+}
+
+}  // namespace
+
+int RunVostrelRead(int argc, char** argv) {
+  bool xml = false;
+  bool show_password = false;
+  bool watch = false;
+  bool has_timeout = false;
+  auto deadline = std::chrono::steady_clock::time_point::max();
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      PrintUsage(stdout);
+      return kExitSuccess;
+    } else if (arg == "--xml") {
+      xml = true;
+    } else if (arg == "--show-password") {
+      show_password = true;
+    } else if (arg == "--watch") {
+      watch = true;
+    } else if (arg == "--timeout") {
+      if (++i >= argc) return UsageError("--timeout needs a number of seconds");
+      if (!ParseDeadline(argv[i], deadline)) {
+        return UsageError("--timeout needs a number of seconds, got '" + std::string(argv[i]) + "'");
+      }
+      has_timeout = true;
+    } else if (arg.starts_with("-")) {
+      return UsageError("unknown option '" + std::string(arg) + "'");
+    } else {
+      return UsageError("unexpected argument '" + std::string(arg) + "'");
+    }
+  }
+  if (xml && watch) return UsageError("--xml and --watch exclude each other");
+  if (has_timeout && !watch) return UsageError("--timeout needs --watch");
+  if (show_password && !xml) return UsageError("--show-password needs --xml");
+
+  Output out(kReadProgram);
+  if (xml) return out.Finish(PrintXml(out, show_password));
+  if (watch) return out.Finish(Watch(out, deadline));
+  RecordRead read;
+  return out.Finish(PrintReport(out, read));
+}

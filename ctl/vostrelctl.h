@@ -1,0 +1,10 @@
+#pragma once
+// vostrelctl: everything the tester's dialog does, from a script; and vostrel-read, its older name for
+// reading the record.
+
+// Runs vostrelctl with its arguments (argv[0] is the program); returns the exit status.
+int RunVostrelctl(int argc, char** argv);
+
+// Runs vostrel-read: show, or xml with --xml, or watch with --watch, with the options and exit statuses
+// it has always had.
+int RunVostrelRead(int argc, char** argv);

@@ -1,0 +1,68 @@
+#include "loginparams/login_params_fields.h"
+
+#include <array>
+
+#include "loginparams/login_params_labels.h"
+#include "textutil/utf_convert.h"
+
+namespace {
+
+using Record = VostrelLoginParams;
+
+constexpr LoginParamsField Text(std::u16string_view name, std::u16string Record::*member, bool secret = false) {
+  return {name, FieldKind::kText, member, nullptr, nullptr, nullptr, false, secret};
+}
+
+constexpr LoginParamsField Number(std::u16string_view name, std::int32_t (*get)(const Record&),
+                                  void (*set)(Record&, std::int32_t), std::u16string_view (*label)(std::int32_t),
+                                  bool missing_is_zero = false) {
+  return {name, label != nullptr ? FieldKind::kLabelled : FieldKind::kNumber, nullptr, get, set, label, missing_is_zero,
+          false};
+}
+
+const std::array<LoginParamsField, 14> kFields = {
+    Number(
+        u"ClientLoginOption", [](const Record& r) { return static_cast<std::int32_t>(r.ClientLoginOption); },
+        [](Record& r, std::int32_t v) { r.ClientLoginOption = static_cast<LoginOption>(v); },
+        [](std::int32_t v) { return LoginOptionLabel(static_cast<LoginOption>(v)); }, true),
+    Number(
+        u"ClientLoginParamsSource", [](const Record& r) { return static_cast<std::int32_t>(r.ClientLoginParamsSource); },
+        [](Record& r, std::int32_t v) { r.ClientLoginParamsSource = static_cast<LoginParamsSource>(v); },
+        [](std::int32_t v) { return LoginParamsSourceLabel(static_cast<LoginParamsSource>(v)); }, true),
+    Text(u"AuthenticationName", &Record::AuthenticationName),
+    Text(u"AuthenticationPassword", &Record::AuthenticationPassword, true),
+    Text(u"ComputerName", &Record::ComputerName),
+    Text(u"DomainName", &Record::DomainName),
+    Text(u"DomainSID", &Record::DomainSID),
+    Number(
+        u"HostLocation", [](const Record& r) { return r.HostLocation; },
+        [](Record& r, std::int32_t v) { r.HostLocation = v; }, HostLocationLabel),
+    Text(u"ServerName", &Record::ServerName),
+    Number(
+        u"ServerPort", [](const Record& r) { return r.ServerPort; }, [](Record& r, std::int32_t v) { r.ServerPort = v; },
+        nullptr),
+    Number(
+        u"SSLMode", [](const Record& r) { return r.SSLMode; }, [](Record& r, std::int32_t v) { r.SSLMode = v; },
+        FeatureModeLabel),
+    Number(
+        u"LumacordMode", [](const Record& r) { return r.LumacordMode; },
+        [](Record& r, std::int32_t v) { r.LumacordMode = v; }, FeatureModeLabel),
+    Text(u"LumacordVennetID", &Record::LumacordVennetID),
+    Text(u"LumacordController", &Record::LumacordController),
+};
+
+}  // namespace
+
+std::span<const LoginParamsField> LoginParamsFields() { return kFields; }
+
+const LoginParamsField* FindLoginParamsField(std::u16string_view name) {
+  for (const LoginParamsField& field : kFields) {
+    if (field.name == name) return &field;
+  }
+  return nullptr;
+}
+
+std::u16string FieldValueText(const VostrelLoginParams& record, const LoginParamsField& field) {
+  if (field.kind == FieldKind::kText) return record.*field.text;
+  return Utf8ToWide(std::to_string(field.number(record)));
+}
