@@ -14,13 +14,16 @@ enum class Error {
   kInvalidArgument,
   // No object of that name exists (open-only operations and probes).
   kNotFound,
-  // The object exists but belongs to another account, or is open to other accounts than its owner's.
+  // The object exists but belongs to another account (also for root, which uses only its own), or is open
+  // to other accounts than its owner's. platform/object_diagnostics.h tells whose it is.
   kAccessDenied,
-  // An object of that name exists but is not one this layer made (wrong format or kind).
+  // Something of that name exists but is not an object this layer made: wrong format or kind, or the name
+  // is taken by something other than an object file (a directory, FIFO, symbolic link, socket...).
   kIncompatible,
-  // Other processes kept creating and removing the object; no stable state was reached in bounded tries.
+  // Another process holds the object locked or keeps creating and removing it; no stable state was reached
+  // within a short, bounded wait.
   kBusy,
-  // Out of memory, descriptors or shared-memory space.
+  // Out of memory, descriptors or shared-memory space (a full /dev/shm).
   kOutOfResources,
   // Any other failure of the operating system.
   kSystem,

@@ -1,7 +1,59 @@
+// What stands under an object's name on Linux: the file in /dev/shm, looked at without following or opening it.
 #include "platform/object_diagnostics.h"
 
-namespace platform {
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-std::string DescribeNamedObject(ObjectType, std::u16string_view) { return {}; }
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/posix/object_path.h"
+
+namespace platform {
+namespace {
+
+const char* FileKind(mode_t mode) {
+  if (S_ISREG(mode)) return "file";
+  if (S_ISDIR(mode)) return "directory";
+  if (S_ISLNK(mode)) return "symbolic link";
+  if (S_ISFIFO(mode)) return "FIFO";
+  if (S_ISSOCK(mode)) return "socket";
+  if (S_ISCHR(mode)) return "character device";
+  if (S_ISBLK(mode)) return "block device";
+  return "special file";
+}
+
+// "account NAME (uid N)", or "uid N" for a uid without an account.
+std::string Owner(uid_t uid) {
+  const std::string number = "uid " + std::to_string(uid);
+  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
+  for (;;) {
+    passwd entry {};
+    passwd* found = nullptr;
+    const int result = getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
+    if (result == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (result != 0 || found == nullptr) return number;
+    return std::string("account ") + entry.pw_name + " (" + number + ")";
+  }
+}
+
+}  // namespace
+
+std::string DescribeNamedObject(ObjectType type, std::u16string_view full_name) {
+  const std::string path = posix::ObjectPath(
+      type == ObjectType::kSegment ? posix::ObjectKind::kSegment : posix::ObjectKind::kEvent, full_name);
+  struct stat info {};
+  if (path.empty() || lstat(path.c_str(), &info) != 0) return {};
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+  return std::string(FileKind(info.st_mode)) + " " + path + ", owned by " + Owner(info.st_uid) + ", mode " + mode;
+}
 
 }  // namespace platform

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -19,14 +21,16 @@ Error ErrorFromErrno(int error) {
   switch (error) {
     case ENOENT: return Error::kNotFound;
     case EACCES:
-    case EPERM:
-    case ELOOP: return Error::kAccessDenied;
+    case EPERM: return Error::kAccessDenied;
+    // Only a symbolic link makes the name unusable this way; it is not an object of ours.
+    case ELOOP: return Error::kIncompatible;
     case ENOMEM:
     case ENOSPC:
     case EMFILE:
     case ENFILE:
     case EDQUOT: return Error::kOutOfResources;
     case ENAMETOOLONG: return Error::kInvalidName;
+    case EWOULDBLOCK: return Error::kBusy;
     default: return Error::kSystem;
   }
 }
@@ -39,6 +43,16 @@ int Flock(int fd, int operation) {
   return result;
 }
 
+// Allocates every page of the file's first `size` bytes; 0 or the error number. A file system that cannot
+// allocate ahead (EOPNOTSUPP) is left to allocate as it writes: /dev/shm always can.
+int Allocate(int fd, off_t size) {
+  int result;
+  do {
+    result = fallocate(fd, 0, 0, size) == 0 ? 0 : errno;
+  } while (result == EINTR);
+  return result == EOPNOTSUPP ? 0 : result;
+}
+
 // True while `fd`'s file is the one linked at `path`.
 bool IsLinked(int fd, const std::string& path) {
   struct stat opened {}, linked {};
@@ -46,10 +60,38 @@ bool IsLinked(int fd, const std::string& path) {
   return opened.st_dev == linked.st_dev && opened.st_ino == linked.st_ino;
 }
 
-// An object of ours: a regular file of this account (root may use any account's), open to nobody else.
-bool IsOwnObject(const struct stat& info) {
-  const uid_t self = geteuid();
-  return S_ISREG(info.st_mode) && (info.st_uid == self || self == 0) && (info.st_mode & 077) == 0;
+// Why the file described by `info` is no object of ours; kNone when it is one: a regular file of this
+// account, root's too (root would otherwise share the user's data with whoever planted the file), open to
+// nobody else.
+Error ObjectFileError(const struct stat& info) {
+  if (!S_ISREG(info.st_mode)) return Error::kIncompatible;
+  if (info.st_uid != geteuid() || (info.st_mode & 077) != 0) return Error::kAccessDenied;
+  return Error::kNone;
+}
+
+// Opens the file at `path` for reading and writing when it is an object of ours; -1 otherwise. The file is
+// judged through an O_PATH descriptor, which opens nothing (a FIFO or device of someone else's is never
+// opened), and then reopened through that descriptor, so what is opened is what was judged.
+int OpenObjectFile(const std::string& path, Error* error) {
+  const int probe = open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (probe < 0) {
+    SetError(error, ErrorFromErrno(errno));
+    return -1;
+  }
+  struct stat info {};
+  int fd = -1;
+  const Error refused = fstat(probe, &info) == 0 ? ObjectFileError(info) : Error::kSystem;
+  if (refused != Error::kNone) {
+    SetError(error, refused);
+  } else {
+    const std::string self = "/proc/self/fd/" + std::to_string(probe);
+    do {
+      fd = open(self.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) SetError(error, ErrorFromErrno(errno));
+  }
+  close(probe);
+  return fd;
 }
 
 bool WriteAll(int fd, std::span<const std::byte> bytes) {
@@ -64,6 +106,28 @@ bool WriteAll(int fd, std::span<const std::byte> bytes) {
 }
 
 }  // namespace
+
+// An exclusive lock is held only while its holder removes the object, so a lock that stays taken means a
+// stopped holder. The waits grow from 0.1 ms to 5 ms and end after 0.2 s of sleep in all: counted in sleep,
+// not in time passed, so a loaded machine still gets every retry.
+class ShmObject::Patience {
+ public:
+  // Sleeps before the next try; false once the waiting is used up.
+  bool Wait() {
+    if (slept_us_ >= kBudgetUs) return false;
+    const timespec pause{0, step_us_ * 1000};
+    nanosleep(&pause, nullptr);
+    slept_us_ += step_us_;
+    step_us_ = std::min(step_us_ * 2, kMaxStepUs);
+    return true;
+  }
+
+ private:
+  static constexpr long kBudgetUs = 200'000;
+  static constexpr long kMaxStepUs = 5'000;
+  long step_us_ = 100;
+  long slept_us_ = 0;
+};
 
 ShmObject::ShmObject(int fd, std::string path, std::size_t size)
     : fd_(fd), path_(std::move(path)), size_(size), owner_(getpid()) {}
@@ -99,29 +163,30 @@ void ShmObject::Close() {
 }
 
 ShmObject ShmObject::OpenExisting(const std::string& path, Error* error) {
+  Patience patience;
+  return OpenExisting(path, patience, error);
+}
+
+ShmObject ShmObject::OpenExisting(const std::string& path, Patience& patience, Error* error) {
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-      if (errno == EINTR) continue;
-      SetError(error, ErrorFromErrno(errno));
-      return {};
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !IsOwnObject(info)) {
-      close(fd);
-      SetError(error, Error::kAccessDenied);
-      return {};
-    }
+    const int fd = OpenObjectFile(path, error);
+    if (fd < 0) return {};
     if (Flock(fd, LOCK_EX | LOCK_NB) == 0) {
       // Nobody holds it: its holders died without removing it. Remove it, as its last one would have.
       if (IsLinked(fd, path)) unlink(path.c_str());
       close(fd);
       continue;
     }
-    if (Flock(fd, LOCK_SH) != 0) {
-      const int saved = errno;
+    // Someone holds it: shared, or exclusive while removing it. Never wait on a holder that may be stopped.
+    bool locked = false;
+    int lock_errno = 0;
+    do {
+      locked = Flock(fd, LOCK_SH | LOCK_NB) == 0;
+      lock_errno = locked ? 0 : errno;
+    } while (!locked && lock_errno == EWOULDBLOCK && patience.Wait());
+    if (!locked) {
       close(fd);
-      SetError(error, ErrorFromErrno(saved));
+      SetError(error, ErrorFromErrno(lock_errno));
       return {};
     }
     if (!IsLinked(fd, path)) {
@@ -130,9 +195,16 @@ ShmObject ShmObject::OpenExisting(const std::string& path, Error* error) {
       continue;
     }
     // The size now, with our lock held: a creator links its file only when it is complete.
+    struct stat info {};
     if (fstat(fd, &info) != 0) {
       close(fd);
       SetError(error, Error::kSystem);
+      return {};
+    }
+    // A file of this account that was not made here may be sparse; mapping it must not fault.
+    if (const int failed = info.st_size > 0 ? Allocate(fd, info.st_size) : 0; failed != 0) {
+      close(fd);
+      SetError(error, ErrorFromErrno(failed));
       return {};
     }
     return ShmObject(fd, path, static_cast<std::size_t>(info.st_size));
@@ -149,9 +221,10 @@ ShmObject ShmObject::CreateOrOpen(const std::string& path, std::size_t size, std
   }
   const std::size_t slash = path.rfind('/');
   const std::string directory = path.substr(0, slash);
+  Patience patience;
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     Error open_error = Error::kNone;
-    ShmObject existing = OpenExisting(path, &open_error);
+    ShmObject existing = OpenExisting(path, patience, &open_error);
     if (existing.IsValid()) {
       if (created != nullptr) *created = false;
       return existing;
@@ -167,10 +240,17 @@ ShmObject ShmObject::CreateOrOpen(const std::string& path, std::size_t size, std
       return {};
     }
     ShmObject fresh(fd, path, size);
-    // The process's umask must not make the file unusable to its own account.
+    // The process's umask must not make the file unusable to its own account. The storage is allocated
+    // before the name appears, so that no holder's first touch of a page can fail.
     int failed_errno = 0;
-    if (fchmod(fd, 0600) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0 || !WriteAll(fd, contents) ||
-        Flock(fd, LOCK_SH) != 0) {
+    if (fchmod(fd, 0600) != 0) {
+      failed_errno = errno;
+    } else if (const int failed = Allocate(fd, static_cast<off_t>(size)); failed != 0) {
+      failed_errno = failed;
+    } else if (ftruncate(fd, static_cast<off_t>(size)) != 0 || !WriteAll(fd, contents) ||
+               Flock(fd, LOCK_SH | LOCK_NB) != 0) {
+      // ftruncate: a file system that cannot allocate ahead has not set the size yet. Nobody else can
+      // reach the unnamed file, so its lock is free.
       failed_errno = errno;
     } else {
       // Publishing: the name appears complete and held, or not at all.

@@ -13,11 +13,19 @@
 //   under the name (same device and inode): between open and lock the object may have been removed.
 // - The last closer, found by an exclusive lock that succeeds without waiting, unlinks the object.
 // Whoever holds the exclusive lock on a linked object removes it before letting go, so a shared lock taken
-// on a file that is still linked afterwards means the object is live. Every exclusive lock is short, so a
-// blocking shared lock never waits long.
+// on a file that is still linked afterwards means the object is live. Every exclusive lock is short, but its
+// holder may be stopped (SIGSTOP, Ctrl+Z, a debugger) while it holds it: no lock is ever waited for; an
+// opener retries for a short bounded time and then fails with Error::kBusy.
+//
+// Storage: tmpfs allocates a page at its first touch, also a read, and a mapping that touches a page it
+// cannot get dies of SIGBUS. A creator therefore allocates the whole file before linking it, and an opener
+// allocates any page that is still missing (a file this account made by other means may be sparse); on a
+// full /dev/shm both fail with Error::kOutOfResources instead.
 //
 // Access: files are created with mode 0600; an existing file is used only when it is a regular file owned
-// by this account (any account for root) and open to nobody else. Descriptors are close-on-exec.
+// by this account, root included (/dev/shm is writable by all, so anyone may plant a file under a name), and
+// open to nobody else. Anything else under the name is looked at without opening it (no FIFO or device is
+// ever opened). Descriptors are close-on-exec.
 
 #include <sys/types.h>
 
@@ -47,7 +55,9 @@ class ShmObject {
   // Lets go; the last holder removes the object.
   void Close();
 
-  // Opens the live object at `path`, removing a stale one on the way; Error::kNotFound when none.
+  // Opens the live object at `path`, removing a stale one on the way; Error::kNotFound when none,
+  // kAccessDenied for another account's file or one open to others, kIncompatible when the name holds
+  // something else than a regular file, kBusy when another process keeps it locked.
   static ShmObject OpenExisting(const std::string& path, Error* error);
 
   // Opens the live object at `path`, or creates it with `size` bytes that start with `contents` and are
@@ -56,7 +66,11 @@ class ShmObject {
                                 bool* created, Error* error);
 
  private:
+  // The waiting an open may still do for other processes' locks.
+  class Patience;
+
   ShmObject(int fd, std::string path, std::size_t size);
+  static ShmObject OpenExisting(const std::string& path, Patience& patience, Error* error);
 
   int fd_ = -1;
   std::string path_;

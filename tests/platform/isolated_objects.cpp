@@ -36,7 +36,8 @@ std::vector<std::string> IsolatedObjectsTest::ObjectFiles() const {
     // A file that nobody holds is what a killed holder leaves: no open or probe finds it any more. Tidy
     // it away; only a held file is an object that still exists.
     const std::string path = "/dev/shm/" + file;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // O_NONBLOCK: a FIFO that a test left under the name must not keep us waiting for a writer.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
       unlink(path.c_str());
     } else {

@@ -109,7 +109,7 @@ TEST_F(ObjectFileTest, ObjectsOpenToOthersAreRefused) {
   EXPECT_EQ(error, platform::Error::kAccessDenied);
 
   if (geteuid() == 0) {
-    // Root may use any account's objects, but still not one that others may open.
+    // Root uses only its own objects (linux/foreign_object_test.cpp), and none that others may open.
     ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
     EXPECT_FALSE(platform::SharedSegment::CreateOrOpen(u"Global\\Squatted", 4000).IsValid());
   }

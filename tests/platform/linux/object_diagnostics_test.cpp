@@ -1,0 +1,74 @@
+// DescribeNamedObject on Linux: what lstat shows of the file under the name, in words a user can act on.
+#include "platform/object_diagnostics.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "isolated_objects.h"
+#include "linux/other_account.h"
+#include "linux/planted_file.h"
+#include "platform/posix/object_path.h"
+
+namespace {
+
+using platform::DescribeNamedObject;
+using platform::ObjectType;
+using platform::posix::ObjectKind;
+using platform::posix::ObjectPath;
+
+constexpr char16_t kName[] = u"Global\\Described";
+
+using ObjectDiagnosticsTest = IsolatedObjectsTest;
+
+std::string OwnOwner() {
+  const Account own = OwnAccount();
+  const std::string uid = "uid " + std::to_string(own.uid);
+  return own.name.empty() ? uid : "account " + own.name + " (" + uid + ")";
+}
+
+TEST_F(ObjectDiagnosticsTest, DescribesWhatStandsUnderTheName) {
+  const std::string path = ObjectPath(ObjectKind::kSegment, kName);
+  const struct {
+    PlantOptions options;
+    const char* described;
+    const char* mode;
+  } cases[] = {
+      {{.type = FileType::kRegular, .mode = 0640, .size = 100}, "file", "0640"},
+      {{.type = FileType::kDirectory, .mode = 0700}, "directory", "0700"},
+      {{.type = FileType::kFifo, .mode = 0604}, "FIFO", "0604"},
+      {{.type = FileType::kSymlink, .target = "/nowhere"}, "symbolic link", "0777"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.described);
+    PlantedFile planted;
+    std::string why;
+    ASSERT_TRUE(planted.Plant(path, OwnAccount(), c.options, &why)) << why;
+    EXPECT_EQ(DescribeNamedObject(ObjectType::kSegment, kName),
+              std::string(c.described) + " " + path + ", owned by " + OwnOwner() + ", mode " + c.mode);
+    // The event of the same name is another file, and there is none.
+    EXPECT_EQ(DescribeNamedObject(ObjectType::kEvent, kName), "");
+  }
+}
+
+TEST_F(ObjectDiagnosticsTest, NothingToTellIsEmpty) {
+  EXPECT_EQ(DescribeNamedObject(ObjectType::kSegment, kName), "");
+  EXPECT_EQ(DescribeNamedObject(ObjectType::kEvent, u"Global\\"), "") << "an invalid name has no file";
+}
+
+TEST_F(ObjectDiagnosticsTest, OwnerWithoutAccountIsShownByUid) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to a uid without an account";
+  const std::string path = ObjectPath(ObjectKind::kEvent, kName);
+  PlantedFile planted;
+  std::string why;
+  ASSERT_TRUE(planted.Plant(path, OwnAccount(), {.mode = 0600}, &why)) << why;
+  constexpr uid_t kNobodysUid = 3999999;
+  ASSERT_EQ(lchown(path.c_str(), kNobodysUid, kNobodysUid), 0);
+  EXPECT_EQ(DescribeNamedObject(ObjectType::kEvent, kName),
+            "file " + path + ", owned by uid " + std::to_string(kNobodysUid) + ", mode 0600");
+}
+
+}  // namespace

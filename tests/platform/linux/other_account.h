@@ -1,0 +1,23 @@
+#pragma once
+// The second local account that the security tests act as: what another user of the machine could plant
+// under our objects' names. Only root can act as it.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+struct Account {
+  std::string name;
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+inline constexpr const char* kOtherAccountName = "vostrel-other";
+
+// The account kOtherAccountName, created (a system account without home or login) when missing. Nullopt,
+// with the reason in `why`, when this process is not root or the account cannot be made.
+std::optional<Account> OtherAccount(std::string* why);
+
+// This process's own account.
+Account OwnAccount();
