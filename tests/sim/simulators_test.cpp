@@ -1,7 +1,10 @@
 // The simulated driver and companion and the headless reader, run as real processes under a prefix of
 // their own.
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "isolated_objects.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace {
 
@@ -34,6 +38,26 @@ ProgramRun RunToEnd(const std::string& program, const std::vector<std::string>& 
   return run;
 }
 
+// The command that runs `program` with `args` under the shell's `ulimit` options `limits` (for example
+// "-v 1048576"), none in sanitizer builds, which cannot run under an address-space limit.
+std::vector<std::string> Limited(const std::string& limits, const std::string& program,
+                                 const std::vector<std::string>& args) {
+  if (kSanitizerBuild) {
+    std::vector<std::string> command = {program};
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+  }
+  std::vector<std::string> command = {"/bin/sh", "-c", "ulimit " + limits + " && exec \"$0\" \"$@\"", program};
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
+// Starts a command (program first) with its standard error on the output pipe.
+bool StartCommand(ChildProcess& child, const std::vector<std::string>& command) {
+  return child.Start(command.front(), {command.begin() + 1, command.end()},
+                     ChildStreams{.pipe_input = false, .error_to_output = true});
+}
+
 class SimulatorsTest : public IsolatedObjectsTest {
  protected:
   // Starts the driver and waits for its first publication.
@@ -50,8 +74,8 @@ class SimulatorsTest : public IsolatedObjectsTest {
     return false;
   }
 
-  std::string WriteFile(const std::string& content) {
-    const std::string path = testing::TempDir() + prefix_ + ".xml";
+  std::string WriteFile(const std::string& content, const std::string& suffix = ".xml") {
+    const std::string path = testing::TempDir() + prefix_ + suffix;
     std::ofstream(path, std::ios::binary) << content;
     return path;
   }
@@ -156,6 +180,47 @@ TEST_F(SimulatorsTest, DriverRefusesFilesThatDoNotFitAndASecondInstance) {
   StartDriver({"--record", WriteFile(std::string(3999, '<'))});
   EXPECT_EQ(RunToEnd(kDriver, {}).status, 1) << "a second driver would overwrite the first one's record";
   StopDriver();
+}
+
+TEST_F(SimulatorsTest, DriverPublishesOnlySmallRegularRecordFiles) {
+  const std::string fifo = testing::TempDir() + prefix_ + ".fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    std::string path;
+    const char* refusal;  // none: the driver runs and publishes the file
+  } cases[] = {
+      {"directory", testing::TempDir(), "is a directory, not a regular file"},
+      {"endless device", "/dev/zero", "is a character device, not a regular file"},
+      {"FIFO without a writer", fifo, "is a FIFO, not a regular file"},
+      {"largest that fits", WriteFile(std::string(3999, '<'), ".fits.xml"), nullptr},
+      {"one byte too many", WriteFile(std::string(4000, '<'), ".over.xml"), "has 4000 bytes or more"},
+      {"missing", "/nonexistent/record.xml", "cannot read record file '/nonexistent/record.xml'"},
+  };
+  for (const auto& c : cases) {
+    // A driver that reads without bound runs into the limit instead of taking the machine's memory.
+    ChildProcess driver;
+    ASSERT_TRUE(StartCommand(driver, Limited("-v 1048576", kDriver, {"--record", c.path}))) << c.name;
+    std::string output;
+    std::string line;
+    bool published = false;
+    while (!published && driver.ReadLine(line)) {
+      output += line + "\n";
+      published = line.find("published record (3999 bytes)") != std::string::npos;
+    }
+    driver.Kill(c.refusal == nullptr ? SIGTERM : SIGKILL);  // a driver that hangs is ended here
+    const int status = driver.Wait();
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(published) << c.name << ":\n" << output;
+      EXPECT_EQ(status, 0) << c.name;
+    } else {
+      EXPECT_EQ(status, 1) << c.name << ":\n" << output;
+      EXPECT_TRUE(output.starts_with("vostrel-driver-sim: ")) << c.name << ":\n" << output;
+      EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << c.name << ":\n" << output;
+      EXPECT_NE(output.find(c.refusal), std::string::npos) << c.name << ":\n" << output;
+    }
+  }
+  unlink(fifo.c_str());
 }
 
 TEST_F(SimulatorsTest, UsageErrors) {
