@@ -36,13 +36,14 @@ bool CVostrelntesterDlg::OnInitDialog() {
   OnTriggerUpdate();
 
   m_pNotifyThread = std::make_unique<VostrelN3NotiyThread>(this);
-  m_pNotifyThread->Start();
+  // As while the notice event cannot be had, the dialog works on without notices; the report says so.
+  if (!m_pNotifyThread->Start()) m_pNotifyThread = nullptr;
 
   m_bCompanionRunning = m_companion.IsRunning();
   UpdateCompanionButton();
 
   // Replaces the waiting message that OnTriggerUpdate appended.
-  SetDlgItemText(IDC_USER_INFO, ReadPublishedData(m_sharedMemory));
+  SetDlgItemText(IDC_USER_INFO, ReadReport());
 
   SetTimer(kTimerId, kTimerPeriodMs);
   return true;
@@ -109,8 +110,17 @@ void CVostrelntesterDlg::OnTriggerUpdate() {
 
 void CVostrelntesterDlg::OnSetAuthFailed() { SetNamedEvent(kAuthFailedEventName); }
 
+std::u16string CVostrelntesterDlg::ReadReport() {
+  std::u16string report = ReadPublishedData(m_sharedMemory);
+  if (m_pNotifyThread == nullptr) {
+    if (!report.empty() && report.back() != u'\n') report += u'\n';
+    report += kNoLiveUpdatesText;
+  }
+  return report;
+}
+
 void CVostrelntesterDlg::OnUserDataUpdated() {
-  SetDlgItemText(IDC_USER_INFO, ReadPublishedData(m_sharedMemory));
+  SetDlgItemText(IDC_USER_INFO, ReadReport());
   ShowUpdateTime();
   m_nTriggerWaitTicks = 0;
   EnableDlgItem(IDC_TRIGGER_UPDATE, m_bCompanionRunning);

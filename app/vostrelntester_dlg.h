@@ -4,12 +4,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "app/companion_control.h"
 #include "dialog/dialog.h"
 #include "dialog/icon.h"
 #include "exchange/notify_thread.h"
 #include "exchange/shared_memory.h"
+
+// Closes the report when the notification thread could not be started: the dialog then works on, but shows
+// a new record only when it is opened again.
+inline constexpr std::u16string_view kNoLiveUpdatesText =
+    u"The update notification thread could not be started: new data from the driver is not shown.\n";
 
 class CVostrelntesterDlg : public Dialog {
  public:
@@ -33,6 +40,8 @@ class CVostrelntesterDlg : public Dialog {
   void OnStartTerminate();
   void UpdateCompanionButton();
   void ShowUpdateTime();
+  // The report of the published record, with kNoLiveUpdatesText behind it when no notification thread runs.
+  std::u16string ReadReport();
 
   const Icon& OnQueryDragIcon() const { return m_hIcon; }
 

@@ -1,6 +1,7 @@
 #include "exchange/notify_thread.h"
 
 #include <chrono>
+#include <system_error>
 
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
@@ -18,12 +19,18 @@ VostrelN3NotiyThread::VostrelN3NotiyThread(CommandPoster* dialog) : dialog_(dial
 
 VostrelN3NotiyThread::~VostrelN3NotiyThread() { Stop(); }
 
-void VostrelN3NotiyThread::Start() {
-  if (thread_.joinable() || stop_event_.IsValid()) return;
+bool VostrelN3NotiyThread::Start() {
+  if (thread_.joinable()) return true;
   stop_event_ = platform::Event::CreateUnnamed(platform::ResetMode::kAutomatic, false);
   // Without a stop event the thread could never be ended; no thread then, and no notices.
-  if (!stop_event_.IsValid()) return;
-  thread_ = std::thread(&VostrelN3NotiyThread::Run, this);
+  if (!stop_event_.IsValid()) return false;
+  try {
+    thread_ = std::thread(&VostrelN3NotiyThread::Run, this);
+  } catch (const std::system_error&) {
+    stop_event_.Close();
+    return false;
+  }
+  return true;
 }
 
 void VostrelN3NotiyThread::StopAndDelete(std::unique_ptr<VostrelN3NotiyThread>& thread) {

@@ -21,8 +21,10 @@ class VostrelN3NotiyThread {
   // Stops and joins a thread that is still running.
   ~VostrelN3NotiyThread();
 
-  // Starts the thread. The object is started once; later calls do nothing.
-  void Start();
+  // Starts the thread. True when it runs: false when its stop event or the thread itself could not be made
+  // (no memory, no address space for a stack); a later call then tries again. Once the thread runs,
+  // later calls do nothing and return true.
+  bool Start();
 
   // Stops the thread, waits for it to end and deletes the object, leaving `thread` null. Returns promptly,
   // also while notices keep arriving. Does nothing when `thread` is null.

@@ -19,10 +19,10 @@ ESharedMemory& ESharedMemory::operator=(ESharedMemory&& other) noexcept {
 
 ESharedMemory::~ESharedMemory() { Close(); }
 
-bool ESharedMemory::Create(std::u16string_view name, std::uint32_t size, bool global, platform::Error* error) {
+bool ESharedMemory::Create(std::u16string_view name, std::uint32_t size, bool global, platform::Error* error,
+                           bool* existed) {
   Close();
-  bool existed = false;
-  segment_ = platform::SharedSegment::CreateOrOpen(SegmentObjectName(name, global), size, &existed, error);
+  segment_ = platform::SharedSegment::CreateOrOpen(SegmentObjectName(name, global), size, existed, error);
   if (!segment_.IsValid()) return false;
   // Bound to the real size: a caller asking for more than an existing segment holds must not read or
   // write past its end.

@@ -22,8 +22,10 @@ class ESharedMemory {
   // Releases any earlier view, then creates the segment (`size` zero bytes) or opens the existing one and
   // maps it read/write. True when mapped; a failure leaves the object closed. The remembered size is
   // `size`, but never more than the segment's real size: an existing segment keeps its own. `error`, when
-  // given, tells why it failed.
-  bool Create(std::u16string_view name, std::uint32_t size, bool global, platform::Error* error = nullptr);
+  // given, tells why it failed; `existed`, when given, whether the segment existed already (decided by the
+  // create itself, so that of two processes creating at once exactly one learns that it made the segment).
+  bool Create(std::u16string_view name, std::uint32_t size, bool global, platform::Error* error = nullptr,
+              bool* existed = nullptr);
 
   // Releases the view and the segment. Closing a closed object does nothing.
   void Close();

@@ -5,6 +5,7 @@
 #include "loginparams/login_params.h"
 #include "loginparams/passphrase_cipher.h"
 #include "loginparams/xml_child_value.h"
+#include "loginparams/xml_nesting.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ bool VostrelLoginParams::FromXml(const char* text, const char* passphrase) {
   Reset();
   std::string document_text = text != nullptr ? std::string(text) : std::string();
   if (!IsEmpty(passphrase)) DecryptStringInPlace(document_text, passphrase);
+  // The parser recurses once per nested element: a deep enough text would run it out of stack.
+  if (XmlNestingDepth(document_text) > kMaxXmlNesting) return false;
   // The parser steps over the whole length that a UTF-8 lead byte announces, even when the text ends
   // inside the sequence; NUL bytes behind the text keep it inside the buffer.
   document_text.append(4, '\0');

@@ -18,6 +18,8 @@ struct ChildStreams {
   bool pipe_input = true;
   // Standard error goes to /dev/null instead of ours.
   bool quiet = false;
+  // Standard error comes to us with standard output, for callers that check a program's messages.
+  bool error_to_output = false;
 };
 
 // A program that reads no input (a simulator, the tester), with its errors shown or left out.

@@ -20,6 +20,10 @@ constexpr std::string_view kProgram = "vostreln3.exe";
 int main() {
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
   StopSignal on_signal([&stop] { stop.Set(); });
+  if (!on_signal.IsValid()) {
+    std::fprintf(stderr, "vostreln3.exe: cannot start the thread that waits for SIGINT and SIGTERM\n");
+    return 1;
+  }
 
   // Automatic reset: one request ends one companion.
   platform::Event shutdown = CreateNamedEvent(kShutdownEventName, false, false);

@@ -1,14 +1,15 @@
 #include "sim/driver_record.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <sstream>
 
 #include "textutil/utf_convert.h"
@@ -60,6 +61,27 @@ std::string HostName() {
   char name[HOST_NAME_MAX + 1] = {};
   if (gethostname(name, sizeof name - 1) != 0) return {};
   return name;
+}
+
+// Closes the descriptor it owns when it goes.
+struct FileDescriptor {
+  explicit FileDescriptor(int descriptor) : fd(descriptor) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd >= 0) close(fd);
+  }
+  const int fd;
+};
+
+// What a file that is not a regular one is, for the message that refuses it.
+std::string FileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "of an unknown kind";
 }
 
 std::string DomainName() {
@@ -128,21 +150,36 @@ std::string RecordFlagsUsage() {
 }
 
 bool LoadRecordFile(const std::string& path, std::size_t max_size, std::string& document, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot read record file '" + path + "'";
+  // Non-blocking, so that opening a FIFO without a writer does not wait; the kind is checked right after.
+  const FileDescriptor file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+  struct stat info {};
+  if (file.fd < 0 || fstat(file.fd, &info) != 0) {
+    error = "cannot read record file '" + path + "': " + std::strerror(errno);
     return false;
   }
-  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    error = "cannot read record file '" + path + "'";
+  if (!S_ISREG(info.st_mode)) {
+    error = "record file '" + path + "' is " + FileKind(info.st_mode) + ", not a regular file";
     return false;
   }
-  if (content.size() >= max_size) {
-    error = "record file '" + path + "' has " + std::to_string(content.size()) + " bytes; the segment holds at most " +
+  // Reading up to `max_size` bytes tells a file that is too large, whatever size it claims or grows to.
+  std::string content(max_size, '\0');
+  std::size_t length = 0;
+  while (length < content.size()) {
+    const ssize_t n = read(file.fd, content.data() + length, content.size() - length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read record file '" + path + "': " + std::strerror(errno);
+      return false;
+    }
+    if (n == 0) break;
+    length += static_cast<std::size_t>(n);
+  }
+  if (length >= max_size) {
+    error = "record file '" + path + "' has " + std::to_string(max_size) + " bytes or more; the segment holds at most " +
             std::to_string(max_size - 1) + " bytes and a terminating NUL";
     return false;
   }
+  content.resize(length);
   document = std::move(content);
   return true;
 }

@@ -20,5 +20,6 @@ bool ApplyRecordFlag(VostrelLoginParams& record, std::string_view flag, std::str
 std::string RecordFlagsUsage();
 
 // Reads a file to publish byte for byte, whatever it holds. Refuses, with a message, a file that cannot be
-// read or one of `max_size` bytes or more (it would not fit with its terminating NUL).
+// read, anything but a regular file (a directory, a device, a FIFO) and a file of `max_size` bytes or more
+// (it would not fit with its terminating NUL); never reads more than `max_size` bytes.
 bool LoadRecordFile(const std::string& path, std::size_t max_size, std::string& document, std::string& error);

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "exchange/full_object_name.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/shared_memory.h"
+#include "platform/object_diagnostics.h"
 #include "platform/wait.h"
 #include "sim/console_log.h"
 #include "sim/driver_record.h"
@@ -35,6 +37,15 @@ int UsageError(const std::string& message) {
   std::fprintf(stderr, "vostrel-driver-sim: %s\n", message.c_str());
   PrintUsage(stderr);
   return kUsageError;
+}
+
+// Says which shared object could not be made, why, and what stands under its name. Returns the exit code.
+int CannotCreate(platform::ObjectType type, const std::u16string& full_name, platform::Error error) {
+  const std::string what = platform::DescribeNamedObject(type, full_name);
+  std::fprintf(stderr, "vostrel-driver-sim: cannot create the %s \"%s\": %s%s%s%s\n",
+               type == platform::ObjectType::kSegment ? "segment" : "event", WideToUtf8(full_name).c_str(),
+               platform::ErrorName(error), what.empty() ? "" : " (", what.c_str(), what.empty() ? "" : ")");
+  return 1;
 }
 
 // Publishes the document, then tells the readers.
@@ -94,20 +105,41 @@ int main(int argc, char** argv) {
   }
 
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
+  if (!stop.IsValid()) {
+    std::fprintf(stderr, "vostrel-driver-sim: cannot create the stop event\n");
+    return 1;
+  }
   StopSignal on_signal([&stop] { stop.Set(); });
+  if (!on_signal.IsValid()) {
+    std::fprintf(stderr, "vostrel-driver-sim: cannot start the thread that waits for SIGINT and SIGTERM\n");
+    return 1;
+  }
 
-  if (ESharedMemory::Exists(kUserDataSegmentName, true)) {
+  // The create itself tells whether the segment was there: a probe before it would let two drivers that
+  // start together both see none.
+  ESharedMemory segment;
+  platform::Error error = platform::Error::kNone;
+  bool existed = false;
+  if (!segment.Create(kUserDataSegmentName, kUserDataSegmentSize, true, &error, &existed)) {
+    return CannotCreate(platform::ObjectType::kSegment, SegmentObjectName(kUserDataSegmentName, true), error);
+  }
+  if (existed) {
     std::fprintf(stderr, "vostrel-driver-sim: the user-data segment exists already: another driver is running\n");
     return 1;
   }
-  ESharedMemory segment;
-  platform::Event published = CreateNamedEvent(kGetUserDataEventName, true, false);
-  platform::Event requested = CreateNamedEvent(kSetUserDataEventName, false, false);
-  platform::Event auth_failed = CreateNamedEvent(kAuthFailedEventName, false, false);
-  if (!stop.IsValid() || !segment.Create(kUserDataSegmentName, kUserDataSegmentSize, true) || !published.IsValid() ||
-      !requested.IsValid() || !auth_failed.IsValid()) {
-    std::fprintf(stderr, "vostrel-driver-sim: cannot create the shared segment and events\n");
-    return 1;
+  platform::Event published;
+  platform::Event requested;
+  platform::Event auth_failed;
+  const struct {
+    platform::Event* event;
+    std::u16string_view name;
+    bool manual_reset;
+  } events[] = {{&published, kGetUserDataEventName, true},
+                {&requested, kSetUserDataEventName, false},
+                {&auth_failed, kAuthFailedEventName, false}};
+  for (const auto& e : events) {
+    *e.event = CreateNamedEvent(e.name, e.manual_reset, false, &error);
+    if (!e.event->IsValid()) return CannotCreate(platform::ObjectType::kEvent, GlobalObjectName(e.name), error);
   }
   LogLine(kProgram, "running; segment " + WideToUtf8(kUserDataSegmentName) + " (" +
                         std::to_string(kUserDataSegmentSize) + " bytes)");

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <system_error>
+
 namespace {
 // Wakes the signal thread when the owner goes away; never sent from outside.
 constexpr int kQuitSignal = SIGUSR2;
@@ -13,11 +15,19 @@ StopSignal::StopSignal(std::function<void()> on_stop) : on_stop_(std::move(on_st
   sigaddset(&signals_, SIGTERM);
   sigaddset(&signals_, SIGHUP);
   sigaddset(&signals_, kQuitSignal);
-  pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
-  thread_ = std::thread([this] { Run(); });
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &signals_, &previous);
+  try {
+    thread_ = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {
+    // No thread (no memory or address space for its stack): nobody would take the signals, so they keep
+    // their usual effect.
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
 }
 
 StopSignal::~StopSignal() {
+  if (!thread_.joinable()) return;
   pthread_kill(thread_.native_handle(), kQuitSignal);
   thread_.join();
 }

@@ -15,6 +15,7 @@
 #include "exchange_fixture.h"
 #include "platform/posix/object_path.h"
 #include "recording_poster.h"
+#include "tests/support/thread_creation_blocked.h"
 
 namespace {
 
@@ -59,6 +60,27 @@ TEST_F(NotifyThreadFailureTest, UnavailableEventNeitherSpinsNorBlocksTheStop) {
   EXPECT_FALSE(poster.Commands().empty());
   VostrelN3NotiyThread::StopAndDelete(thread);
   EXPECT_EQ(thread, nullptr);
+}
+
+TEST_F(NotifyThreadFailureTest, StartTellsWhenNoThreadCanBeMadeAndTriesAgainLater) {
+  RecordingPoster poster;
+  auto thread = std::make_unique<VostrelN3NotiyThread>(&poster);
+  {
+    const ThreadCreationBlocked no_threads;
+    ASSERT_TRUE(no_threads.blocked());
+    EXPECT_FALSE(thread->Start());
+  }
+  EXPECT_TRUE(thread->Start());
+  EXPECT_TRUE(thread->Start()) << "a running thread is started once";
+  ChildProcess driver;
+  ASSERT_TRUE(StartDriver(driver));
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (poster.Commands().empty() && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(Tell(driver, "signal"));
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_FALSE(poster.Commands().empty());
+  VostrelN3NotiyThread::StopAndDelete(thread);
 }
 
 }  // namespace

@@ -1,15 +1,24 @@
 // The simulated driver and companion and the headless reader, run as real processes under a prefix of
 // their own.
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "sim/child_process.h"
+#include "textutil/utf_convert.h"
+#include "exchange/full_object_name.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "isolated_objects.h"
+#include "platform/object_diagnostics.h"
+#include "platform/posix/object_path.h"
+#include "platform/shared_segment.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace {
 
@@ -34,6 +43,24 @@ ProgramRun RunToEnd(const std::string& program, const std::vector<std::string>& 
   return run;
 }
 
+// The command that runs `program` with `args` after the shell's `ulimit` with each of `limits` (for
+// example "-v 1048576"), without them in sanitizer builds, which cannot run under an address-space limit.
+std::vector<std::string> Limited(const std::vector<std::string>& limits, const std::string& program,
+                                 const std::vector<std::string>& args) {
+  std::string script;
+  for (const std::string& limit : limits) script += "ulimit " + limit + " && ";
+  std::vector<std::string> command = {program};
+  if (!kSanitizerBuild) command = {"/bin/sh", "-c", script + "exec \"$0\" \"$@\"", program};
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
+// Starts a command (program first) with its standard error on the output pipe.
+bool StartCommand(ChildProcess& child, const std::vector<std::string>& command) {
+  return child.Start(command.front(), {command.begin() + 1, command.end()},
+                     ChildStreams{.pipe_input = false, .error_to_output = true});
+}
+
 class SimulatorsTest : public IsolatedObjectsTest {
  protected:
   // Starts the driver and waits for its first publication.
@@ -50,8 +77,8 @@ class SimulatorsTest : public IsolatedObjectsTest {
     return false;
   }
 
-  std::string WriteFile(const std::string& content) {
-    const std::string path = testing::TempDir() + prefix_ + ".xml";
+  std::string WriteFile(const std::string& content, const std::string& suffix = ".xml") {
+    const std::string path = testing::TempDir() + prefix_ + suffix;
     std::ofstream(path, std::ios::binary) << content;
     return path;
   }
@@ -156,6 +183,142 @@ TEST_F(SimulatorsTest, DriverRefusesFilesThatDoNotFitAndASecondInstance) {
   StartDriver({"--record", WriteFile(std::string(3999, '<'))});
   EXPECT_EQ(RunToEnd(kDriver, {}).status, 1) << "a second driver would overwrite the first one's record";
   StopDriver();
+}
+
+TEST_F(SimulatorsTest, DriverPublishesOnlySmallRegularRecordFiles) {
+  const std::string fifo = testing::TempDir() + prefix_ + ".fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    std::string path;
+    const char* refusal;  // none: the driver runs and publishes the file
+  } cases[] = {
+      {"directory", testing::TempDir(), "is a directory, not a regular file"},
+      {"endless device", "/dev/zero", "is a character device, not a regular file"},
+      {"FIFO without a writer", fifo, "is a FIFO, not a regular file"},
+      {"largest that fits", WriteFile(std::string(3999, '<'), ".fits.xml"), nullptr},
+      {"one byte too many", WriteFile(std::string(4000, '<'), ".over.xml"), "has 4000 bytes or more"},
+      {"missing", "/nonexistent/record.xml", "cannot read record file '/nonexistent/record.xml'"},
+  };
+  for (const auto& c : cases) {
+    // A driver that reads without bound runs into the limit instead of taking the machine's memory.
+    ChildProcess driver;
+    ASSERT_TRUE(StartCommand(driver, Limited({"-v 1048576"}, kDriver, {"--record", c.path}))) << c.name;
+    std::string output;
+    std::string line;
+    bool published = false;
+    while (!published && driver.ReadLine(line)) {
+      output += line + "\n";
+      published = line.find("published record (3999 bytes)") != std::string::npos;
+    }
+    driver.Kill(c.refusal == nullptr ? SIGTERM : SIGKILL);  // a driver that hangs is ended here
+    const int status = driver.Wait();
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(published) << c.name << ":\n" << output;
+      EXPECT_EQ(status, 0) << c.name;
+    } else {
+      EXPECT_EQ(status, 1) << c.name << ":\n" << output;
+      EXPECT_TRUE(output.starts_with("vostrel-driver-sim: ")) << c.name << ":\n" << output;
+      EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << c.name << ":\n" << output;
+      EXPECT_NE(output.find(c.refusal), std::string::npos) << c.name << ":\n" << output;
+    }
+  }
+  unlink(fifo.c_str());
+}
+
+// Output and exit code of a command run to its end, standard error included.
+ProgramRun RunCommand(const std::vector<std::string>& command) {
+  ChildProcess child;
+  ProgramRun run;
+  if (!StartCommand(child, command)) return run;
+  std::string line;
+  while (child.ReadLine(line)) run.output += line + "\n";
+  run.status = child.Wait();
+  return run;
+}
+
+TEST_F(SimulatorsTest, SimulatorsThatCannotStartTheirSignalThreadSaySoAndEnd) {
+  if (kSanitizerBuild) GTEST_SKIP() << "address-space limits do not work under the sanitizers";
+  // A thread's stack is as large as the stack limit; with that above the address-space limit no thread
+  // can be made, while the process itself, whose main stack grows as it needs, still starts.
+  const std::vector<std::string> no_threads = {"-v 524288", "-s 1048576"};
+  const struct {
+    const char* program;
+    const char* message;
+  } cases[] = {
+      {kDriver, "vostrel-driver-sim: cannot start the thread that waits for SIGINT and SIGTERM\n"},
+      {kCompanion, "vostreln3.exe: cannot start the thread that waits for SIGINT and SIGTERM\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = RunCommand(Limited(no_threads, c.program, {}));
+    EXPECT_EQ(run.status, 1) << c.program << ":\n" << run.output;
+    EXPECT_EQ(run.output, c.message);
+  }
+}
+
+TEST_F(SimulatorsTest, OfTwoDriversStartedTogetherExactlyOneRuns) {
+  for (int pair = 0; pair < 20; ++pair) {
+    ChildProcess drivers[2];
+    for (ChildProcess& driver : drivers) {
+      ASSERT_TRUE(driver.Start(kDriver, {}, ChildStreams{.pipe_input = false, .error_to_output = true}));
+    }
+    // Both have decided before either ends: a driver that is gone leaves the field to the next one.
+    int running = 0;
+    std::string outputs[2];
+    bool published[2] = {false, false};
+    for (int i = 0; i < 2; ++i) {
+      std::string line;
+      while (!published[i] && drivers[i].ReadLine(line)) {
+        outputs[i] += line + "\n";
+        published[i] = line.find("published record") != std::string::npos;
+      }
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (published[i]) {
+        ++running;
+        drivers[i].Kill(SIGTERM);
+        EXPECT_EQ(drivers[i].Wait(), 0);
+      } else {
+        EXPECT_EQ(drivers[i].Wait(), 1) << outputs[i];
+        EXPECT_EQ(outputs[i], "vostrel-driver-sim: the user-data segment exists already: another driver is running\n");
+      }
+    }
+    ASSERT_EQ(running, 1) << "pair " << pair;
+  }
+}
+
+TEST_F(SimulatorsTest, DriverNamesTheObjectItCannotCreateAndWhy) {
+  const struct {
+    platform::ObjectType type;
+    platform::posix::ObjectKind kind;
+    std::u16string full_name;
+    const char* what;
+  } cases[] = {
+      {platform::ObjectType::kSegment, platform::posix::ObjectKind::kSegment,
+       SegmentObjectName(kUserDataSegmentName, true), "segment"},
+      {platform::ObjectType::kEvent, platform::posix::ObjectKind::kEvent, GlobalObjectName(kSetUserDataEventName),
+       "event"},
+  };
+  for (const auto& c : cases) {
+    // A directory where the object's file belongs: nothing of this account's can be made there.
+    const std::string path = platform::posix::ObjectPath(c.kind, c.full_name);
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0) << path;
+    platform::Error error = platform::Error::kNone;
+    if (c.type == platform::ObjectType::kSegment) {
+      EXPECT_FALSE(platform::SharedSegment::CreateOrOpen(c.full_name, 4000, nullptr, &error).IsValid());
+    } else {
+      EXPECT_FALSE(CreateNamedEvent(kSetUserDataEventName, false, false, &error).IsValid());
+    }
+    const std::string description = platform::DescribeNamedObject(c.type, c.full_name);
+
+    const ProgramRun run = RunCommand({kDriver});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, std::string("vostrel-driver-sim: cannot create the ") + c.what + " \"" +
+                              WideToUtf8(c.full_name) + "\": " + platform::ErrorName(error) +
+                              (description.empty() ? "" : " (" + description + ")") + "\n");
+    EXPECT_NE(error, platform::Error::kNone);
+    rmdir(path.c_str());
+  }
 }
 
 TEST_F(SimulatorsTest, UsageErrors) {

@@ -28,6 +28,7 @@
 #include "platform/object_name.h"
 #include "platform/wait.h"
 #include "tests/support/qt_wait.h"
+#include "tests/support/thread_creation_blocked.h"
 #include "tests/support/utc_stamp.h"
 #include "textutil/utf_convert.h"
 
@@ -344,6 +345,31 @@ TEST_F(TesterDialogTest, DriversNoticeReachesTheDialogThroughTheNotificationThre
   ASSERT_TRUE(notice.Set());
   EXPECT_TRUE(ProcessEventsUntil([&] { return !dialog->GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
   EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), ReadReportNow());
+}
+
+TEST_F(TesterDialogTest, WithoutANotificationThreadTheReportSaysSoAndTheDialogWorksOn) {
+  FakeDriver driver(u"jdoe");
+  ASSERT_TRUE(driver.ok());
+  std::unique_ptr<CVostrelntesterDlg> dialog;
+  {
+    const ThreadCreationBlocked no_threads;
+    ASSERT_TRUE(no_threads.blocked());
+    dialog = MakeDialog(true);
+  }
+  const std::u16string report = ReadReportNow() + std::u16string(kNoLiveUpdatesText);
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), report);
+
+  // No thread hears the driver's notice; the buttons and the timer go on as ever.
+  platform::Event notice = CreateNamedEvent(kGetUserDataEventName, true, false);
+  ASSERT_TRUE(notice.IsValid());
+  ASSERT_TRUE(notice.Set());
+  const int checks = companion_.checks;
+  EXPECT_TRUE(ProcessEventsUntil([&] { return companion_.checks > checks; })) << "the timer ticks";
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_UPDATE_TIME), u"");
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), report);
+  QTest::mouseClick(Window(*dialog).Control(IDC_START_TERMINATE), Qt::LeftButton);
+  EXPECT_EQ(companion_.shutdown_requests, 1);
+  dialog.reset();
 }
 
 TEST_F(TesterDialogTest, SetAuthFailedSignalsTheDriverAndChangesNothing) {

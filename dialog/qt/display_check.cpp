@@ -1,0 +1,77 @@
+#include "dialog/qt/display_check.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// Each entry of the list Qt tries ("xcb", "wayland;xcb", "offscreen", with ':' options) needs a server.
+bool PlatformNeedsDisplay(std::string_view platforms) {
+  if (platforms.empty()) return true;
+  while (!platforms.empty()) {
+    const std::size_t end = platforms.find(';');
+    const std::string_view entry = platforms.substr(0, end);
+    if (!entry.starts_with("xcb") && !entry.starts_with("wayland")) return false;
+    platforms = end == std::string_view::npos ? std::string_view() : platforms.substr(end + 1);
+  }
+  return true;
+}
+
+// The guard's state; Qt calls the handler on any thread.
+std::mutex g_mutex;
+const char* g_program = nullptr;
+std::vector<std::string> g_held;
+QtMessageHandler g_previous = nullptr;
+
+void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg) {
+    ReportNoDisplay(g_program);
+    std::_Exit(1);
+  }
+  const std::lock_guard lock(g_mutex);
+  g_held.push_back(qFormatLogMessage(type, context, message).toStdString());
+}
+
+}  // namespace
+
+bool DisplayMissing() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return PlatformNeedsDisplay(platform != nullptr ? platform : "") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY");
+}
+
+void ReportNoDisplay(const char* program_path) {
+  std::string program = program_path != nullptr ? program_path : "vostrelntester";
+  program = program.substr(program.rfind('/') + 1);
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::fprintf(stderr,
+               "%s: no display found (DISPLAY=%s, WAYLAND_DISPLAY=%s); scripts/run.sh runs the tester on a "
+               "virtual display\n",
+               program.c_str(), display != nullptr ? display : "(unset)", wayland != nullptr ? wayland : "(unset)");
+}
+
+DisplayFailureGuard::DisplayFailureGuard(const char* program_path) {
+  g_program = program_path;
+  g_previous = qInstallMessageHandler(HoldOrEnd);
+}
+
+DisplayFailureGuard::~DisplayFailureGuard() {
+  qInstallMessageHandler(g_previous);
+  std::vector<std::string> held;
+  {
+    const std::lock_guard lock(g_mutex);
+    held.swap(g_held);
+  }
+  for (const std::string& line : held) std::fprintf(stderr, "%s\n", line.c_str());
+}
