@@ -46,3 +46,9 @@ void ReportReadFailure(const Output& out, const PublishedDocument& read) {
   }
   out.Error(WideToUtf8(text));
 }
+
+bool ThreadsStarted(const Output& out, bool signals_started, bool listening) {
+  if (!signals_started) out.Error("cannot start the thread that waits for SIGINT and SIGTERM");
+  if (!listening) out.Error("cannot start the thread that waits for update notices");
+  return signals_started && listening;
+}

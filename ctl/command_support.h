@@ -31,5 +31,10 @@ struct RecordRead {
 };
 void ReadRecord(RecordRead& out);
 
+// Checks that the threads a listening command needs have started: the one that turns SIGINT and SIGTERM
+// into a clean end (`signals_started`) and the notification thread (`listening`); says on standard error
+// which one could not start. True when both run.
+bool ThreadsStarted(const Output& out, bool signals_started, bool listening);
+
 // Tells on standard error why there is no record to show (nothing for a document).
 void ReportReadFailure(const Output& out, const PublishedDocument& read);

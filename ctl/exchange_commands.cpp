@@ -130,6 +130,7 @@ int RunRequest(const Words& args) {
   Output out(kProgramName);
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
   StopSignal on_signal([&stop] { stop.Set(); });
+  if (!ThreadsStarted(out, on_signal.IsValid() && stop.IsValid(), true)) return kExitNoResources;
   platform::Error error = platform::Error::kNone;
   platform::Event notice = CreateNamedEvent(kGetUserDataEventName, true, false, &error);
   if (!notice.IsValid()) return EventFailure(out, kGetUserDataEventName, error, "cannot open");
@@ -222,7 +223,7 @@ int RunWait(const Words& args) {
   Output out(kProgramName);
   UpdateListener listener;
   StopSignal on_signal([&listener] { listener.Stop(); });
-  listener.Start();
+  if (!ThreadsStarted(out, on_signal.IsValid(), listener.Start())) return kExitNoResources;
   RecordRead read;
   for (;;) {
     ReadRecord(read);

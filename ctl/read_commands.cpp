@@ -124,7 +124,7 @@ int RunWatch(const Words& args) {
   Output out(kProgramName);
   UpdateListener listener;
   StopSignal on_signal([&listener] { listener.Stop(); });
-  listener.Start();
+  if (!ThreadsStarted(out, on_signal.IsValid(), listener.Start())) return kExitNoResources;
 
   // The record holds no copies; two reads take turns.
   auto previous = std::make_unique<RecordRead>();

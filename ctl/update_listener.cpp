@@ -8,8 +8,7 @@ UpdateListener::~UpdateListener() { VostrelN3NotiyThread::StopAndDelete(thread_)
 
 bool UpdateListener::Start() {
   thread_ = std::make_unique<VostrelN3NotiyThread>(this);
-  thread_->Start();
-  return true;
+  return thread_->Start();
 }
 
 UpdateListener::Wake UpdateListener::Wait(std::chrono::steady_clock::time_point deadline) {

@@ -72,7 +72,7 @@ int PrintXml(Output& out, bool show_password) {
 int Watch(Output& out, std::chrono::steady_clock::time_point deadline) {
   UpdateListener listener;
   StopSignal on_signal([&listener] { listener.Stop(); });
-  listener.Start();
+  if (!ThreadsStarted(out, on_signal.IsValid(), listener.Start())) return kExitNoResources;
   auto read = std::make_unique<RecordRead>();
   int status = PrintReport(out, *read);
   while (!out.failed() && listener.Wait(deadline) == UpdateListener::Wake::kUpdate) {

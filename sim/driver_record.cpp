@@ -107,6 +107,16 @@ void FillRecordFromMachine(VostrelLoginParams& record) {
   record.HostLocation = static_cast<std::int32_t>(HostLocationKind::local);
 }
 
+bool IsRecordFlag(std::string_view flag) {
+  for (const TextFlag& f : kTextFlags) {
+    if (flag == f.flag) return true;
+  }
+  for (const NumberFlag& f : kNumberFlags) {
+    if (flag == f.flag) return true;
+  }
+  return flag == "--login-option" || flag == "--source";
+}
+
 bool ApplyRecordFlag(VostrelLoginParams& record, std::string_view flag, std::string_view value, std::string& error) {
   for (const TextFlag& f : kTextFlags) {
     if (flag == f.flag) {

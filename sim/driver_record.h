@@ -12,6 +12,9 @@
 // one), an identifier derived from the user id, and default server settings. Marks it valid.
 void FillRecordFromMachine(VostrelLoginParams& record);
 
+// True for the options that set one field of the record (--name, --port, ...).
+bool IsRecordFlag(std::string_view flag);
+
 // Applies one field flag ("--name", "--port", ...) with its value. Returns false with a message in `error`
 // for an unknown flag or a value that is not a number where one is needed.
 bool ApplyRecordFlag(VostrelLoginParams& record, std::string_view flag, std::string_view value, std::string& error);

@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
       PrintUsage(stdout);
       return 0;
     }
+    if (flag != "--record" && flag != "--republish-every" && !IsRecordFlag(flag)) {
+      return UsageError("unknown option '" + std::string(flag) + "'");
+    }
     if (i + 1 >= argc) return UsageError("option '" + std::string(flag) + "' needs a value");
     const std::string_view value = argv[++i];
     if (flag == "--record") {

@@ -12,12 +12,16 @@ struct ProgramRun {
   std::string output;
 };
 
+// Standard error with standard output, for the tests of messages.
+inline constexpr ChildStreams kErrorsToOutput{.pipe_input = false, .error_to_output = true};
+
 // Runs `program` with `args` and an empty input to its end, collecting its standard output.
-inline ProgramRun RunToEnd(const std::string& program, const std::vector<std::string>& args) {
+inline ProgramRun RunToEnd(const std::string& program, const std::vector<std::string>& args,
+                           ChildStreams streams = {}) {
   ChildProcess child;
   ProgramRun run;
-  if (!child.Start(program, args)) return run;
-  child.CloseInput();
+  if (!child.Start(program, args, streams)) return run;
+  if (streams.pipe_input) child.CloseInput();
   std::string line;
   while (child.ReadLine(line)) run.output += line + "\n";
   run.status = child.Wait();

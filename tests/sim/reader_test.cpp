@@ -97,9 +97,7 @@ TEST_F(ReaderTest, UsageErrorsNameTheProblem) {
       {{"--show-password"}, "--show-password needs --xml"},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> args = {"-c", "\"$0\" \"$@\" 2>&1", kRead};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const ProgramRun run = RunToEnd("/bin/sh", args);
+    const ProgramRun run = RunToEnd(kRead, c.args, kErrorsToOutput);
     EXPECT_EQ(run.status, 64) << c.args[0];
     EXPECT_NE(run.output.find("vostrel-read: " + c.message + "\n"), std::string::npos) << run.output;
   }

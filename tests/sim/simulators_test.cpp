@@ -15,6 +15,7 @@
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "isolated_objects.h"
+#include "program_run.h"
 #include "platform/object_diagnostics.h"
 #include "platform/posix/object_path.h"
 #include "platform/shared_segment.h"
@@ -25,23 +26,6 @@ namespace {
 constexpr const char* kDriver = VOSTREL_DRIVER_SIM;
 constexpr const char* kCompanion = VOSTREL_COMPANION_SIM;
 constexpr const char* kRead = VOSTREL_READ;
-
-// Output of a program run to its end.
-struct ProgramRun {
-  int status = -1;
-  std::string output;
-};
-
-ProgramRun RunToEnd(const std::string& program, const std::vector<std::string>& args) {
-  ChildProcess child;
-  ProgramRun run;
-  if (!child.Start(program, args)) return run;
-  child.CloseInput();
-  std::string line;
-  while (child.ReadLine(line)) run.output += line + "\n";
-  run.status = child.Wait();
-  return run;
-}
 
 // The command that runs `program` with `args` after the shell's `ulimit` with each of `limits` (for
 // example "-v 1048576"), without them in sanitizer builds, which cannot run under an address-space limit.
@@ -67,14 +51,6 @@ class SimulatorsTest : public IsolatedObjectsTest {
   void StartDriver(const std::vector<std::string>& args) {
     ASSERT_TRUE(driver_.Start(kDriver, args));
     ASSERT_TRUE(WaitForLine(driver_, "published record"));
-  }
-
-  static bool WaitForLine(ChildProcess& child, const std::string& part) {
-    std::string line;
-    while (child.ReadLine(line)) {
-      if (line.find(part) != std::string::npos) return true;
-    }
-    return false;
   }
 
   std::string WriteFile(const std::string& content, const std::string& suffix = ".xml") {
@@ -321,19 +297,25 @@ TEST_F(SimulatorsTest, DriverNamesTheObjectItCannotCreateAndWhy) {
   }
 }
 
-TEST_F(SimulatorsTest, UsageErrors) {
-  const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
-      {kRead, {"--bogus"}},
-      {kRead, {"--timeout", "5"}},
-      {kRead, {"--watch", "--timeout", "soon"}},
-      {kRead, {"--xml", "--watch"}},
-      {kDriver, {"--port", "eighty"}},
-      {kDriver, {"--republish-every", "0"}},
-      {kDriver, {"--record"}},
-      {kDriver, {"--no-such-field", "x"}},
+TEST_F(SimulatorsTest, UsageErrorsNameTheProblem) {
+  const struct {
+    const char* program;
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {kRead, {"--timeout", "5"}, "vostrel-read: --timeout needs --watch"},
+      {kRead, {"--watch", "--timeout", "soon"}, "vostrel-read: --timeout needs a number of seconds, got 'soon'"},
+      {kRead, {"--xml", "--watch"}, "vostrel-read: --xml and --watch exclude each other"},
+      {kDriver, {"--port", "eighty"}, "vostrel-driver-sim: --port needs a 32-bit integer, got 'eighty'"},
+      {kDriver, {"--republish-every", "0"}, "vostrel-driver-sim: --republish-every needs a positive number"},
+      {kDriver, {"--record"}, "vostrel-driver-sim: option '--record' needs a value"},
+      {kDriver, {"--no-such-field", "x"}, "vostrel-driver-sim: unknown option '--no-such-field'"},
+      {kDriver, {"--bogus"}, "vostrel-driver-sim: unknown option '--bogus'"},
   };
-  for (const auto& [program, args] : cases) {
-    EXPECT_EQ(RunToEnd(program, args).status, 64) << program << " " << (args.empty() ? "" : args[0]);
+  for (const auto& c : cases) {
+    const ProgramRun run = RunToEnd(c.program, c.args, kErrorsToOutput);
+    EXPECT_EQ(run.status, 64) << c.program << " " << c.args[0];
+    EXPECT_TRUE(run.output.starts_with(c.message)) << run.output;
   }
 }
 
