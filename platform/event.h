@@ -48,6 +48,13 @@ class Event {
   // Clears the event. False on an invalid event.
   bool Reset();
 
+  // The event's reset mode; kAutomatic for an invalid event.
+  ResetMode mode() const;
+  // Tells through `signaled` whether the event is signalled, without consuming a Set. False, telling
+  // nothing, when the backend cannot look without consuming it (an automatic-reset event on systems whose
+  // only look is a wait) or the event is invalid.
+  bool PeekSignaled(bool& signaled) const;
+
   // Lets go of the event. Closing an invalid event does nothing.
   void Close();
 

@@ -2,6 +2,7 @@
 // What stands under an object's name, for messages after an open or a create failed: the user must learn
 // which object is in the way and whom it belongs to, not only that the open failed.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,22 @@ enum class ObjectType { kSegment, kEvent };
 // example "file /dev/shm/vostrel.seg.g..Tapix4UserDataSharedMemory, owned by account mallory (uid 1001),
 // mode 0644". Empty when nothing stands there or nothing can be learned of it.
 std::string DescribeNamedObject(ObjectType type, std::u16string_view full_name);
+
+// The same facts one by one, for tools that show them as a table or as JSON. Nothing is opened, created or
+// removed: a stale object (its holders gone) shows as present.
+struct NamedObjectInfo {
+  bool present = false;
+  // Where the object lives: its file on Linux.
+  std::string location;
+  // "file" for what the layer makes, otherwise what else stands there ("directory", "FIFO", ...).
+  std::string kind;
+  // "account NAME (uid N)", or "uid N" for an owner without an account.
+  std::string owner;
+  // The owner is the calling process's own account.
+  bool own = false;
+  // Size in bytes of a file.
+  std::uint64_t size = 0;
+};
+NamedObjectInfo InspectNamedObject(ObjectType type, std::u16string_view full_name);
 
 }  // namespace platform

@@ -114,6 +114,17 @@ bool Event::Reset() {
   return true;
 }
 
+ResetMode Event::mode() const {
+  return native_ != nullptr && native_->manual_reset ? ResetMode::kManual : ResetMode::kAutomatic;
+}
+
+bool Event::PeekSignaled(bool& signaled) const {
+  if (native_ == nullptr) return false;
+  // The word is only read: neither kind of event is consumed by a look.
+  signaled = (EventWord(native_->block).load(std::memory_order_acquire) & posix::kEventSignaled) != 0;
+  return true;
+}
+
 void Event::Close() { native_.reset(); }
 
 }  // namespace platform

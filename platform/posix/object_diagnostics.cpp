@@ -44,16 +44,33 @@ std::string Owner(uid_t uid) {
   }
 }
 
+std::string ObjectFile(ObjectType type, std::u16string_view full_name) {
+  return posix::ObjectPath(type == ObjectType::kSegment ? posix::ObjectKind::kSegment : posix::ObjectKind::kEvent,
+                           full_name);
+}
+
 }  // namespace
 
 std::string DescribeNamedObject(ObjectType type, std::u16string_view full_name) {
-  const std::string path = posix::ObjectPath(
-      type == ObjectType::kSegment ? posix::ObjectKind::kSegment : posix::ObjectKind::kEvent, full_name);
+  const std::string path = ObjectFile(type, full_name);
   struct stat info {};
   if (path.empty() || lstat(path.c_str(), &info) != 0) return {};
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
   return std::string(FileKind(info.st_mode)) + " " + path + ", owned by " + Owner(info.st_uid) + ", mode " + mode;
+}
+
+NamedObjectInfo InspectNamedObject(ObjectType type, std::u16string_view full_name) {
+  NamedObjectInfo result;
+  result.location = ObjectFile(type, full_name);
+  struct stat info {};
+  if (result.location.empty() || lstat(result.location.c_str(), &info) != 0) return result;
+  result.present = true;
+  result.kind = FileKind(info.st_mode);
+  result.owner = Owner(info.st_uid);
+  result.own = info.st_uid == geteuid();
+  if (S_ISREG(info.st_mode)) result.size = static_cast<std::uint64_t>(info.st_size);
+  return result;
 }
 
 }  // namespace platform
