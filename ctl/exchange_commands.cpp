@@ -11,6 +11,7 @@
 #include "ctl/exit_status.h"
 #include "ctl/iso_time.h"
 #include "ctl/record_json.h"
+#include "ctl/request.h"
 #include "ctl/update_listener.h"
 #include "exchange/full_object_name.h"
 #include "exchange/named_event.h"
@@ -18,7 +19,6 @@
 #include "exchange/published_data.h"
 #include "loginparams/login_params_fields.h"
 #include "platform/object_diagnostics.h"
-#include "platform/wait.h"
 #include "sim/stop_signal.h"
 #include "textutil/utf_convert.h"
 
@@ -131,40 +131,24 @@ int RunRequest(const Words& args) {
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
   StopSignal on_signal([&stop] { stop.Set(); });
   if (!ThreadsStarted(out, on_signal.IsValid() && stop.IsValid(), true)) return kExitNoResources;
-  platform::Error error = platform::Error::kNone;
-  platform::Event notice = CreateNamedEvent(kGetUserDataEventName, true, false, &error);
-  if (!notice.IsValid()) return EventFailure(out, kGetUserDataEventName, error, "cannot open");
-  // Only a notice after the request counts. A running tester's thread is either waiting, and a later Set
-  // releases it as well as us, or it has already woken for the notice cleared here; this command never
-  // clears a notice after it has woken, so it takes none away from the tester.
-  notice.Reset();
 
-  const Clock::time_point signalled = Clock::now();
-  if (!SetNamedEvent(kSetUserDataEventName, &error)) return EventFailure(out, kSetUserDataEventName, error, "cannot signal");
-  platform::WaitResult result{platform::WaitStatus::kTimedOut, 0};
-  while (result.status == platform::WaitStatus::kTimedOut) {
-    const Clock::time_point now = Clock::now();
-    if (now >= deadline) break;
-    // Waits in slices: the wait takes milliseconds, and a far deadline must not overflow them.
-    const auto slice = std::min<Clock::duration>(deadline - now, std::chrono::hours(24));
-    result = platform::WaitAny({&stop, &notice}, std::chrono::ceil<std::chrono::milliseconds>(slice));
-    if (result.status == platform::WaitStatus::kSignaled && result.index == 0) {
+  RecordRead read;
+  RequestTimes times;
+  platform::Error error = platform::Error::kNone;
+  switch (RequestFreshData(deadline, stop, read, times, error)) {
+    case RequestResult::kAnswered: break;
+    case RequestResult::kNoNoticeEvent: return EventFailure(out, kGetUserDataEventName, error, "cannot open");
+    case RequestResult::kNoRequestEvent: return EventFailure(out, kSetUserDataEventName, error, "cannot signal");
+    case RequestResult::kNoAnswer:
+      out.Error("no answer: the driver did not signal \"" + WideToUtf8(kGetUserDataEventName) + "\" in time");
+      return kExitTimedOut;
+    case RequestResult::kStopped:
       out.Error("interrupted");
       return kExitTimedOut;
-    }
   }
-  if (result.status != platform::WaitStatus::kSignaled) {
-    out.Error("no answer: the driver did not signal \"" + WideToUtf8(kGetUserDataEventName) + "\" in time");
-    return kExitTimedOut;
-  }
-  const Clock::time_point noticed = Clock::now();
-  RecordRead read;
-  ReadRecord(read);
-  const Clock::time_point done = Clock::now();
-
-  const double total = Milliseconds(done - signalled);
-  const double to_notice = Milliseconds(noticed - signalled);
-  const double to_read = Milliseconds(done - noticed);
+  const double to_notice = Milliseconds(times.to_notice);
+  const double to_read = Milliseconds(times.to_read);
+  const double total = to_notice + to_read;
   if (options.Has("--json")) {
     nlohmann::ordered_json json;
     json["record"] = ReadJson(read.read, read.record, read.at);

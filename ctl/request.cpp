@@ -1,0 +1,44 @@
+#include "ctl/request.h"
+
+#include <algorithm>
+
+#include "exchange/named_event.h"
+#include "exchange/object_names.h"
+#include "platform/wait.h"
+
+RequestResult RequestFreshData(std::chrono::steady_clock::time_point deadline, platform::Event& stop,
+                               RecordRead& read, RequestTimes& times, platform::Error& error) {
+  using Clock = std::chrono::steady_clock;
+  platform::Event notice = CreateNamedEvent(kGetUserDataEventName, true, false, &error);
+  if (!notice.IsValid()) return RequestResult::kNoNoticeEvent;
+  // Only a notice after the request counts. A running tester's thread is either waiting, and a later Set
+  // releases it as well as us, or it has already woken for the notice cleared here; a notice is never
+  // cleared after we have woken for it, so none is taken away from the tester.
+  notice.Reset();
+
+  const Clock::time_point signalled = Clock::now();
+  if (!SetNamedEvent(kSetUserDataEventName, &error)) return RequestResult::kNoRequestEvent;
+  platform::Event* const events[] = {&notice, &stop};
+  const std::size_t count = stop.IsValid() ? 2 : 1;
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return RequestResult::kNoAnswer;
+    // Waits in slices: the wait takes milliseconds, and a far deadline must not overflow them.
+    const auto slice = std::min<Clock::duration>(deadline - now, std::chrono::hours(24));
+    const platform::WaitResult result =
+        platform::WaitAny(std::span(events, count), std::chrono::ceil<std::chrono::milliseconds>(slice));
+    if (result.status == platform::WaitStatus::kFailed) {
+      error = platform::Error::kSystem;
+      return RequestResult::kNoNoticeEvent;
+    }
+    if (result.status == platform::WaitStatus::kSignaled) {
+      if (result.index == 1) return RequestResult::kStopped;
+      break;
+    }
+  }
+  const Clock::time_point noticed = Clock::now();
+  ReadRecord(read);
+  times.to_notice = noticed - signalled;
+  times.to_read = Clock::now() - noticed;
+  return RequestResult::kAnswered;
+}
