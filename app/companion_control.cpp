@@ -81,10 +81,10 @@ void EnsureTrailingBackslash(std::u16string& path) {
   path += platform::kPathSeparator;
 }
 
-int LaunchProgram(const std::u16string& path) {
+int LaunchProgram(const std::u16string& path, platform::LaunchStreams streams) {
   // The quoted path, one space and the terminator must fit the buffer: "<path>" + ' ' + NUL.
   if (path.size() + 4 > kCommandLineBufferSize) return -1;
-  return platform::LaunchProcess(path) ? 0 : -1;
+  return platform::LaunchProcess(path, streams) ? 0 : -1;
 }
 
 namespace {

@@ -52,7 +52,7 @@ void EnsureTrailingBackslash(std::u16string& path);
 
 // Starts the program at `path` with no arguments. 0 when it started, -1 when it did not, also when its
 // quoted command line would not fit the command-line buffer.
-int LaunchProgram(const std::u16string& path);
+int LaunchProgram(const std::u16string& path, platform::LaunchStreams streams = platform::LaunchStreams::kInherit);
 
 // The companion operations as the main dialog uses them; tests substitute their own.
 class CompanionControl {

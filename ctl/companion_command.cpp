@@ -61,7 +61,9 @@ int Start(Clock::time_point deadline) {
     return out.Finish(kExitSuccess);
   }
   const std::u16string path = CompanionPath();
-  if (LaunchProgram(path) != 0) {
+  // The companion outlives this command: it must not keep the command's output open for a script that
+  // reads it to its end.
+  if (LaunchProgram(path, platform::LaunchStreams::kNull) != 0) {
     out.Error("cannot start " + WideToUtf8(path));
     return kExitNoResources;
   }

@@ -45,14 +45,20 @@ class ProcessServices {
 // The process services of the machine the program runs on.
 ProcessServices& SystemProcessServices();
 
+// What a started program's standard input, output and error are: ours (the tester's way), or the null
+// device, for a tool whose output a script reads to its end: a program that outlives the tool must not hold
+// that output open.
+enum class LaunchStreams { kInherit, kNull };
+
 // Starts the executable at `path` with no arguments, at normal priority, with this process's environment,
-// current directory and inheritable (not close-on-exec) descriptors, in a session of its own so that our
+// current directory and inheritable (not close-on-exec) descriptors (standard input, output and error on
+// the null device with LaunchStreams::kNull), in a session of its own so that our
 // terminal's signals do not reach it. A path without a folder is looked up in PATH. False when the program
 // could not be started, also when the file exists but cannot be executed.
 //
 // The program is our child but not watched: once it has ended, it is reaped by the next ListProcesses or
 // LaunchProcess (or ReapEndedChildren), so it lingers as a zombie at most until the next process check.
-bool LaunchProcess(std::u16string_view path);
+bool LaunchProcess(std::u16string_view path, LaunchStreams streams = LaunchStreams::kInherit);
 
 // Reaps the programs that LaunchProcess started and that have ended; never touches other children.
 void ReapEndedChildren();

@@ -195,7 +195,7 @@ ProcessServices& SystemProcessServices() {
   return services;
 }
 
-bool LaunchProcess(std::u16string_view path) {
+bool LaunchProcess(std::u16string_view path, LaunchStreams streams) {
   ReapEndedChildren();
   if (path.empty() || path.find(u'\0') != std::u16string_view::npos) return false;
   std::string file = WideToUtf8(path);
@@ -226,6 +226,11 @@ bool LaunchProcess(std::u16string_view path) {
     signal(SIGPIPE, SIG_DFL);
     // Normal priority, whatever niceness the tool runs at (when the system allows raising it back).
     setpriority(PRIO_PROCESS, 0, 0);
+    if (streams == LaunchStreams::kNull) {
+      const int null = open("/dev/null", O_RDWR);
+      if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) FailChild(fds[1]);
+      if (null > 2) close(null);
+    }
     execve(argv[0], argv, environ);
     FailChild(fds[1]);
   }

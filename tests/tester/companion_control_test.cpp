@@ -264,6 +264,30 @@ TEST_F(LaunchProgramTest, StartsWithNoArgumentsAndTheToolsEnvironmentFolderAndDe
   }
 }
 
+// A program started for a script's command gets the null device as its output, whatever ours is; the
+// tester's start leaves the streams as they are.
+TEST_F(LaunchProgramTest, StreamsAreInheritedOrTheNullDevice) {
+  const std::filesystem::path out = dir_ / "probe.txt";
+  setenv("VOSTREL_PROBE_OUT", out.c_str(), 1);
+  // Our own standard output is a pipe for the time of the launches, so that it is never the null device.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const int saved = dup(1);
+  ASSERT_GE(saved, 0);
+  ASSERT_EQ(dup2(fds[1], 1), 1);
+  for (const auto& [streams, expected] : {std::pair{platform::LaunchStreams::kInherit, "0"},
+                                          std::pair{platform::LaunchStreams::kNull, "1"}}) {
+    std::filesystem::remove(out);
+    ASSERT_EQ(LaunchProgram(probe_, streams), 0);
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(out); }));
+    EXPECT_EQ(ReadProbeOutput(out).at("stdout_null"), expected);
+  }
+  dup2(saved, 1);
+  close(saved);
+  close(fds[0]);
+  close(fds[1]);
+}
+
 TEST_F(LaunchProgramTest, CloseOnExecDescriptorsStayBehind) {
   const std::filesystem::path out = dir_ / "probe.txt";
   setenv("VOSTREL_PROBE_OUT", out.c_str(), 1);

@@ -1,0 +1,74 @@
+// vostrelctl companion and objects: the companion as the dialog's button drives it, and the named objects
+// as a person debugging the exchange first looks at them.
+#include "app/companion_control.h"
+#include "ctl_fixture.h"
+
+namespace {
+
+using CompanionObjectsTest = CtlTest;
+
+TEST_F(CompanionObjectsTest, CompanionStartsAndStops) {
+  ASSERT_FALSE(IsProcessRunningInConsoleSession(kCompanionExeName)) << "a vostreln3.exe outside this test runs";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out_part;
+  } steps[] = {
+      {{"companion", "status"}, 8, "not running"},
+      {{"companion", "stop"}, 0, "not running"},
+      {{"companion", "start"}, 0, "started (pid "},
+      {{"companion", "start"}, 0, "already running (pid "},
+      {{"companion", "status"}, 0, "running (pid "},
+      {{"companion", "status", "--json"}, 0, R"("program":"vostreln3.exe","running":true,"pid":)"},
+      {{"companion", "stop"}, 0, "stopped (pid "},
+      {{"companion", "status", "--json"}, 8, R"({"program":"vostreln3.exe","running":false})"},
+  };
+  for (const auto& step : steps) {
+    const ScriptRun run = Run(step.args);
+    EXPECT_EQ(run.status, step.status) << step.args[1] << ": " << run.err;
+    EXPECT_NE(run.out.find(step.out_part), std::string::npos) << step.args[1] << ": " << run.out;
+  }
+  EXPECT_FALSE(IsProcessRunningInConsoleSession(kCompanionExeName));
+}
+
+TEST_F(CompanionObjectsTest, ObjectsShowsWhatExistsAndTheNoticesState) {
+  const auto objects = [this] {
+    const ScriptRun run = Run({"objects", "--json"});
+    EXPECT_EQ(run.status, 0);
+    return ParseJson(run.out);
+  };
+  nlohmann::json none = objects();
+  ASSERT_TRUE(none.is_array());
+  ASSERT_EQ(none.size(), 5u);
+  for (const nlohmann::json& object : none) EXPECT_EQ(object["state"], "missing") << object.dump();
+
+  StartDriverSim({});
+  const nlohmann::json all = objects();
+  ASSERT_EQ(all.size(), 5u);
+  const struct {
+    std::string name, type, state;
+    nlohmann::json extra;
+  } expected[] = {
+      {"Tapix4UserDataSharedMemory", "segment", "present", {{"size", 4000}}},
+      {"Tapix4GetUserData", "event", "present", {{"reset", "manual"}, {"signaled", true}}},
+      {"Tapix4SetUserData", "event", "present", {{"reset", "automatic"}, {"signaled", false}}},
+      {"Tapix4AuthFailed", "event", "present", {{"reset", "automatic"}, {"signaled", false}}},
+      {"TapixShutDownNotifyForInstallUninstall", "event", "missing", nlohmann::json::object()},
+  };
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const nlohmann::json& object = all[i];
+    EXPECT_EQ(object["name"], expected[i].name);
+    EXPECT_EQ(object["full_name"], "Global\\" + expected[i].name);
+    EXPECT_EQ(object["type"], expected[i].type);
+    EXPECT_EQ(object["state"], expected[i].state);
+    for (const auto& [key, value] : expected[i].extra.items()) EXPECT_EQ(object[key], value) << expected[i].name << key;
+  }
+  // Looking did not consume the notice.
+  EXPECT_EQ(objects()[1]["signaled"], true);
+
+  const ScriptRun table = Run({"objects"});
+  EXPECT_NE(table.out.find("Tapix4UserDataSharedMemory"), std::string::npos);
+  EXPECT_NE(table.out.find("4000 bytes"), std::string::npos) << table.out;
+}
+
+}  // namespace

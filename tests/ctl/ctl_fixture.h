@@ -1,0 +1,92 @@
+#pragma once
+// Fixture for the vostrelctl tests: own object names per test, the simulated driver or a stand-in that
+// publishes what the test tells it, and vostrelctl run as a program.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "isolated_objects.h"
+#include "sim/child_process.h"
+#include "tests/sim/program_run.h"
+
+inline constexpr const char* kVostrelctl = VOSTRELCTL;
+inline constexpr const char* kVostrelRead = VOSTREL_READ;
+inline constexpr const char* kDriverSim = VOSTREL_DRIVER_SIM;
+inline constexpr const char* kExchangeHelper = VOSTREL_EXCHANGE_HELPER;
+
+// The run's standard output, and its standard error apart, as a script sees them.
+struct ScriptRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class CtlTest : public IsolatedObjectsTest {
+ protected:
+  void TearDown() override {
+    if (driver_.pid() > 0) {
+      driver_.Kill(SIGTERM);
+      driver_.Wait();
+    }
+    IsolatedObjectsTest::TearDown();
+  }
+
+  // Starts the simulated driver with `args` and waits for its first publication.
+  void StartDriverSim(const std::vector<std::string>& args) {
+    ASSERT_TRUE(driver_.Start(kDriverSim, args, ChildStreams{.pipe_input = false}));
+    ASSERT_TRUE(WaitForLine(driver_, "published record"));
+  }
+
+  // Starts the stand-in driver, which publishes on command ("text <XML>", "signal").
+  void StartStandIn() {
+    std::string line;
+    ASSERT_TRUE(driver_.Start(kExchangeHelper, {"driver"}) && driver_.ReadLine(line) && line == "ready");
+  }
+  bool Tell(const std::string& command) {
+    std::string line;
+    return driver_.WriteLine(command) && driver_.ReadLine(line) && line == "done";
+  }
+
+  // Runs vostrelctl with `args`; standard error is caught through the shell into a file of its own.
+  ScriptRun Run(const std::vector<std::string>& args, const char* program = kVostrelctl) {
+    const std::string err_file = testing::TempDir() + prefix_ + ".err";
+    std::vector<std::string> command = {"-c", "exec \"$0\" \"$@\" 2>'" + err_file + "'", program};
+    command.insert(command.end(), args.begin(), args.end());
+    const ProgramRun run = RunToEnd("/bin/sh", command);
+    ScriptRun result{run.status, run.output, ReadFile(err_file)};
+    std::remove(err_file.c_str());
+    return result;
+  }
+
+  static std::string ReadFile(const std::string& path);
+
+  ChildProcess driver_;
+};
+
+inline std::string CtlTest::ReadFile(const std::string& path) {
+  std::string text;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    std::fclose(file);
+  }
+  return text;
+}
+
+// Parses one line of JSON; a null value when it is none.
+inline nlohmann::json ParseJson(const std::string& text) { return nlohmann::json::parse(text, nullptr, false); }
+
+// A record document with the given name and password, the rest defaults.
+inline std::string RecordWith(const std::string& name, const std::string& password = "", int ssl_mode = 0) {
+  return R"(<?xml version="1.0" encoding="utf-8" ?><VostrelLoginParams Version="1.0">)"
+         "<ClientLoginOption>1</ClientLoginOption><AuthenticationName>" + name +
+         "</AuthenticationName><AuthenticationPassword>" + password + "</AuthenticationPassword><SSLMode>" +
+         std::to_string(ssl_mode) + "</SSLMode></VostrelLoginParams>";
+}

@@ -1,0 +1,150 @@
+// vostrelctl watch, request, auth-failed and wait against a driver: what a driver's test suite scripts.
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "ctl_fixture.h"
+#include "exchange/named_event.h"
+#include "exchange/object_names.h"
+
+namespace {
+
+using ExchangeCommandsTest = CtlTest;
+
+// Reads lines of `child` until one starts with `prefix`; that line goes to `line`.
+bool ReadUntil(ChildProcess& child, const std::string& prefix, std::string& line) {
+  return child.ReadUntil(prefix, line);
+}
+
+TEST_F(ExchangeCommandsTest, WatchChangesPrintsOnlyWhatChanged) {
+  StartStandIn();
+  ASSERT_TRUE(Tell("text " + RecordWith("alice", "pw", 0)));
+  ChildProcess watcher;
+  ASSERT_TRUE(watcher.Start(kVostrelctl, {"watch", "--changes", "--count", "3"}, kNoInput));
+  std::string line;
+  ASSERT_TRUE(ReadUntil(watcher, "LumacordMode: ", line)) << "the whole record first";
+
+  const struct {
+    std::string record;
+    std::vector<std::string> lines;
+  } updates[] = {
+      {RecordWith("bob", "pw", 1), {"AuthenticationName: alice -> bob", "SSLMode: off (0) -> enabled (1)"}},
+      {RecordWith("bob", "qq", 1), {"AuthenticationPassword: length 2 -> length 2 (changed)"}},
+      {RecordWith("bob", "qq", 1), {"no field changed"}},
+  };
+  for (const auto& update : updates) {
+    ASSERT_TRUE(Tell("text " + update.record));
+    ASSERT_TRUE(Tell("signal"));
+    ASSERT_TRUE(ReadUntil(watcher, "Information updated: ", line));
+    for (const std::string& expected : update.lines) {
+      ASSERT_TRUE(watcher.ReadLine(line));
+      EXPECT_EQ(line, expected);
+    }
+  }
+  EXPECT_FALSE(watcher.ReadLine(line)) << "ends after its count: " << line;
+  EXPECT_EQ(watcher.Wait(), 0);
+}
+
+TEST_F(ExchangeCommandsTest, WatchJsonIsOneObjectPerLine) {
+  StartStandIn();
+  ASSERT_TRUE(Tell("text " + RecordWith("alice")));
+  ChildProcess watcher;
+  ASSERT_TRUE(watcher.Start(kVostrelctl, {"watch", "--json", "--changes", "--count", "1"}, kNoInput));
+  std::string first;
+  ASSERT_TRUE(watcher.ReadLine(first));
+  EXPECT_EQ(ParseJson(first)["AuthenticationName"], "alice");
+  ASSERT_TRUE(Tell("text " + RecordWith("bob")));
+  ASSERT_TRUE(Tell("signal"));
+  std::string second;
+  ASSERT_TRUE(watcher.ReadLine(second));
+  const nlohmann::json update = ParseJson(second);
+  EXPECT_EQ(update["changes"]["AuthenticationName"], nlohmann::json({{"old", "alice"}, {"new", "bob"}}));
+  EXPECT_TRUE(update.contains("updated_at"));
+  EXPECT_EQ(watcher.Wait(), 0);
+
+  // Without a driver the watch ends at its time-out with the status of its last read.
+  driver_.CloseInput();
+  EXPECT_EQ(driver_.Wait(), 0);
+  const ScriptRun run = Run({"watch", "--timeout", "0.2"});
+  EXPECT_EQ(run.status, 2);
+}
+
+TEST_F(ExchangeCommandsTest, RequestPrintsTheAnswerAndItsRoundTrip) {
+  StartDriverSim({"--name", "jdoe"});
+  const ScriptRun text = Run({"request"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("AuthenticationName: jdoe\r\n"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(text.out, std::regex(R"(Round trip: [0-9.]+ ms \(signal to notice [0-9.]+ ms, \d+%; )"
+                                                     R"(notice to record read [0-9.]+ ms, \d+%\))")))
+      << text.out;
+  EXPECT_TRUE(WaitForLine(driver_, "request: Tapix4SetUserData"));
+
+  const ScriptRun json = Run({"request", "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json answer = ParseJson(json.out);
+  EXPECT_EQ(answer["record"]["AuthenticationName"], "jdoe");
+  const nlohmann::json& times = answer["round_trip_ms"];
+  EXPECT_NEAR(times["total"].get<double>(), times["signal_to_notice"].get<double>() + times["notice_to_read"].get<double>(),
+              0.001);
+}
+
+TEST_F(ExchangeCommandsTest, RequestTellsWhyThereIsNoAnswer) {
+  // Nobody to ask.
+  const ScriptRun nobody = Run({"request", "--timeout", "5"});
+  EXPECT_EQ(nobody.status, 8);
+  EXPECT_NE(nobody.err.find("cannot signal the event \"Tapix4SetUserData\": no one has created it"), std::string::npos)
+      << nobody.err;
+
+  // Someone listens but never answers.
+  platform::Event request = CreateNamedEvent(kSetUserDataEventName, false, false);
+  ASSERT_TRUE(request.IsValid());
+  const ScriptRun silent = Run({"request", "--timeout", "0.3"});
+  EXPECT_EQ(silent.status, 7);
+  EXPECT_NE(silent.err.find("no answer"), std::string::npos) << silent.err;
+}
+
+TEST_F(ExchangeCommandsTest, AuthFailedReachesTheDriver) {
+  EXPECT_EQ(Run({"auth-failed"}).status, 8) << "no driver";
+  StartDriverSim({});
+  const ScriptRun run = Run({"auth-failed"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(WaitForLine(driver_, "notice: Tapix4AuthFailed"));
+}
+
+TEST_F(ExchangeCommandsTest, WaitReturnsWhenTheRecordHoldsTheValues) {
+  StartDriverSim({"--name", "jdoe", "--ssl-mode", "1", "--host-location", "2"});
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err_part;
+  } cases[] = {
+      {{"AuthenticationName=jdoe"}, 0, ""},
+      {{"--valid"}, 0, ""},
+      {{"SSLMode=1", "SSLMode=enabled", "HostLocation=DNS", "AuthenticationName=jdoe"}, 0, ""},
+      {{"AuthenticationName=bob", "--timeout", "0.3"}, 7, "AuthenticationName is 'jdoe', not 'bob'"},
+      {{"SSLMode=forced", "--timeout", "0.3"}, 7, "SSLMode is 'enabled (1)', not 'forced'"},
+      {{"--invalid", "--timeout", "0.3"}, 7, "the record read last: a valid record"},
+  };
+  for (const auto& c : cases) {
+    const ScriptRun run = Run([&] {
+      std::vector<std::string> args = {"wait"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      return args;
+    }());
+    EXPECT_EQ(run.status, c.status) << c.args[0];
+    EXPECT_NE(run.err.find(c.err_part), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(ExchangeCommandsTest, WaitSeesARecordPublishedLater) {
+  StartStandIn();
+  ASSERT_TRUE(Tell("text " + RecordWith("alice")));
+  ChildProcess waiter;
+  ASSERT_TRUE(waiter.Start(kVostrelctl, {"wait", "AuthenticationName=bob", "--timeout", "60"}, kNoInput));
+  ASSERT_TRUE(Tell("text " + RecordWith("bob")));
+  ASSERT_TRUE(Tell("signal"));
+  EXPECT_EQ(waiter.Wait(), 0);
+}
+
+}  // namespace
