@@ -12,9 +12,12 @@ RequestResult RequestFreshData(std::chrono::steady_clock::time_point deadline, p
   platform::Event notice = CreateNamedEvent(kGetUserDataEventName, true, false, &error);
   if (!notice.IsValid()) return RequestResult::kNoNoticeEvent;
   // Only a notice after the request counts. A running tester's thread is either waiting, and a later Set
-  // releases it as well as us, or it has already woken for the notice cleared here; a notice is never
-  // cleared after we have woken for it, so none is taken away from the tester.
+  // releases it as well as us, or it has already woken for the notice cleared here; this side never clears
+  // a notice after the request, so none is taken away from the tester.
   notice.Reset();
+  // The answer may come, and a running tester may reset the notice again, before this thread gets to its
+  // wait: the wait counts every Set after this mark.
+  const platform::EventMark marks[] = {platform::MarkEvent(notice), platform::MarkEvent(stop)};
 
   const Clock::time_point signalled = Clock::now();
   if (!SetNamedEvent(kSetUserDataEventName, &error)) return RequestResult::kNoRequestEvent;
@@ -25,8 +28,8 @@ RequestResult RequestFreshData(std::chrono::steady_clock::time_point deadline, p
     if (now >= deadline) return RequestResult::kNoAnswer;
     // Waits in slices: the wait takes milliseconds, and a far deadline must not overflow them.
     const auto slice = std::min<Clock::duration>(deadline - now, std::chrono::hours(24));
-    const platform::WaitResult result =
-        platform::WaitAny(std::span(events, count), std::chrono::ceil<std::chrono::milliseconds>(slice));
+    const platform::WaitResult result = platform::WaitAnySince(
+        std::span(events, count), std::span(marks, count), std::chrono::ceil<std::chrono::milliseconds>(slice));
     if (result.status == platform::WaitStatus::kFailed) {
       error = platform::Error::kSystem;
       return RequestResult::kNoNoticeEvent;

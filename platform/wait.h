@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 
@@ -37,5 +38,21 @@ inline WaitResult WaitAny(std::initializer_list<Event*> events,
                           std::chrono::milliseconds timeout = kInfiniteWait) {
   return WaitAny(std::span<Event* const>(events.begin(), events.size()), timeout);
 }
+
+// A manual-reset event's history up to a moment, for a wait that must count a Set made after that moment
+// even when another process has reset the event again before the wait begins: a request answered faster
+// than the requester gets to its wait, with another listener that resets the notice.
+struct EventMark {
+  std::uint64_t value = 0;
+};
+
+// The mark of `event` now; taken before the action whose answer WaitAnySince waits for.
+EventMark MarkEvent(const Event& event);
+
+// WaitAny, where the manual-reset event `events[i]` also counts as signalled when it was set after
+// `marks[i]` was taken (`marks` has one mark per event; marks of automatic-reset events are not looked
+// at). Fails at once as WaitAny does, and when the two lists differ in length.
+WaitResult WaitAnySince(std::span<Event* const> events, std::span<const EventMark> marks,
+                        std::chrono::milliseconds timeout = kInfiniteWait);
 
 }  // namespace platform

@@ -56,15 +56,46 @@ void PassOnWakes(std::span<Event* const> events, std::size_t taken) {
   }
 }
 
+// The wait itself: `start` holds each event's word from which a Set counts.
+WaitResult WaitFrom(std::span<Event* const> events, std::uint32_t (&start)[kMaxWaitEvents],
+                    std::chrono::milliseconds timeout);
+
+bool ValidEvents(std::span<Event* const> events) {
+  if (events.empty() || events.size() > kMaxWaitEvents) return false;
+  for (Event* event : events) {
+    if (event == nullptr || !event->IsValid()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
+EventMark MarkEvent(const Event& event) {
+  if (!event.IsValid()) return {};
+  return {EventWord(event.native()->block).load(std::memory_order_acquire)};
+}
+
 WaitResult WaitAny(std::span<Event* const> events, std::chrono::milliseconds timeout) {
-  if (events.empty() || events.size() > kMaxWaitEvents) return {WaitStatus::kFailed, 0};
+  if (!ValidEvents(events)) return {WaitStatus::kFailed, 0};
   std::uint32_t start[kMaxWaitEvents];
   for (std::size_t i = 0; i < events.size(); ++i) {
-    if (events[i] == nullptr || !events[i]->IsValid()) return {WaitStatus::kFailed, 0};
     start[i] = EventWord(events[i]->native()->block).load(std::memory_order_acquire);
   }
+  return WaitFrom(events, start, timeout);
+}
+
+WaitResult WaitAnySince(std::span<Event* const> events, std::span<const EventMark> marks,
+                        std::chrono::milliseconds timeout) {
+  if (!ValidEvents(events) || marks.size() != events.size()) return {WaitStatus::kFailed, 0};
+  std::uint32_t start[kMaxWaitEvents];
+  for (std::size_t i = 0; i < events.size(); ++i) start[i] = static_cast<std::uint32_t>(marks[i].value);
+  return WaitFrom(events, start, timeout);
+}
+
+namespace {
+
+WaitResult WaitFrom(std::span<Event* const> events, std::uint32_t (&start)[kMaxWaitEvents],
+                    std::chrono::milliseconds timeout) {
   std::optional<timespec> deadline;
   if (timeout.count() > 0) deadline = Deadline(timeout);
 
@@ -98,5 +129,7 @@ WaitResult WaitAny(std::span<Event* const> events, std::chrono::milliseconds tim
     return {WaitStatus::kFailed, 0};
   }
 }
+
+}  // namespace
 
 }  // namespace platform

@@ -122,6 +122,49 @@ TEST_F(EventTest, WaitFailsAtOnceOnBadLists) {
   EXPECT_FALSE(invalid.Reset());
 }
 
+// A wait from a mark counts a Set that came after the mark and before the wait, also when another process
+// has reset the event in between (the answer to a request, reset by another listener before the
+// requester waits); nothing before the mark counts, and an event never set stays quiet.
+TEST_F(EventTest, WaitSinceAMarkCountsASetAndResetBeforeTheWait) {
+  ChildProcess holder;
+  ASSERT_EQ(HoldEvent(holder, "Global\\Answer", "manual", "clear"), "ready created");
+  Event answer = Event::Open(u"Global\\Answer");
+  Event quiet = Event::CreateUnnamed(A, false);
+  ASSERT_TRUE(answer.IsValid());
+  const struct {
+    const char* what;
+    const char* before_mark;  // told to the holder before the mark
+    const char* after_mark;   // told to the holder after the mark
+    WaitStatus status;
+  } cases[] = {
+      {"set and reset after the mark", nullptr, "pulse", WaitStatus::kSignaled},
+      {"set after the mark", nullptr, "set", WaitStatus::kSignaled},
+      {"set and reset before the mark", "pulse", nullptr, WaitStatus::kTimedOut},
+      {"never set", nullptr, nullptr, WaitStatus::kTimedOut},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Tell(holder, "reset"));
+    if (c.before_mark != nullptr) {
+      ASSERT_TRUE(Tell(holder, c.before_mark));
+    }
+    const platform::EventMark marks[] = {platform::MarkEvent(answer), platform::MarkEvent(quiet)};
+    if (c.after_mark != nullptr) {
+      ASSERT_TRUE(Tell(holder, c.after_mark));
+    }
+    Event* const events[] = {&quiet, &answer};
+    const platform::EventMark ordered[] = {marks[1], marks[0]};
+    const platform::WaitResult result = platform::WaitAnySince(events, ordered, 20ms);
+    EXPECT_EQ(result.status, c.status);
+    if (c.status == WaitStatus::kSignaled) {
+      EXPECT_EQ(result.index, 1u);
+    }
+  }
+  const platform::EventMark one[] = {platform::MarkEvent(answer)};
+  Event* const two[] = {&answer, &quiet};
+  EXPECT_EQ(platform::WaitAnySince(two, one, 0ms).status, WaitStatus::kFailed) << "one mark per event";
+}
+
 TEST_F(EventTest, InfiniteWaitWakesOnASetFromAnotherProcess) {
   ChildProcess holder;
   ASSERT_EQ(HoldEvent(holder, "Global\\Wake", "auto", "clear"), "ready created");

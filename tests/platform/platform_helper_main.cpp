@@ -2,7 +2,8 @@
 //
 //   hold-segment NAME SIZE [TEXT]       create or open, write TEXT at the start; "ready created|existed SIZE"
 //   hold-event NAME manual|auto set|clear
-//                                       create or open; "ready created|existed"; then "set" and "reset" lines
+//                                       create or open; "ready created|existed"; then "set", "reset" and
+//                                       "pulse" (set, then reset at once) lines
 //                                       on the input act on the event, each answered with "done"
 //   set-event NAME                      open-only and set; "set" (exit 0) or "missing" (exit 3)
 //   count-releases EVENT DONE COUNTER [once]
@@ -70,6 +71,10 @@ int HoldEvent(int argc, char** argv) {
   while (std::getline(std::cin, line)) {
     if (line == "set") event.Set();
     if (line == "reset") event.Reset();
+    if (line == "pulse") {
+      event.Set();
+      event.Reset();
+    }
     Say("done");
   }
   return 0;

@@ -162,6 +162,25 @@ TEST_F(TesterEndToEndTest, TriggerUpdateMakesTheDriverRepublishAndTheDialogReadA
   EXPECT_EQ(dialog.TriggerWaitTicks(), 0);
 }
 
+// A script's request and the running tester both see the answer: listening from the command line takes no
+// notice away from the dialog, also when requests come one after another.
+TEST_F(TesterEndToEndTest, ScriptedRequestsReachTheTesterToo) {
+  ObservedDialog& dialog = MakeDialog();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
+  for (int request = 0; request < 5; ++request) {
+    SCOPED_TRACE(request);
+    dialog.SetDlgItemText(IDC_UPDATE_TIME, u"");
+    dialog.SetDlgItemText(IDC_USER_INFO, u"stale");
+    ChildProcess script;
+    ASSERT_TRUE(script.Start(BinFile("vostrelctl"), {"request", "--timeout", "60"}, kNoInput));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !dialog.GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_USER_INFO), ReadReportNow());
+    std::string line;
+    EXPECT_TRUE(script.ReadUntil("Round trip: ", line));
+    EXPECT_EQ(script.Wait(), 0);
+  }
+}
+
 TEST_F(TesterEndToEndTest, StartAndTerminateTheCompanionFromTheDialog) {
   ObservedDialog& dialog = MakeDialog();
   ASSERT_EQ(dialog.GetDlgItemText(IDC_START_TERMINATE), kStart);
