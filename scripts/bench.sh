@@ -2,7 +2,8 @@
 # Measures the tester against its limits. Installs what is missing, builds the optimised tree
 # (build/release) when needed, runs the notification-thread wake benchmark (vostrel-bench), then
 # vostrel-measure, whose table closes the output: each figure next to a baseline taken in the same run,
-# the ratio, the target and whether it is met. Without a display the programs run on a virtual one (Xvfb).
+# the ratio, the target and whether it is met (among them vostrelctl's request answered by the simulated
+# driver, under this run's object prefix). Without a display the programs run on a virtual one (Xvfb).
 #
 #   scripts/bench.sh [--quick] [--idle-seconds S] [--idle-runs N] [--idle-extra N] [--only PART]
 #
