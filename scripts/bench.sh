@@ -28,7 +28,10 @@ if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
 fi
 
 echo "== notification-thread wake against a raw futex wake" >&2
-"$bin/vostrel-bench" "$rounds" || exit 2
+"$bin/vostrel-bench" "$rounds"
+wake_status=$?
+# 1: its target missed; anything else but 0: it could not measure.
+[[ $wake_status -le 1 ]] || exit 2
 echo
 echo "== the tester against its limits" >&2
 if [[ -n ${DISPLAY:-} ]]; then
@@ -36,3 +39,6 @@ if [[ -n ${DISPLAY:-} ]]; then
 else
   xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/vostrel-measure" "$@"
 fi
+measure_status=$?
+if [[ $measure_status -ne 0 ]]; then exit "$measure_status"; fi
+exit "$wake_status"
