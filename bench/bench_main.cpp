@@ -1,6 +1,7 @@
 // Measures, in one run: the wake of the notification thread by a signal from another process against a raw
 // futex wake between two processes, and ReadPublishedData of a full record. Prints figure, baseline and
 // ratio. Run it from the optimised build: build/release/bin/vostrel-bench [rounds]
+// Exit status 0 when the wake target is met, 1 when it is missed, 2 when a measurement could not be made.
 #include <sched.h>
 #include <unistd.h>
 
@@ -81,13 +82,13 @@ int main(int argc, char** argv) {
   WakeFigures pinned;
   if (sched_setaffinity(0, sizeof one_cpu, &one_cpu) != 0 || !MeasureWakes(rounds, pinned)) {
     std::fprintf(stderr, "wake measurement failed\n");
-    return 1;
+    return 2;
   }
   WakeFigures free_placement;
   sched_setaffinity(0, sizeof all_cpus, &all_cpus);
   if (!MeasureWakes(rounds, free_placement)) {
     std::fprintf(stderr, "wake measurement failed\n");
-    return 1;
+    return 2;
   }
   std::printf("one-way wake across processes, %d wakes each (us)    median     p10     p90\n", rounds);
   PrintWakes("both on one CPU", pinned);
@@ -103,12 +104,12 @@ int main(int argc, char** argv) {
   std::vector<std::int64_t> reads = MeasureReads(read_rounds, record_size);
   if (reads.empty()) {
     std::fprintf(stderr, "read measurement failed\n");
-    return 1;
+    return 2;
   }
   std::int64_t total = 0;
   for (const std::int64_t sample : reads) total += sample;
   const double mean_us = static_cast<double>(total) / static_cast<double>(reads.size()) / 1000.0;
   std::printf("ReadPublishedData of a full record (%zu bytes), %zu reads: median %.2f us, mean %.2f us\n",
               record_size, reads.size(), QuantileUs(reads, 0.5), mean_us);
-  return 0;
+  return ratio <= kTargetRatio ? 0 : 1;
 }

@@ -6,11 +6,13 @@
 //   - start until the first report is shown, and peak resident memory (target 1.2x the empty dialog);
 //   - the companion check of one tick with 2,000 extra processes, with and without a running companion
 //     (target 1.3x a bare /proc scan);
-//   - EncryptString and DecryptString for the library's parameter sets (target 1.05x the library's chain).
+//   - EncryptString and DecryptString for the library's parameter sets (target 1.05x the library's chain);
+//   - vostrelctl's request for fresh data answered by the simulated driver, until its record is read
+//     (target 1.3x two raw wakes between processes and one ReadPublishedData of the same record).
 // Run it from the optimised build on a display (scripts/bench.sh provides one).
 //
 //   vostrel-measure [--idle-seconds S] [--idle-runs N] [--idle-extra N] [--quick] [--only PART]
-// PART is one of cipher, companion, update, startup, idle. --quick shortens every part (a 10-second idle
+// PART is one of cipher, companion, request, update, startup, idle. --quick shortens every part (a 10-second idle
 // window, fewer rounds) for a first look. The exit status
 // is 0 when every target is met, 1 when one is missed, 2 when a measurement could not be made.
 #include <unistd.h>
@@ -27,6 +29,7 @@
 #include "latency_driver.h"
 #include "platform/object_name.h"
 #include "platform/process.h"
+#include "request_round_trip.h"
 #include "startup_cost.h"
 #include "table.h"
 #include "textutil/utf_convert.h"
@@ -40,10 +43,11 @@ struct Options {
   int startup_runs = 9;
   int update_rounds = 200;
   int check_rounds = 40;
+  int requests = 1000;
   double cipher_scale = 1;
   int extra_processes = 2000;
   int idle_extra_processes = 300;
-  std::string only;  // one part: cipher, companion, update, startup or idle
+  std::string only;  // one part: cipher, companion, request, update, startup or idle
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -55,6 +59,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.startup_runs = 3;
       options.update_rounds = 60;
       options.check_rounds = 10;
+      options.requests = 200;
       options.cipher_scale = 0.25;
     } else if (flag == "--only" && i + 1 < argc) {
       options.only = argv[++i];
@@ -101,6 +106,9 @@ int main(int argc, char** argv) {
   }
   if (Part(options, "companion", "companion check with extra processes")) {
     measured = MeasureCompanionCheck(bin, options.extra_processes, options.check_rounds, rows) && measured;
+  }
+  if (Part(options, "request", "vostrelctl request -> record read")) {
+    measured = MeasureRequestRoundTrip(bin, options.requests, rows) && measured;
   }
   if (Part(options, "update", "driver signal -> report shown")) {
     LatencyDriver driver;

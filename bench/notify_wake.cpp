@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 
 #include "exchange/command_poster.h"
@@ -16,6 +19,8 @@ namespace {
 
 constexpr std::u16string_view kAckName = u"VostrelBenchAck";
 constexpr std::u16string_view kQuitName = u"VostrelBenchQuit";
+// Long enough for any wake on a loaded machine; a tool that died never answers.
+constexpr auto kAnswerTimeout = std::chrono::seconds(10);
 
 // The dialog's stand-in: notes the time of the post and answers the driver.
 class AnsweringPoster : public CommandPoster {
@@ -26,18 +31,27 @@ class AnsweringPoster : public CommandPoster {
     ack_.Set();
     return true;
   }
+  // Tells the driver that no notices will be answered.
+  void Refuse() {
+    std::atomic_ref<std::uint32_t>(slot_->failed).store(1);
+    ack_.Set();
+  }
 
  private:
   WakeSlot* slot_;
   platform::Event ack_;
 };
 
-// The tool's process: the notification thread until the driver says quit.
+// The tool's process: the notification thread until the driver says quit. Without the thread it says so
+// in `slot` and answers at once, so that the driver does not wait for wakes that never come.
 [[noreturn]] void RunTool(WakeSlot* slot) {
   platform::Event quit = CreateNamedEvent(kQuitName, true, false);
   AnsweringPoster poster(slot, CreateNamedEvent(kAckName, false, false));
   auto thread = std::make_unique<VostrelN3NotiyThread>(&poster);
-  thread->Start();
+  if (!thread->Start()) {
+    poster.Refuse();
+    _exit(1);
+  }
   platform::WaitAny({&quit});
   VostrelN3NotiyThread::StopAndDelete(thread);
   _exit(0);
@@ -59,14 +73,24 @@ std::vector<std::int64_t> MeasureNotifyWakes(int rounds) {
 
   std::vector<std::int64_t> samples;
   samples.reserve(static_cast<std::size_t>(rounds));
-  for (int i = 0; i < rounds; ++i) {
+  bool answered = true;
+  for (int i = 0; i < rounds && answered; ++i) {
     slot->sent = NowNs();
     update.Set();
-    if (platform::WaitAny({&ack}).status != platform::WaitStatus::kSignaled) break;
-    samples.push_back(slot->woken - slot->sent);
+    answered = platform::WaitAny({&ack}, kAnswerTimeout).status == platform::WaitStatus::kSignaled &&
+               std::atomic_ref<std::uint32_t>(slot->failed).load() == 0;
+    if (answered) samples.push_back(slot->woken - slot->sent);
+  }
+  if (std::atomic_ref<std::uint32_t>(slot->failed).load() != 0) {
+    std::fprintf(stderr, "the tool's notification thread could not start\n");
+  } else if (!answered) {
+    std::fprintf(stderr, "the tool's notification thread did not answer within %lld s\n",
+                 static_cast<long long>(kAnswerTimeout.count()));
   }
   quit.Set();
   waitpid(child, nullptr, 0);
   UnmapWakeSlot(slot);
+  // Part of a run is no figure: the caller treats an empty result as a failed measurement.
+  if (!answered) samples.clear();
   return samples;
 }

@@ -79,12 +79,21 @@ void RunThreadCycles(int cycles, StressReport& report) {
     return;
   }
   CountingPoster poster;
+  const auto stop_signaller = [signaller] {
+    kill(signaller, SIGKILL);
+    waitpid(signaller, nullptr, 0);
+  };
   // One cycle first: allocations that happen once (the arena of the thread, the event's name) are not leaks.
   {
     auto thread = std::make_unique<VostrelN3NotiyThread>(&poster);
-    thread->Start();
-    while (poster.posts.load() == 0) usleep(100);
+    const bool started = thread->Start();
+    while (started && poster.posts.load() == 0) usleep(100);
     VostrelN3NotiyThread::StopAndDelete(thread);
+    if (!started) {
+      stop_signaller();
+      report.Line("notification thread", "could not be started", "a running thread", false);
+      return;
+    }
   }
   const int fds_before = OwnOpenFdCount();
   const int threads_before = OwnThreadCount();
@@ -97,7 +106,13 @@ void RunThreadCycles(int cycles, StressReport& report) {
   for (int i = 0; i < cycles; ++i) {
     auto thread = std::make_unique<VostrelN3NotiyThread>(&poster);
     const long posts = poster.posts.load();
-    thread->Start();
+    if (!thread->Start()) {
+      VostrelN3NotiyThread::StopAndDelete(thread);
+      stop_signaller();
+      report.Line("notification thread", "could not be started in cycle " + std::to_string(i + 1) + " of " +
+                                             std::to_string(cycles), "a running thread in every cycle", false);
+      return;
+    }
     // Let it take at least one signal (bounded: a thread that hears nothing is stopped all the same).
     const std::int64_t give_up = NowNs() + 100000000;
     while (poster.posts.load() == posts && NowNs() < give_up) sched_yield();
@@ -111,8 +126,7 @@ void RunThreadCycles(int cycles, StressReport& report) {
   const int threads_after = OwnThreadCount();
   const long rss_after = ResidentKib();
   const int objects_after = LiveObjectCount();
-  kill(signaller, SIGKILL);
-  waitpid(signaller, nullptr, 0);
+  stop_signaller();
   std::vector<std::int64_t> sorted = stops;
   const double median_ms = QuantileUs(sorted, 0.5) / 1000;
   const double p99_ms = QuantileUs(sorted, 0.99) / 1000;

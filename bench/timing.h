@@ -28,6 +28,7 @@ struct WakeSlot {
   std::uint32_t ack;   // futex word of the raw baseline: set by the woken side
   std::int64_t sent;   // the waker's time just before its wake
   std::int64_t woken;  // the woken side's time right after it woke
+  std::uint32_t failed;  // set by the woken side when it cannot listen at all
 };
 
 // A WakeSlot in an anonymous shared mapping; null on failure.

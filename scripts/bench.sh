@@ -2,7 +2,8 @@
 # Measures the tester against its limits. Installs what is missing, builds the optimised tree
 # (build/release) when needed, runs the notification-thread wake benchmark (vostrel-bench), then
 # vostrel-measure, whose table closes the output: each figure next to a baseline taken in the same run,
-# the ratio, the target and whether it is met. Without a display the programs run on a virtual one (Xvfb).
+# the ratio, the target and whether it is met (among them vostrelctl's request answered by the simulated
+# driver, under this run's object prefix). Without a display the programs run on a virtual one (Xvfb).
 #
 #   scripts/bench.sh [--quick] [--idle-seconds S] [--idle-runs N] [--idle-extra N] [--only PART]
 #
@@ -27,7 +28,10 @@ if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
 fi
 
 echo "== notification-thread wake against a raw futex wake" >&2
-"$bin/vostrel-bench" "$rounds" || exit 2
+"$bin/vostrel-bench" "$rounds"
+wake_status=$?
+# 1: its target missed; anything else but 0: it could not measure.
+[[ $wake_status -le 1 ]] || exit 2
 echo
 echo "== the tester against its limits" >&2
 if [[ -n ${DISPLAY:-} ]]; then
@@ -35,3 +39,6 @@ if [[ -n ${DISPLAY:-} ]]; then
 else
   xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/vostrel-measure" "$@"
 fi
+measure_status=$?
+if [[ $measure_status -ne 0 ]]; then exit "$measure_status"; fi
+exit "$wake_status"
