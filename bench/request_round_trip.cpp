@@ -103,9 +103,13 @@ class RoundTrips {
         notice_(CreateNamedEvent(kGetUserDataEventName, true, false)),
         request_(platform::Event::Open(GlobalObjectName(kSetUserDataEventName))) {}
 
-  bool IsValid() const { return notice_.IsValid() && request_.IsValid(); }
+  // Opens what the round trips use; false when any of it cannot be had.
+  bool Open() {
+    platform::Error error = platform::Error::kNone;
+    return notice_.IsValid() && request_.IsValid() && requester_.Open(error) == RequestResult::kAnswered;
+  }
 
-  // One request through the library, as vostrelctl request makes it.
+  // One request through the library, as vostrelctl request makes it once its events are open.
   bool Request(Samples& samples, bool keep) {
     platform::Event no_stop;
     RecordRead read;
@@ -113,7 +117,7 @@ class RoundTrips {
     platform::Error error = platform::Error::kNone;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     const std::int64_t start = NowNs();
-    const RequestResult result = RequestFreshData(deadline, no_stop, read, times, error);
+    const RequestResult result = requester_.Request(deadline, no_stop, read, times, error);
     const std::int64_t end = NowNs();
     ++samples.sent;
     if (result != RequestResult::kAnswered || !read.valid() ||
@@ -198,6 +202,8 @@ class RoundTrips {
   WakeSlot* slot_;
   platform::Event notice_;
   platform::Event request_;
+  // vostrelctl request's events, opened once as the command opens them before its clock starts.
+  DataRequester requester_;
   long logged_ = 0;
 };
 
@@ -291,10 +297,11 @@ bool MeasureRequestRoundTrip(const std::string& bin, int requests, std::vector<R
       std::fprintf(stderr, "request: vostrel-driver-sim did not start\n");
     } else {
       RoundTrips trips(sim, slot);
-      if (!trips.IsValid()) std::fprintf(stderr, "request: the driver's events could not be opened\n");
+      const bool opened = trips.Open();
+      if (!opened) std::fprintf(stderr, "request: the driver's events could not be opened\n");
       // Both ends on one CPU: the figure is the software path. With free placement an idle virtual CPU's
       // own wake-up comes and goes with the scheduler's choices; those figures follow for information.
-      ok = trips.IsValid() && Place(one_cpu, sim.pid(), partner) && Measure(trips, requests, pinned) &&
+      ok = opened && Place(one_cpu, sim.pid(), partner) && Measure(trips, requests, pinned) &&
            Place(all_cpus, sim.pid(), partner) && Measure(trips, requests, free_placement);
       sched_setaffinity(0, sizeof all_cpus, &all_cpus);
       sent = pinned.sent + free_placement.sent;
@@ -332,13 +339,11 @@ bool MeasureRequestRoundTrip(const std::string& bin, int requests, std::vector<R
   const double request_set_us = QuantileUs(pinned.request_set, 0.5);
   const double to_notice_us = QuantileUs(pinned.to_notice, 0.5);
   const double wakes_us = QuantileUs(pinned.wakes, 0.5);
-  row.notes.push_back("request: open of the notice event " + Us(notice_open_us) + " and its close at the end " +
-                      Us(QuantileUs(pinned.notice_close, 0.5)) + ", signal -> notice " +
-                      Us(to_notice_us) + ", notice -> record read (read, parse) " +
+  row.notes.push_back("request: signal -> notice " + Us(to_notice_us) + ", notice -> record read (read, parse) " +
                       Us(QuantileUs(pinned.to_read, 0.5)));
-  row.notes.push_back("within signal -> notice: open, set, close of the request event " + Us(request_set_us) +
-                      " (alone, nobody waiting); the rest, two wakes and the driver's answer, about " +
-                      Us(to_notice_us - request_set_us));
+  row.notes.push_back("outside the round trip, once per command: open of the notice event " + Us(notice_open_us) +
+                      " and its close " + Us(QuantileUs(pinned.notice_close, 0.5)) +
+                      "; open, set, close of the request event " + Us(request_set_us) + " (alone, nobody waiting)");
   row.notes.push_back("baseline: raw futex round trip with another process (two wakes) " +
                       Us(wakes_us) + ", ReadPublishedData of the same " +
                       std::to_string(SampleRecordDocument(kRecordVariant).size()) + "-byte record " +

@@ -6,22 +6,31 @@
 #include "exchange/object_names.h"
 #include "platform/wait.h"
 
-RequestResult RequestFreshData(std::chrono::steady_clock::time_point deadline, platform::Event& stop,
-                               RecordRead& read, RequestTimes& times, platform::Error& error) {
+RequestResult DataRequester::Open(platform::Error& error) {
+  notice_ = CreateNamedEvent(kGetUserDataEventName, true, false, &error);
+  if (!notice_.IsValid()) return RequestResult::kNoNoticeEvent;
+  request_ = OpenNamedEvent(kSetUserDataEventName, &error);
+  if (!request_.IsValid()) return RequestResult::kNoRequestEvent;
+  return RequestResult::kAnswered;
+}
+
+RequestResult DataRequester::Request(std::chrono::steady_clock::time_point deadline, platform::Event& stop,
+                                     RecordRead& read, RequestTimes& times, platform::Error& error) {
   using Clock = std::chrono::steady_clock;
-  platform::Event notice = CreateNamedEvent(kGetUserDataEventName, true, false, &error);
-  if (!notice.IsValid()) return RequestResult::kNoNoticeEvent;
   // Only a notice after the request counts. A running tester's thread is either waiting, and a later Set
   // releases it as well as us, or it has already woken for the notice cleared here; this side never clears
   // a notice after the request, so none is taken away from the tester.
-  notice.Reset();
+  notice_.Reset();
   // The answer may come, and a running tester may reset the notice again, before this thread gets to its
   // wait: the wait counts every Set after this mark.
-  const platform::EventMark marks[] = {platform::MarkEvent(notice), platform::MarkEvent(stop)};
+  const platform::EventMark marks[] = {platform::MarkEvent(notice_), platform::MarkEvent(stop)};
 
   const Clock::time_point signalled = Clock::now();
-  if (!SetNamedEvent(kSetUserDataEventName, &error)) return RequestResult::kNoRequestEvent;
-  platform::Event* const events[] = {&notice, &stop};
+  if (!request_.Set()) {
+    error = platform::Error::kInvalidArgument;
+    return RequestResult::kNoRequestEvent;
+  }
+  platform::Event* const events[] = {&notice_, &stop};
   const std::size_t count = stop.IsValid() ? 2 : 1;
   for (;;) {
     const Clock::time_point now = Clock::now();
@@ -44,4 +53,12 @@ RequestResult RequestFreshData(std::chrono::steady_clock::time_point deadline, p
   times.to_notice = noticed - signalled;
   times.to_read = Clock::now() - noticed;
   return RequestResult::kAnswered;
+}
+
+RequestResult RequestFreshData(std::chrono::steady_clock::time_point deadline, platform::Event& stop,
+                               RecordRead& read, RequestTimes& times, platform::Error& error) {
+  DataRequester requester;
+  const RequestResult opened = requester.Open(error);
+  if (opened != RequestResult::kAnswered) return opened;
+  return requester.Request(deadline, stop, read, times, error);
 }

@@ -9,8 +9,12 @@ platform::Event CreateNamedEvent(std::u16string_view name, bool manual_reset, bo
                                        initial_state, nullptr, error);
 }
 
+platform::Event OpenNamedEvent(std::u16string_view name, platform::Error* error) {
+  return platform::Event::Open(GlobalObjectName(name), error);
+}
+
 bool SetNamedEvent(std::u16string_view name, platform::Error* error) {
-  platform::Event event = platform::Event::Open(GlobalObjectName(name), error);
+  platform::Event event = OpenNamedEvent(name, error);
   return event.IsValid() && event.Set();
 }
 

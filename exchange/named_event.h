@@ -12,6 +12,10 @@
 platform::Event CreateNamedEvent(std::u16string_view name, bool manual_reset, bool initial_state,
                                  platform::Error* error = nullptr);
 
+// Opens the existing event "Global\<name>"; invalid, creating nothing, when there is none (or it cannot
+// be opened: `error`, when given, tells why).
+platform::Event OpenNamedEvent(std::u16string_view name, platform::Error* error = nullptr);
+
 // Sets the existing event "Global\<name>". False, creating nothing, when there is none (or it cannot be
 // opened: `error`, when given, tells why).
 bool SetNamedEvent(std::u16string_view name, platform::Error* error = nullptr);

@@ -39,20 +39,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       [] {});
   fuzz::Require(read.outcome == (segment[0] == '<' ? PublishedDocumentOutcome::kDocument
                                                     : PublishedDocumentOutcome::kNothingPublished));
-  bool valid = false;
-  const std::u16string text = PublishedDataText(read, &valid);
-  fuzz::Require(!text.empty());
-  if (read.outcome != PublishedDocumentOutcome::kDocument) return 0;
+  if (read.outcome != PublishedDocumentOutcome::kDocument) {
+    fuzz::Require(!PublishedDataText(read).empty());
+    return 0;
+  }
   fuzz::Require(read.document == segment.substr(0, segment.find('\0')));
+  VostrelLoginParams record;
+  RecordFromDocument(read, record);
+  const std::u16string text = ReportText(record);
+  fuzz::Require(!text.empty());
 
   // A password that the record reads must not come back from the masked document.
-  VostrelLoginParams record;
-  record.FromXml(read.document.c_str(), "");
   const std::string masked = MaskPassword(read.document);
-  VostrelLoginParams masked_record;
-  if (record.DataValid && masked_record.FromXml(masked.c_str(), "")) {
-    fuzz::Require(masked_record.AuthenticationPassword.find_first_not_of(u'*') == std::u16string::npos ||
-                  masked_record.AuthenticationPassword.empty());
+  if (record.DataValid && !record.AuthenticationPassword.empty()) {
+    VostrelLoginParams masked_record;
+    if (masked_record.FromXml(masked.c_str(), "")) {
+      fuzz::Require(masked_record.AuthenticationPassword.find_first_not_of(u'*') == std::u16string::npos);
+    }
   }
   fuzz::Require(SafeForTerminal(EscapeControlCharacters(WideToUtf8(text))));
   fuzz::Require(SafeForTerminal(EscapeControlCharacters(masked)));
