@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds from scratch when needed and runs the whole test suite twice: a normal build, then a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer. In between, the tests where threads and processes meet
-# (label "thread": platform, exchange, simulators; they need no instrumented Qt) run under ThreadSanitizer.
+# (label "thread": platform, exchange, simulators, vostrelctl; they need no instrumented Qt) run under ThreadSanitizer.
 # The last line is ctest's own summary.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +15,7 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 status=0
 for preset in dev tsan asan; do
   only=()
-  [[ $preset == tsan ]] && only=(--target platform_test exchange_test sim_test)
+  [[ $preset == tsan ]] && only=(--target platform_test exchange_test sim_test ctl_test)
   echo "== $preset: configure and build" >&2
   if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" "${only[@]}"; }; then
     echo "== $preset: build failed" >&2
