@@ -10,25 +10,27 @@ namespace {
 using Record = VostrelLoginParams;
 
 constexpr LoginParamsField Text(std::u16string_view name, std::u16string Record::*member, bool secret = false) {
-  return {name, FieldKind::kText, member, nullptr, nullptr, nullptr, false, secret};
+  return {name, FieldKind::kText, member, nullptr, nullptr, nullptr, false, 0, secret};
 }
 
 constexpr LoginParamsField Number(std::u16string_view name, std::int32_t (*get)(const Record&),
                                   void (*set)(Record&, std::int32_t), std::u16string_view (*label)(std::int32_t),
-                                  bool missing_is_zero = false) {
+                                  std::int32_t default_number, bool missing_is_zero = false) {
   return {name, label != nullptr ? FieldKind::kLabelled : FieldKind::kNumber, nullptr, get, set, label, missing_is_zero,
-          false};
+          default_number, false};
 }
 
 const std::array<LoginParamsField, 14> kFields = {
     Number(
         u"ClientLoginOption", [](const Record& r) { return static_cast<std::int32_t>(r.ClientLoginOption); },
         [](Record& r, std::int32_t v) { r.ClientLoginOption = static_cast<LoginOption>(v); },
-        [](std::int32_t v) { return LoginOptionLabel(static_cast<LoginOption>(v)); }, true),
+        [](std::int32_t v) { return LoginOptionLabel(static_cast<LoginOption>(v)); },
+        static_cast<std::int32_t>(LoginOption::UNKNOWN), true),
     Number(
         u"ClientLoginParamsSource", [](const Record& r) { return static_cast<std::int32_t>(r.ClientLoginParamsSource); },
         [](Record& r, std::int32_t v) { r.ClientLoginParamsSource = static_cast<LoginParamsSource>(v); },
-        [](std::int32_t v) { return LoginParamsSourceLabel(static_cast<LoginParamsSource>(v)); }, true),
+        [](std::int32_t v) { return LoginParamsSourceLabel(static_cast<LoginParamsSource>(v)); },
+        static_cast<std::int32_t>(LoginParamsSource::UNKNOWN), true),
     Text(u"AuthenticationName", &Record::AuthenticationName),
     Text(u"AuthenticationPassword", &Record::AuthenticationPassword, true),
     Text(u"ComputerName", &Record::ComputerName),
@@ -36,17 +38,19 @@ const std::array<LoginParamsField, 14> kFields = {
     Text(u"DomainSID", &Record::DomainSID),
     Number(
         u"HostLocation", [](const Record& r) { return r.HostLocation; },
-        [](Record& r, std::int32_t v) { r.HostLocation = v; }, HostLocationLabel),
+        [](Record& r, std::int32_t v) { r.HostLocation = v; }, HostLocationLabel,
+        static_cast<std::int32_t>(HostLocationKind::remote)),
     Text(u"ServerName", &Record::ServerName),
     Number(
         u"ServerPort", [](const Record& r) { return r.ServerPort; }, [](Record& r, std::int32_t v) { r.ServerPort = v; },
-        nullptr),
+        nullptr, Record::kDefaultServerPort),
     Number(
         u"SSLMode", [](const Record& r) { return r.SSLMode; }, [](Record& r, std::int32_t v) { r.SSLMode = v; },
-        FeatureModeLabel),
+        FeatureModeLabel, static_cast<std::int32_t>(FeatureMode::off)),
     Number(
         u"LumacordMode", [](const Record& r) { return r.LumacordMode; },
-        [](Record& r, std::int32_t v) { r.LumacordMode = v; }, FeatureModeLabel),
+        [](Record& r, std::int32_t v) { r.LumacordMode = v; }, FeatureModeLabel,
+        static_cast<std::int32_t>(FeatureMode::off)),
     Text(u"LumacordVennetID", &Record::LumacordVennetID),
     Text(u"LumacordController", &Record::LumacordController),
 };

@@ -31,6 +31,8 @@ struct LoginParamsField {
   std::u16string_view (*label)(std::int32_t);
   // A missing element (or one without text) sets 0 instead of keeping the value: the two enumerations.
   bool missing_is_zero;
+  // kNumber and kLabelled: the value of a new or reset record (texts start empty).
+  std::int32_t default_number;
   // The field holds a secret that is shown only as its length.
   bool secret;
 };

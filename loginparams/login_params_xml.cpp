@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "loginparams/login_params.h"
+#include "loginparams/login_params_fields.h"
 #include "loginparams/passphrase_cipher.h"
 #include "loginparams/xml_child_value.h"
 #include "loginparams/xml_nesting.h"
@@ -19,21 +20,13 @@ bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
 
 void VostrelLoginParams::WriteToElement(TiXmlElement* element) const {
   if (element == nullptr) return;
-  // The element order is the document's, not the field order.
-  SetChildValue(element, u"ClientLoginOption", static_cast<std::int32_t>(ClientLoginOption), false);
-  SetChildValue(element, u"ClientLoginParamsSource", static_cast<std::int32_t>(ClientLoginParamsSource), false);
-  SetChildValue(element, u"AuthenticationName", AuthenticationName, false);
-  SetChildValue(element, u"AuthenticationPassword", AuthenticationPassword, false);
-  SetChildValue(element, u"ComputerName", ComputerName, false);
-  SetChildValue(element, u"DomainName", DomainName, false);
-  SetChildValue(element, u"DomainSID", DomainSID, false);
-  SetChildValue(element, u"HostLocation", HostLocation, false);
-  SetChildValue(element, u"ServerName", ServerName, false);
-  SetChildValue(element, u"ServerPort", ServerPort, false);
-  SetChildValue(element, u"SSLMode", SSLMode, false);
-  SetChildValue(element, u"LumacordMode", LumacordMode, false);
-  SetChildValue(element, u"LumacordVennetID", LumacordVennetID, false);
-  SetChildValue(element, u"LumacordController", LumacordController, false);
+  for (const LoginParamsField& field : LoginParamsFields()) {
+    if (field.kind == FieldKind::kText) {
+      SetChildValue(element, field.name, this->*field.text, false);
+    } else {
+      SetChildValue(element, field.name, field.number(*this), false);
+    }
+  }
 }
 
 void VostrelLoginParams::ToXml(std::string& out, const char* passphrase) const {
@@ -55,26 +48,17 @@ void VostrelLoginParams::ToXml(std::string& out, const char* passphrase) const {
 
 void VostrelLoginParams::ReadFromElement(const TiXmlElement* element) {
   if (element == nullptr) return;
-  // The two enumerations start from 0, so a missing element or one without text sets them to 0; the plain
-  // integers keep their value in that case.
-  std::int32_t login_option = 0;
-  GetChildValue(element, u"ClientLoginOption", login_option);
-  ClientLoginOption = static_cast<LoginOption>(login_option);
-  std::int32_t params_source = 0;
-  GetChildValue(element, u"ClientLoginParamsSource", params_source);
-  ClientLoginParamsSource = static_cast<LoginParamsSource>(params_source);
-  GetChildValue(element, u"AuthenticationName", AuthenticationName);
-  GetChildValue(element, u"AuthenticationPassword", AuthenticationPassword);
-  GetChildValue(element, u"ComputerName", ComputerName);
-  GetChildValue(element, u"DomainName", DomainName);
-  GetChildValue(element, u"DomainSID", DomainSID);
-  GetChildValue(element, u"HostLocation", HostLocation);
-  GetChildValue(element, u"ServerName", ServerName);
-  GetChildValue(element, u"ServerPort", ServerPort);
-  GetChildValue(element, u"SSLMode", SSLMode);
-  GetChildValue(element, u"LumacordMode", LumacordMode);
-  GetChildValue(element, u"LumacordVennetID", LumacordVennetID);
-  GetChildValue(element, u"LumacordController", LumacordController);
+  for (const LoginParamsField& field : LoginParamsFields()) {
+    if (field.kind == FieldKind::kText) {
+      GetChildValue(element, field.name, this->*field.text);
+      continue;
+    }
+    // The two enumerations start from 0, so a missing element or one without text sets them to 0; the
+    // plain integers keep their value in that case.
+    std::int32_t value = field.missing_is_zero ? 0 : field.number(*this);
+    GetChildValue(element, field.name, value);
+    field.set_number(*this, value);
+  }
   DataValid = true;
 }
 

@@ -65,51 +65,48 @@ std::string WideToUtf8(std::u16string_view text) {
   return out;
 }
 
+Utf8Sequence ReadUtf8Sequence(std::string_view text) {
+  const auto at = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = at(0);
+  if (lead < 0x80) return {1, lead, 1};
+  // Length and the valid range of the second byte for each lead byte (Unicode table 3-7); everything
+  // outside these rules is ill-formed.
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  if (length == 0) return {0, 0, 1};
+  char32_t cp = lead & (0xFFu >> (length + 1));
+  std::size_t taken = 1;
+  for (; taken < length && taken < text.size(); ++taken) {
+    const unsigned char next = at(taken);
+    const unsigned char lo = taken == 1 ? low : 0x80;
+    const unsigned char hi = taken == 1 ? high : 0xBF;
+    if (next < lo || next > hi) break;
+    cp = (cp << 6) | (next & 0x3Fu);
+  }
+  if (taken == length) return {length, cp, length};
+  return {0, 0, taken};
+}
+
 std::u16string Utf8ToWide(std::string_view text) {
   text = UpToNul(text);
   std::u16string out;
   out.reserve(text.size());
-  const auto at = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char lead = at(i);
-    if (lead < 0x80) {
-      out.push_back(lead);
-      ++i;
-      continue;
-    }
-    // Length and the valid range of the second byte for each lead byte (Unicode table 3-7); everything
-    // outside these rules is ill-formed.
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    }
-    if (length == 0) {
-      AppendUtf16(out, kReplacement);
-      ++i;
-      continue;
-    }
-    char32_t cp = lead & (0xFFu >> (length + 1));
-    std::size_t taken = 1;
-    for (; taken < length && i + taken < text.size(); ++taken) {
-      const unsigned char next = at(i + taken);
-      const unsigned char lo = taken == 1 ? low : 0x80;
-      const unsigned char hi = taken == 1 ? high : 0xBF;
-      if (next < lo || next > hi) break;
-      cp = (cp << 6) | (next & 0x3Fu);
-    }
+  while (!text.empty()) {
+    const Utf8Sequence sequence = ReadUtf8Sequence(text);
     // A maximal ill-formed subsequence is replaced once, and decoding resumes at the byte that broke it.
-    AppendUtf16(out, taken == length ? cp : kReplacement);
-    i += taken;
+    AppendUtf16(out, sequence.length != 0 ? sequence.code_point : kReplacement);
+    text.remove_prefix(sequence.length != 0 ? sequence.length : sequence.skip);
   }
   return out;
 }
