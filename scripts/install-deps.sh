@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libtinyxml-dev libcrypto++-dev nlohmann-json3-dev
   qt6-base-dev libfontconfig-dev libsystemd-dev
   xvfb xauth x11-apps x11-utils netpbm fonts-dejavu-core procps
+  desktop-file-utils groff-base
   "$@"
 )
 
