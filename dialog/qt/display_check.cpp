@@ -56,9 +56,10 @@ void ReportNoDisplay(const char* program_path) {
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   std::fprintf(stderr,
-               "%s: no display found (DISPLAY=%s, WAYLAND_DISPLAY=%s); scripts/run.sh runs the tester on a "
-               "virtual display\n",
-               program.c_str(), display != nullptr ? display : "(unset)", wayland != nullptr ? wayland : "(unset)");
+               "%s: no display found (DISPLAY=%s, WAYLAND_DISPLAY=%s); run it on a virtual display: xvfb-run %s, "
+               "or scripts/run.sh in the source tree\n",
+               program.c_str(), display != nullptr ? display : "(unset)", wayland != nullptr ? wayland : "(unset)",
+               program.c_str());
 }
 
 DisplayFailureGuard::DisplayFailureGuard(const char* program_path) {
