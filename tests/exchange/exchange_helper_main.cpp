@@ -7,9 +7,9 @@
 //                         signal         sets the update event
 //                       At end of input it closes its objects and exits 0.
 //   signal-loop         opens the update event, says "ready", and sets it over and over until end of input.
-//   stress-writer       opens (or creates) the segment, says "ready", and rewrites it with two records of
-//                       the same shape (StressRecord('a') and StressRecord('b')) and garbage in turn until
-//                       end of input.
+//   stress-writer       opens (or creates) the segment, says "ready", and publishes two records of the
+//                       same shape (StressRecord('a') and StressRecord('b')) and garbage in turn, the
+//                       driver's way, until end of input.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -24,6 +24,7 @@
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/shared_memory.h"
+#include "sim/publish_document.h"
 
 namespace {
 
@@ -92,9 +93,9 @@ int StressWriter() {
   std::mt19937 random(12345);
   std::vector<char> garbage(kUserDataSegmentSize);
   const char kPieces[] = "<>/=\"&;#xV!?- abcdefgVostrelLoginParams";
-  const auto write_record = [&](const std::string& record) {
-    segment.Write(record.c_str(), static_cast<std::uint32_t>(record.size() + 1));
-  };
+  // As the driver publishes: the first byte gets its final value last, so that a writer stopped in the
+  // middle of a rewrite never leaves a half-written record that looks published.
+  const auto write_record = [&](const std::string& record) { PublishDocument(segment, record); };
   write_record(records[0]);
   Say("ready");
   for (std::uint64_t cycle = 0;; ++cycle) {
@@ -105,7 +106,7 @@ int StressWriter() {
         // 4000 bytes without a NUL, starting with '<' (now and then with something else: nothing published).
         for (char& c : garbage) c = kPieces[random() % (sizeof kPieces - 1)];
         garbage[0] = cycle % 3000 == 2 ? 'x' : '<';
-        segment.Write(garbage.data(), kUserDataSegmentSize);
+        write_record(std::string(garbage.begin(), garbage.end()));
         break;
     }
     if (cycle % 64 == 0) {

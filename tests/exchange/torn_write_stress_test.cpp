@@ -1,6 +1,8 @@
-// A driver that rewrites the segment without pause, with two records of one shape and garbage in turn,
-// while the reader copies it: a copy torn between the two records is a well-formed record too, so every
-// report must be exactly one of the published ones, and no read may go past the copy.
+// A driver that republishes without pause, with two records of one shape and garbage in turn, while the
+// reader copies it: a copy torn between the two records is a well-formed record too, so every report must
+// be exactly one of the published ones, and no read may go past the copy. The driver clears the first byte
+// while it rewrites; that stops a reader from starting a copy during a rewrite, not a copy that a rewrite
+// overtakes, which only the agreement of two copies catches.
 #include <gtest/gtest.h>
 
 #include <string>
