@@ -98,7 +98,9 @@ int RunXml(const Words& args) {
   RecordRead read;
   ReadRecord(read);
   if (read.read.outcome == PublishedDocumentOutcome::kDocument) {
-    out.Line(options.Has("--show-password") ? read.read.document : MaskPassword(read.read.document));
+    bool rewritten = false;
+    out.Line(options.Has("--show-password") ? read.read.document : MaskPassword(read.read.document, &rewritten));
+    if (rewritten) out.Error("the document hides its password from a plain scan; shown as the record written anew");
   }
   ReportReadFailure(out, read.read);
   return out.Finish(StatusOfRead(read.read, read.valid()));

@@ -62,7 +62,9 @@ int PrintXml(Output& out, bool show_password) {
   RecordRead read;
   ReadRecord(read);
   if (read.read.outcome == PublishedDocumentOutcome::kDocument) {
-    out.Line(show_password ? read.read.document : MaskPassword(read.read.document));
+    bool rewritten = false;
+    out.Line(show_password ? read.read.document : MaskPassword(read.read.document, &rewritten));
+    if (rewritten) out.Error("the document hides its password from a plain scan; shown as the record written anew");
   } else {
     out.Line(PublishedDataText(read.read));
   }

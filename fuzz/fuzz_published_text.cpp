@@ -53,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string masked = MaskPassword(read.document);
   if (record.DataValid && !record.AuthenticationPassword.empty()) {
     VostrelLoginParams masked_record;
-    if (masked_record.FromXml(masked.c_str(), "")) {
-      fuzz::Require(masked_record.AuthenticationPassword.find_first_not_of(u'*') == std::u16string::npos);
-    }
+    fuzz::Require(masked_record.FromXml(masked.c_str(), "") && masked_record.DataValid);
+    fuzz::Require(!masked_record.AuthenticationPassword.empty() &&
+                  masked_record.AuthenticationPassword.find_first_not_of(u'*') == std::u16string::npos);
   }
   fuzz::Require(SafeForTerminal(EscapeControlCharacters(WideToUtf8(text))));
   fuzz::Require(SafeForTerminal(EscapeControlCharacters(masked)));

@@ -1,5 +1,7 @@
 #include "sim/masked_document.h"
 
+#include "loginparams/login_params.h"
+
 namespace {
 
 constexpr std::string_view kOpen = "<AuthenticationPassword";
@@ -36,9 +38,16 @@ std::size_t TagEnd(std::string_view document, std::size_t from) {
   return std::string_view::npos;
 }
 
-}  // namespace
+// The password of the record read from `document`; empty when it holds no valid record or no password.
+std::u16string PasswordOf(const std::string& document) {
+  VostrelLoginParams record;
+  record.FromXml(document.c_str(), "");
+  return record.DataValid ? record.AuthenticationPassword : std::u16string();
+}
 
-std::string MaskPassword(std::string_view document) {
+bool AllStars(const std::u16string& text) { return text.find_first_not_of(u'*') == std::u16string::npos; }
+
+std::string MaskInText(std::string_view document) {
   std::string out;
   std::size_t done = 0;
   for (;;) {
@@ -72,4 +81,20 @@ std::string MaskPassword(std::string_view document) {
   }
   out.append(document.substr(done));
   return out;
+}
+
+}  // namespace
+
+std::string MaskPassword(std::string_view document, bool* rewritten) {
+  if (rewritten != nullptr) *rewritten = false;
+  std::string masked = MaskInText(document);
+  const std::string original(document);
+  const std::u16string password = PasswordOf(original);
+  if (password.empty() || (AllStars(PasswordOf(masked)) && !PasswordOf(masked).empty())) return masked;
+  VostrelLoginParams record;
+  record.FromXml(original.c_str(), "");
+  record.AuthenticationPassword.assign(password.size(), u'*');
+  record.ToXml(masked, "");
+  if (rewritten != nullptr) *rewritten = true;
+  return masked;
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "loginparams/login_params.h"
 #include "sim/masked_document.h"
 #include "sim/terminal_text.h"
 
@@ -46,7 +47,31 @@ TEST(MaskPasswordTest, OnlyThePasswordsContentIsHidden) {
       {"<AuthenticationPassword a=\"never closed secret", "<AuthenticationPassword***********************"},
       {"no record at all", "no record at all"},
   };
-  for (const auto& c : cases) EXPECT_EQ(MaskPassword(c.in), c.out) << c.in;
+  for (const auto& c : cases) {
+    bool rewritten = true;
+    EXPECT_EQ(MaskPassword(c.in, &rewritten), c.out) << c.in;
+    EXPECT_FALSE(rewritten);
+  }
 }
+
+// Markup in a declaration or a comment can hide from a text scan where the password is; the result is read
+// back, and when the password would still show, the record is written anew with it masked.
+TEST(MaskPasswordTest, APasswordHiddenFromTheTextScanIsStillNotShown) {
+  const std::string record =
+      "<VostrelLoginParams Version=\"1.0\"><AuthenticationName>jdoe</AuthenticationName>"
+      "<AuthenticationPassword>secret</AuthenticationPassword></VostrelLoginParams>";
+  for (const std::string& document : {"<?x <AuthenticationPassword a='''?>" + record,
+                                      "<!-- <AuthenticationPassword a=\" -->" + record + "<!-- \" -->"}) {
+    bool rewritten = false;
+    const std::string masked = MaskPassword(document, &rewritten);
+    EXPECT_EQ(masked.find("secret"), std::string::npos) << masked;
+    VostrelLoginParams read;
+    ASSERT_TRUE(read.FromXml(masked.c_str(), "")) << masked;
+    EXPECT_EQ(read.AuthenticationPassword, u"******");
+    EXPECT_EQ(read.AuthenticationName, u"jdoe");
+    EXPECT_TRUE(rewritten);
+  }
+}
+
 
 }  // namespace
