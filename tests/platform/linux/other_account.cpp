@@ -1,5 +1,6 @@
 #include "other_account.h"
 
+#include <grp.h>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -42,6 +43,21 @@ bool AddSystemAccount(const char* name) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// True when `account` may create files in the object directory: a system whose root folder is closed to
+// other accounts (a chroot made in a private temporary folder) lets it reach nothing.
+bool CanUseObjectDirectory(const Account& account) {
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    const bool switched = setgroups(0, nullptr) == 0 && setgid(account.gid) == 0 && setuid(account.uid) == 0;
+    _exit(switched && access("/dev/shm", W_OK | X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 std::optional<Account> OtherAccount(std::string* why) {
@@ -51,7 +67,12 @@ std::optional<Account> OtherAccount(std::string* why) {
   }
   // Tests in parallel may add it at once; useradd then fails on the locked account files, so look again.
   for (int attempt = 0; attempt < 50; ++attempt) {
-    if (std::optional<Account> account = Lookup(kOtherAccountName)) return account;
+    if (std::optional<Account> account = Lookup(kOtherAccountName)) {
+      if (CanUseObjectDirectory(*account)) return account;
+      *why = std::string("the local account ") + kOtherAccountName +
+             " cannot create files in /dev/shm here (a folder on the way is closed to other accounts)";
+      return std::nullopt;
+    }
     if (!AddSystemAccount(kOtherAccountName)) {
       const timespec pause{0, 100'000'000};
       nanosleep(&pause, nullptr);
