@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu_placement.h"
 #include "futex_ping_pong.h"
 #include "notify_wake.h"
 #include "platform/object_name.h"
@@ -67,14 +68,9 @@ int main(int argc, char** argv) {
   const std::string prefix = "bench" + std::to_string(getpid());
   setenv(platform::kObjectPrefixVariable, prefix.c_str(), 1);
 
-  cpu_set_t all_cpus;
-  CPU_ZERO(&all_cpus);
-  sched_getaffinity(0, sizeof all_cpus, &all_cpus);
-  std::size_t first_cpu = 0;
-  while (first_cpu < static_cast<std::size_t>(CPU_SETSIZE) && !CPU_ISSET(first_cpu, &all_cpus)) ++first_cpu;
-  cpu_set_t one_cpu;
-  CPU_ZERO(&one_cpu);
-  CPU_SET(first_cpu, &one_cpu);
+  const CpuPlacement cpus = CurrentCpus();
+  const cpu_set_t& all_cpus = cpus.all;
+  const cpu_set_t& one_cpu = cpus.first;
 
   // Both ends on one CPU: the figure is the software path (the wake, the switch, our code). With free
   // placement an idle virtual CPU's own wake-up, tens of microseconds on a virtual machine, comes and goes

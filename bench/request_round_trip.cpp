@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "cpu_placement.h"
 #include "ctl/request.h"
 #include "exchange/full_object_name.h"
 #include "exchange/named_event.h"
@@ -273,14 +274,9 @@ bool MeasureRequestRoundTrip(const std::string& bin, int requests, std::vector<R
     return false;
   }
 
-  cpu_set_t all_cpus;
-  CPU_ZERO(&all_cpus);
-  sched_getaffinity(0, sizeof all_cpus, &all_cpus);
-  std::size_t first_cpu = 0;
-  while (first_cpu < static_cast<std::size_t>(CPU_SETSIZE) && !CPU_ISSET(first_cpu, &all_cpus)) ++first_cpu;
-  cpu_set_t one_cpu;
-  CPU_ZERO(&one_cpu);
-  CPU_SET(first_cpu, &one_cpu);
+  const CpuPlacement cpus = CurrentCpus();
+  const cpu_set_t& all_cpus = cpus.all;
+  const cpu_set_t& one_cpu = cpus.first;
 
   Samples pinned, free_placement;
   bool ok = false;

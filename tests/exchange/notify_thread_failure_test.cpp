@@ -20,7 +20,20 @@
 namespace {
 
 using namespace std::chrono_literals;
-using NotifyThreadFailureTest = ExchangeTest;
+class NotifyThreadFailureTest : public ExchangeTest {
+ protected:
+  // Starts a driver that signals until the thread has posted a command for its notice.
+  static void ExpectNoticesReach(RecordingPoster& poster) {
+    ChildProcess driver;
+    ASSERT_TRUE(StartDriver(driver));
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (poster.Commands().empty() && std::chrono::steady_clock::now() < deadline) {
+      ASSERT_TRUE(Tell(driver, "signal"));
+      std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_FALSE(poster.Commands().empty());
+  }
+};
 
 std::chrono::nanoseconds ProcessCpuTime() {
   timespec now {};
@@ -50,14 +63,7 @@ TEST_F(NotifyThreadFailureTest, UnavailableEventNeitherSpinsNorBlocksTheStop) {
 
   // Once the name is free, the thread gets the event on its next try and hears the driver.
   unlink(path.c_str());
-  ChildProcess driver;
-  ASSERT_TRUE(StartDriver(driver));
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (poster.Commands().empty() && std::chrono::steady_clock::now() < deadline) {
-    ASSERT_TRUE(Tell(driver, "signal"));
-    std::this_thread::sleep_for(10ms);
-  }
-  EXPECT_FALSE(poster.Commands().empty());
+  ExpectNoticesReach(poster);
   VostrelN3NotiyThread::StopAndDelete(thread);
   EXPECT_EQ(thread, nullptr);
 }
@@ -72,14 +78,7 @@ TEST_F(NotifyThreadFailureTest, StartTellsWhenNoThreadCanBeMadeAndTriesAgainLate
   }
   EXPECT_TRUE(thread->Start());
   EXPECT_TRUE(thread->Start()) << "a running thread is started once";
-  ChildProcess driver;
-  ASSERT_TRUE(StartDriver(driver));
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (poster.Commands().empty() && std::chrono::steady_clock::now() < deadline) {
-    ASSERT_TRUE(Tell(driver, "signal"));
-    std::this_thread::sleep_for(10ms);
-  }
-  EXPECT_FALSE(poster.Commands().empty());
+  ExpectNoticesReach(poster);
   VostrelN3NotiyThread::StopAndDelete(thread);
 }
 
