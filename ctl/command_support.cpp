@@ -6,7 +6,7 @@
 #include "exchange/published_data.h"
 #include "textutil/utf_convert.h"
 
-bool ParseCommand(const std::vector<std::string>& args, std::span<const OptionSpec> specs, const char* usage,
+bool ParseCommand(const std::vector<std::string>& args, std::span<const KnownOption> known_options, const char* usage,
                   ParsedOptions& parsed, int& status) {
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
@@ -16,7 +16,7 @@ bool ParseCommand(const std::vector<std::string>& args, std::span<const OptionSp
     }
   }
   std::string error;
-  if (!ParseOptions(args, specs, parsed, error)) {
+  if (!ParseOptions(args, known_options, parsed, error)) {
     status = UsageError(error, usage);
     return false;
   }

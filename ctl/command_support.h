@@ -16,7 +16,7 @@ inline constexpr std::string_view kProgramName = "vostrelctl";
 
 // Parses a subcommand's options; on `--help` prints `usage` and sets `status` to 0, on an error prints
 // the error and the usage to standard error and sets `status` to kExitUsage. True when the command goes on.
-bool ParseCommand(const std::vector<std::string>& args, std::span<const OptionSpec> specs, const char* usage,
+bool ParseCommand(const std::vector<std::string>& args, std::span<const KnownOption> known_options, const char* usage,
                   ParsedOptions& parsed, int& status);
 
 // Prints a usage error for the command: the message, then its usage, on standard error.

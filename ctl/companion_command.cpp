@@ -100,10 +100,10 @@ int Stop(Clock::time_point deadline) {
 }  // namespace
 
 int RunCompanion(const Words& args) {
-  static constexpr OptionSpec kSpecs[] = {{"--json"}, {"--timeout", true}};
+  static constexpr KnownOption kKnownOptions[] = {{"--json"}, {"--timeout", true}};
   ParsedOptions options;
   int status = 0;
-  if (!ParseCommand(args, kSpecs, kCompanionUsage, options, status)) return status;
+  if (!ParseCommand(args, kKnownOptions, kCompanionUsage, options, status)) return status;
   if (options.words.size() != 1) return UsageError("expected one of status, start, stop", kCompanionUsage);
   Clock::time_point deadline = Clock::now() + kDefaultWait;
   if (const auto timeout = options.Value("--timeout"); timeout && !ParseDeadline(*timeout, deadline)) {

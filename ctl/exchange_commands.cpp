@@ -117,10 +117,10 @@ std::string FieldNames() {
 }  // namespace
 
 int RunRequest(const Words& args) {
-  static constexpr OptionSpec kSpecs[] = {{"--timeout", true}, {"--json"}};
+  static constexpr KnownOption kKnownOptions[] = {{"--timeout", true}, {"--json"}};
   ParsedOptions options;
   int status = 0;
-  if (!ParseCommand(args, kSpecs, kRequestUsage, options, status)) return status;
+  if (!ParseCommand(args, kKnownOptions, kRequestUsage, options, status)) return status;
   if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'", kRequestUsage);
   Clock::time_point deadline = Clock::now() + kDefaultAnswerTime;
   if (const auto timeout = options.Value("--timeout"); timeout && !ParseDeadline(*timeout, deadline)) {
@@ -177,10 +177,10 @@ int RunAuthFailed(const Words& args) {
 }
 
 int RunWait(const Words& args) {
-  static constexpr OptionSpec kSpecs[] = {{"--valid"}, {"--invalid"}, {"--timeout", true}};
+  static constexpr KnownOption kKnownOptions[] = {{"--valid"}, {"--invalid"}, {"--timeout", true}};
   ParsedOptions options;
   int status = 0;
-  if (!ParseCommand(args, kSpecs, kWaitUsage, options, status)) return status;
+  if (!ParseCommand(args, kKnownOptions, kWaitUsage, options, status)) return status;
   const bool want_valid = options.Has("--valid");
   const bool want_invalid = options.Has("--invalid");
   if (want_valid && want_invalid) return UsageError("--valid and --invalid exclude each other", kWaitUsage);

@@ -91,10 +91,10 @@ std::string Details(const nlohmann::ordered_json& json) {
 }  // namespace
 
 int RunObjects(const Words& args) {
-  static constexpr OptionSpec kSpecs[] = {{"--json"}};
+  static constexpr KnownOption kKnownOptions[] = {{"--json"}};
   ParsedOptions options;
   int status = 0;
-  if (!ParseCommand(args, kSpecs, kObjectsUsage, options, status)) return status;
+  if (!ParseCommand(args, kKnownOptions, kObjectsUsage, options, status)) return status;
   if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'", kObjectsUsage);
 
   Output out(kProgramName);

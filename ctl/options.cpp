@@ -9,7 +9,7 @@ std::optional<std::string> ParsedOptions::Value(std::string_view name) const {
   return it->second;
 }
 
-bool ParseOptions(std::span<const std::string> args, std::span<const OptionSpec> specs, ParsedOptions& parsed,
+bool ParseOptions(std::span<const std::string> args, std::span<const KnownOption> known_options, ParsedOptions& parsed,
                   std::string& error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -19,15 +19,15 @@ bool ParseOptions(std::span<const std::string> args, std::span<const OptionSpec>
     }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& candidate : specs) {
-      if (candidate.name == name) spec = &candidate;
+    const KnownOption* known = nullptr;
+    for (const KnownOption& candidate : known_options) {
+      if (candidate.name == name) known = &candidate;
     }
-    if (spec == nullptr) {
+    if (known == nullptr) {
       error = "unknown option '" + name + "'";
       return false;
     }
-    if (!spec->takes_value) {
+    if (!known->takes_value) {
       if (equals != std::string::npos) {
         error = "option '" + name + "' takes no value";
         return false;

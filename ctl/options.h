@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-struct OptionSpec {
+struct KnownOption {
   std::string_view name;  // with its dashes: "--timeout"
   bool takes_value = false;
 };
@@ -24,8 +24,8 @@ struct ParsedOptions {
   std::optional<std::string> Value(std::string_view name) const;
 };
 
-// Parses `args` against `specs`. False with `error` set for an unknown option or a missing value.
-bool ParseOptions(std::span<const std::string> args, std::span<const OptionSpec> specs, ParsedOptions& parsed,
+// Parses `args` against `known_options`. False with `error` set for an unknown option or a missing value.
+bool ParseOptions(std::span<const std::string> args, std::span<const KnownOption> known_options, ParsedOptions& parsed,
                   std::string& error);
 
 // A number of seconds as a deadline from now; a number too large for the clock means no deadline. False

@@ -72,10 +72,10 @@ void PrintChanges(Output& out, const RecordRead& before, const RecordRead& after
 }  // namespace
 
 int RunShow(const Words& args) {
-  static constexpr OptionSpec kSpecs[] = {{"--json"}};
+  static constexpr KnownOption kKnownOptions[] = {{"--json"}};
   ParsedOptions options;
   int status = 0;
-  if (!ParseCommand(args, kSpecs, kShowUsage, options, status)) return status;
+  if (!ParseCommand(args, kKnownOptions, kShowUsage, options, status)) return status;
   if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'", kShowUsage);
 
   Output out(kProgramName);
@@ -88,10 +88,10 @@ int RunShow(const Words& args) {
 }
 
 int RunXml(const Words& args) {
-  static constexpr OptionSpec kSpecs[] = {{"--show-password"}};
+  static constexpr KnownOption kKnownOptions[] = {{"--show-password"}};
   ParsedOptions options;
   int status = 0;
-  if (!ParseCommand(args, kSpecs, kXmlUsage, options, status)) return status;
+  if (!ParseCommand(args, kKnownOptions, kXmlUsage, options, status)) return status;
   if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'", kXmlUsage);
 
   Output out(kProgramName);
@@ -107,10 +107,10 @@ int RunXml(const Words& args) {
 }
 
 int RunWatch(const Words& args) {
-  static constexpr OptionSpec kSpecs[] = {{"--changes"}, {"--json"}, {"--timeout", true}, {"--count", true}};
+  static constexpr KnownOption kKnownOptions[] = {{"--changes"}, {"--json"}, {"--timeout", true}, {"--count", true}};
   ParsedOptions options;
   int status = 0;
-  if (!ParseCommand(args, kSpecs, kWatchUsage, options, status)) return status;
+  if (!ParseCommand(args, kKnownOptions, kWatchUsage, options, status)) return status;
   if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'", kWatchUsage);
   auto deadline = std::chrono::steady_clock::time_point::max();
   if (const auto timeout = options.Value("--timeout"); timeout && !ParseDeadline(*timeout, deadline)) {
