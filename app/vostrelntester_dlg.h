@@ -10,6 +10,7 @@
 #include "app/companion_control.h"
 #include "dialog/dialog.h"
 #include "dialog/icon.h"
+#include "exchange/command_poster.h"
 #include "exchange/notify_thread.h"
 #include "exchange/shared_memory.h"
 
@@ -18,7 +19,8 @@
 inline constexpr std::u16string_view kNoLiveUpdatesText =
     u"The update notification thread could not be started: new data from the driver is not shown.\n";
 
-class CVostrelntesterDlg : public Dialog {
+// The notification thread posts through the dialog: the framework queues the command for the window's thread.
+class CVostrelntesterDlg : public Dialog, public CommandPoster {
  public:
   static constexpr int kTimerId = 1;
   static constexpr int kTimerPeriodMs = 1000;
@@ -33,6 +35,7 @@ class CVostrelntesterDlg : public Dialog {
   void OnCancel() override;
   void OnTimer(int timer_id) override;
   void OnCommand(int command_id) override;
+  bool PostCommand(int command_id) override { return Dialog::PostCommand(command_id); }
 
   void OnTriggerUpdate();
   void OnSetAuthFailed();

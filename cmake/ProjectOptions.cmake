@@ -1,20 +1,33 @@
-# Warning and sanitizer settings shared by every target of the project.
+# Warning, size and sanitizer settings shared by every target of the project, per compiler.
 add_library(vostrel_options INTERFACE)
-target_compile_options(vostrel_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow)
-if(VOSTREL_WERROR)
-  target_compile_options(vostrel_options INTERFACE -Werror)
+
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  target_compile_options(vostrel_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow)
+  if(VOSTREL_WERROR)
+    target_compile_options(vostrel_options INTERFACE -Werror)
+  endif()
+  # Unused code is dropped (the static Crypto++ archive brings much that is never called).
+  target_compile_options(vostrel_options INTERFACE -ffunction-sections -fdata-sections)
+  target_link_options(vostrel_options INTERFACE -Wl,--gc-sections -Wl,-O1)
 endif()
 
-# Smaller programs that start faster: unused code is dropped (the static Crypto++ archive brings much that
-# is never called), and the relocations of position-independent code are packed, so the loader reads and
-# the process keeps far fewer pages at start-up.
-target_compile_options(vostrel_options INTERFACE -ffunction-sections -fdata-sections)
-include(CheckLinkerFlag)
-check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" VOSTREL_LINKER_PACKS_RELOCATIONS)
-target_link_options(vostrel_options INTERFACE -Wl,--gc-sections -Wl,-O1 -Wl,--as-needed)
-if(VOSTREL_LINKER_PACKS_RELOCATIONS)
-  target_link_options(vostrel_options INTERFACE -Wl,-z,pack-relative-relocs)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  # Smaller programs that start faster: only the shared libraries a program calls are loaded, and the
+  # relocations of position-independent code are packed, so the loader reads and the process keeps far fewer
+  # pages at start-up.
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" VOSTREL_LINKER_PACKS_RELOCATIONS)
+  target_link_options(vostrel_options INTERFACE -Wl,--as-needed)
+  if(VOSTREL_LINKER_PACKS_RELOCATIONS)
+    target_link_options(vostrel_options INTERFACE -Wl,-z,pack-relative-relocs)
+  endif()
+elseif(MINGW)
+  # The programs carry their C++ and thread runtimes: Windows has no copy of MinGW's DLLs to load. Unicode
+  # Win32 calls only, and nothing of windows.h that the names min and max would clash with.
+  target_link_options(vostrel_options INTERFACE -static)
+  target_compile_definitions(vostrel_options INTERFACE UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
+                             _WIN32_WINNT=0x0A00)
 endif()
 
 if(VOSTREL_SANITIZE)
@@ -25,9 +38,25 @@ if(VOSTREL_SANITIZE)
   target_link_options(vostrel_options INTERFACE -fsanitize=${_vostrel_sanitizers})
 endif()
 
+# The headers of a folder, reachable as "<folder>/<file>.h" only by the targets that link one of the folder's
+# libraries: a folder that includes another's header without linking its library does not compile. Each
+# folder gets an include directory of its own that holds just a link to it.
+function(vostrel_folder_include_dir out_var)
+  file(RELATIVE_PATH _folder "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REPLACE "/" "_" _key "${_folder}")
+  set(_root "${PROJECT_BINARY_DIR}/include/${_key}")
+  get_filename_component(_parent "${_root}/${_folder}" DIRECTORY)
+  file(MAKE_DIRECTORY "${_parent}")
+  if(NOT EXISTS "${_root}/${_folder}")
+    file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${_root}/${_folder}" SYMBOLIC)
+  endif()
+  set(${out_var} "${_root}" PARENT_SCOPE)
+endfunction()
+
 # Adds a library target for one folder of the project.
 function(vostrel_add_library name)
   add_library(${name} ${ARGN})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  vostrel_folder_include_dir(_include_dir)
+  target_include_directories(${name} PUBLIC "${_include_dir}")
   target_link_libraries(${name} PUBLIC vostrel_options)
 endfunction()

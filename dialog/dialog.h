@@ -14,17 +14,13 @@
 #include "dialog/dialog_template.h"
 #include "dialog/dialog_window.h"
 #include "dialog/icon.h"
-#include "exchange/command_poster.h"
 
-inline constexpr int kIdOk = 1;
-inline constexpr int kIdCancel = 2;
-
-class Dialog : public CommandPoster, private DialogEvents {
+class Dialog : private DialogEvents {
  public:
   explicit Dialog(DialogTemplate dialog_template, Dialog* parent = nullptr);
   Dialog(const Dialog&) = delete;
   Dialog& operator=(const Dialog&) = delete;
-  ~Dialog() override;
+  virtual ~Dialog();
 
   // Creates the window, initialises it (OnInitDialog), shows it and handles its events until EndDialog;
   // then destroys the window. Returns the result given to EndDialog, or -1 when the window could not be
@@ -56,7 +52,7 @@ class Dialog : public CommandPoster, private DialogEvents {
   // A command that is queued already and not yet dispatched takes the post in: commands coalesce, so that
   // a sender faster than the handler never makes the queue grow (a handler acts on the state it finds when
   // it runs). A post from the time the handler has started queues the command again.
-  bool PostCommand(int command_id) override;
+  bool PostCommand(int command_id);
 
   // Handlers, called on the window's thread.
   virtual bool OnInitDialog() { return true; }  // true: focus the first control that takes it

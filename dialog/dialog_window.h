@@ -9,6 +9,10 @@
 #include "dialog/dialog_template.h"
 #include "dialog/icon.h"
 
+// The commands of every dialog: Enter sends kIdOk, Escape and the close box send kIdCancel.
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+
 // What a window reports to its dialog, always on the window's own thread.
 class DialogEvents {
  public:

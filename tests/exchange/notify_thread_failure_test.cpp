@@ -13,7 +13,7 @@
 #include "exchange/notify_thread.h"
 #include "exchange/object_names.h"
 #include "exchange_fixture.h"
-#include "platform/posix/object_path.h"
+#include "platform/linux/object_path.h"
 #include "recording_poster.h"
 #include "tests/support/thread_creation_blocked.h"
 
@@ -44,7 +44,7 @@ std::chrono::nanoseconds ProcessCpuTime() {
 TEST_F(NotifyThreadFailureTest, UnavailableEventNeitherSpinsNorBlocksTheStop) {
   // A file under the event's name that others may open: the layer refuses to use it.
   const std::string path =
-      platform::posix::ObjectPath(platform::posix::ObjectKind::kEvent, u"Global\\Tapix4GetUserData");
+      platform::linux_backend::ObjectPath(platform::linux_backend::ObjectKind::kEvent, u"Global\\Tapix4GetUserData");
   const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(fchmod(fd, 0644), 0);

@@ -1,5 +1,5 @@
 // Where named objects live on Linux, and that their files show the promised access and lifetime.
-#include "platform/posix/object_path.h"
+#include "platform/linux/object_path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,21 +14,21 @@
 #include "isolated_objects.h"
 #include "platform/event.h"
 #include "platform/object_name.h"
-#include "platform/posix/sha256.h"
+#include "platform/linux/sha256.h"
 #include "platform/shared_segment.h"
 
 namespace {
 
-using platform::posix::ObjectKind;
-using platform::posix::ObjectPath;
+using platform::linux_backend::ObjectKind;
+using platform::linux_backend::ObjectPath;
 
 TEST(Sha256Test, KnownDigests) {
-  EXPECT_EQ(platform::posix::Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(platform::posix::Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(platform::linux_backend::Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(platform::linux_backend::Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   // Two blocks after padding.
-  EXPECT_EQ(platform::posix::Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+  EXPECT_EQ(platform::linux_backend::Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
             "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-  EXPECT_EQ(platform::posix::Sha256Hex(std::string(1000, 'a')),
+  EXPECT_EQ(platform::linux_backend::Sha256Hex(std::string(1000, 'a')),
             "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
 }
 

@@ -17,7 +17,7 @@
 #include "isolated_objects.h"
 #include "program_run.h"
 #include "platform/object_diagnostics.h"
-#include "platform/posix/object_path.h"
+#include "platform/linux/object_path.h"
 #include "platform/shared_segment.h"
 #include "tests/support/sanitizer_build.h"
 
@@ -266,18 +266,18 @@ TEST_F(SimulatorsTest, OfTwoDriversStartedTogetherExactlyOneRuns) {
 TEST_F(SimulatorsTest, DriverNamesTheObjectItCannotCreateAndWhy) {
   const struct {
     platform::ObjectType type;
-    platform::posix::ObjectKind kind;
+    platform::linux_backend::ObjectKind kind;
     std::u16string full_name;
     const char* what;
   } cases[] = {
-      {platform::ObjectType::kSegment, platform::posix::ObjectKind::kSegment,
+      {platform::ObjectType::kSegment, platform::linux_backend::ObjectKind::kSegment,
        SegmentObjectName(kUserDataSegmentName, true), "segment"},
-      {platform::ObjectType::kEvent, platform::posix::ObjectKind::kEvent, GlobalObjectName(kSetUserDataEventName),
+      {platform::ObjectType::kEvent, platform::linux_backend::ObjectKind::kEvent, GlobalObjectName(kSetUserDataEventName),
        "event"},
   };
   for (const auto& c : cases) {
     // A directory where the object's file belongs: nothing of this account's can be made there.
-    const std::string path = platform::posix::ObjectPath(c.kind, c.full_name);
+    const std::string path = platform::linux_backend::ObjectPath(c.kind, c.full_name);
     ASSERT_EQ(mkdir(path.c_str(), 0700), 0) << path;
     platform::Error error = platform::Error::kNone;
     if (c.type == platform::ObjectType::kSegment) {

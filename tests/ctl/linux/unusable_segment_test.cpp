@@ -11,7 +11,7 @@
 #include "exchange/full_object_name.h"
 #include "exchange/object_names.h"
 #include "planted_file.h"
-#include "platform/posix/object_path.h"
+#include "platform/linux/object_path.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ TEST_F(UnusableSegmentTest, EachCauseIsNamedWithItsOwnStatus) {
   std::string why;
   const std::optional<Account> other = OtherAccount(&why);
   const std::string path =
-      platform::posix::ObjectPath(platform::posix::ObjectKind::kSegment, SegmentObjectName(kUserDataSegmentName, true));
+      platform::linux_backend::ObjectPath(platform::linux_backend::ObjectKind::kSegment, SegmentObjectName(kUserDataSegmentName, true));
   const struct {
     const char* name;
     bool other_account;

@@ -19,14 +19,14 @@
 #include "linux/watchdog.h"
 #include "platform/event.h"
 #include "platform/object_diagnostics.h"
-#include "platform/posix/object_path.h"
+#include "platform/linux/object_path.h"
 #include "platform/shared_segment.h"
 
 namespace {
 
 using platform::Error;
-using platform::posix::ObjectKind;
-using platform::posix::ObjectPath;
+using platform::linux_backend::ObjectKind;
+using platform::linux_backend::ObjectPath;
 
 constexpr char16_t kName[] = u"Global\\Planted";
 

@@ -17,15 +17,15 @@
 
 #include "isolated_objects.h"
 #include "platform/event.h"
-#include "platform/posix/event_native.h"
-#include "platform/posix/object_path.h"
+#include "platform/linux/event_native.h"
+#include "platform/linux/object_path.h"
 #include "platform/shared_segment.h"
 
 namespace {
 
 using platform::Error;
-using platform::posix::ObjectKind;
-using platform::posix::ObjectPath;
+using platform::linux_backend::ObjectKind;
+using platform::linux_backend::ObjectPath;
 
 constexpr char16_t kName[] = u"Global\\Full";
 constexpr std::size_t kSegmentSize = 64 * 1024;
@@ -105,7 +105,7 @@ bool FillShm() {
   bool planted = true;
   if (c.leftover == Leftover::kSparseSegment) planted = PlantSparse(ObjectKind::kSegment, kSegmentSize);
   if (c.leftover == Leftover::kSparseEvent) {
-    planted = PlantSparse(ObjectKind::kEvent, sizeof(platform::posix::EventBlock));
+    planted = PlantSparse(ObjectKind::kEvent, sizeof(platform::linux_backend::EventBlock));
   }
   if (!planted || !FillShm()) _exit(kSetupFailed);
   const Error error = c.run();

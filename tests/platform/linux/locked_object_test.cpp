@@ -13,15 +13,15 @@
 #include "linux/planted_file.h"
 #include "linux/watchdog.h"
 #include "platform/event.h"
-#include "platform/posix/event_native.h"
-#include "platform/posix/object_path.h"
+#include "platform/linux/event_native.h"
+#include "platform/linux/object_path.h"
 #include "platform/shared_segment.h"
 
 namespace {
 
 using platform::Error;
-using platform::posix::ObjectKind;
-using platform::posix::ObjectPath;
+using platform::linux_backend::ObjectKind;
+using platform::linux_backend::ObjectPath;
 
 constexpr char16_t kName[] = u"Global\\Locked";
 
@@ -33,7 +33,7 @@ TEST_F(LockedObjectTest, StoppedExclusiveHolderMakesOpensBusyNotBlocked) {
   PlantedFile event_file;
   std::string why;
   const PlantOptions segment{.size = 4096, .lock = HeldLock::kExclusive, .stopped = true};
-  const PlantOptions event{.size = sizeof(platform::posix::EventBlock), .lock = HeldLock::kExclusive, .stopped = true};
+  const PlantOptions event{.size = sizeof(platform::linux_backend::EventBlock), .lock = HeldLock::kExclusive, .stopped = true};
   ASSERT_TRUE(segment_file.Plant(ObjectPath(ObjectKind::kSegment, kName), OwnAccount(), segment, &why)) << why;
   ASSERT_TRUE(event_file.Plant(ObjectPath(ObjectKind::kEvent, kName), OwnAccount(), event, &why)) << why;
 

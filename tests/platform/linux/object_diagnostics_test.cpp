@@ -11,14 +11,14 @@
 #include "isolated_objects.h"
 #include "linux/other_account.h"
 #include "linux/planted_file.h"
-#include "platform/posix/object_path.h"
+#include "platform/linux/object_path.h"
 
 namespace {
 
 using platform::DescribeNamedObject;
 using platform::ObjectType;
-using platform::posix::ObjectKind;
-using platform::posix::ObjectPath;
+using platform::linux_backend::ObjectKind;
+using platform::linux_backend::ObjectPath;
 
 constexpr char16_t kName[] = u"Global\\Described";
 

@@ -9,24 +9,24 @@
 #include <span>
 #include <utility>
 
-#include "platform/posix/event_native.h"
-#include "platform/posix/futex.h"
-#include "platform/posix/object_path.h"
-#include "platform/posix/shm_object.h"
+#include "platform/linux/event_native.h"
+#include "platform/linux/futex.h"
+#include "platform/linux/object_path.h"
+#include "platform/linux/shm_object.h"
 
 namespace platform {
 namespace {
 
-using posix::EventBlock;
-using posix::EventWord;
+using linux_backend::EventBlock;
+using linux_backend::EventWord;
 
 EventBlock InitialBlock(ResetMode mode, bool signaled) {
-  return EventBlock{posix::kEventMagic, mode == ResetMode::kManual ? 1u : 0u, signaled ? posix::kEventSignaled : 0u,
+  return EventBlock{linux_backend::kEventMagic, mode == ResetMode::kManual ? 1u : 0u, signaled ? linux_backend::kEventSignaled : 0u,
                     0};
 }
 
 // Maps an opened or created event file and checks that it is one.
-std::unique_ptr<Event::Native> MapEvent(posix::ShmObject object, Error* error) {
+std::unique_ptr<Event::Native> MapEvent(linux_backend::ShmObject object, Error* error) {
   if (object.size() != sizeof(EventBlock)) {
     SetError(error, Error::kIncompatible);
     return nullptr;
@@ -41,7 +41,7 @@ std::unique_ptr<Event::Native> MapEvent(posix::ShmObject object, Error* error) {
   native->block = static_cast<EventBlock*>(mapping);
   native->object = std::move(object);
   native->shared = true;
-  if (native->block->magic != posix::kEventMagic) {
+  if (native->block->magic != linux_backend::kEventMagic) {
     SetError(error, Error::kIncompatible);
     return nullptr;
   }
@@ -72,12 +72,12 @@ Event Event::CreateUnnamed(ResetMode mode, bool signaled, Error* error) {
 }
 
 Event Event::CreateOrOpen(std::u16string_view name, ResetMode mode, bool signaled, bool* existed, Error* error) {
-  const std::string path = posix::ObjectPath(posix::ObjectKind::kEvent, name, error);
+  const std::string path = linux_backend::ObjectPath(linux_backend::ObjectKind::kEvent, name, error);
   if (path.empty()) return {};
   const EventBlock initial = InitialBlock(mode, signaled);
   bool created = false;
-  posix::ShmObject object =
-      posix::ShmObject::CreateOrOpen(path, sizeof initial, std::as_bytes(std::span(&initial, 1)), &created, error);
+  linux_backend::ShmObject object =
+      linux_backend::ShmObject::CreateOrOpen(path, sizeof initial, std::as_bytes(std::span(&initial, 1)), &created, error);
   if (!object.IsValid()) return {};
   Event event;
   event.native_ = MapEvent(std::move(object), error);
@@ -86,9 +86,9 @@ Event Event::CreateOrOpen(std::u16string_view name, ResetMode mode, bool signale
 }
 
 Event Event::Open(std::u16string_view name, Error* error) {
-  const std::string path = posix::ObjectPath(posix::ObjectKind::kEvent, name, error);
+  const std::string path = linux_backend::ObjectPath(linux_backend::ObjectKind::kEvent, name, error);
   if (path.empty()) return {};
-  posix::ShmObject object = posix::ShmObject::OpenExisting(path, error);
+  linux_backend::ShmObject object = linux_backend::ShmObject::OpenExisting(path, error);
   if (!object.IsValid()) return {};
   Event event;
   event.native_ = MapEvent(std::move(object), error);
@@ -101,16 +101,16 @@ bool Event::Set() {
   std::uint32_t value = word.load(std::memory_order_relaxed);
   do {
     // Setting a signalled event changes nothing; no one sleeps on a signalled word.
-    if ((value & posix::kEventSignaled) != 0) return true;
-  } while (!word.compare_exchange_weak(value, (value + posix::kEventSetCount) | posix::kEventSignaled,
+    if ((value & linux_backend::kEventSignaled) != 0) return true;
+  } while (!word.compare_exchange_weak(value, (value + linux_backend::kEventSetCount) | linux_backend::kEventSignaled,
                                        std::memory_order_acq_rel, std::memory_order_relaxed));
-  posix::FutexWake(&native_->block->word, native_->manual_reset ? INT_MAX : 1, native_->shared);
+  linux_backend::FutexWake(&native_->block->word, native_->manual_reset ? INT_MAX : 1, native_->shared);
   return true;
 }
 
 bool Event::Reset() {
   if (native_ == nullptr) return false;
-  EventWord(native_->block).fetch_and(~posix::kEventSignaled, std::memory_order_acq_rel);
+  EventWord(native_->block).fetch_and(~linux_backend::kEventSignaled, std::memory_order_acq_rel);
   return true;
 }
 
@@ -121,7 +121,7 @@ ResetMode Event::mode() const {
 bool Event::PeekSignaled(bool& signaled) const {
   if (native_ == nullptr) return false;
   // The word is only read: neither kind of event is consumed by a look.
-  signaled = (EventWord(native_->block).load(std::memory_order_acquire) & posix::kEventSignaled) != 0;
+  signaled = (EventWord(native_->block).load(std::memory_order_acquire) & linux_backend::kEventSignaled) != 0;
   return true;
 }
 

@@ -5,13 +5,13 @@
 
 #include <utility>
 
-#include "platform/posix/object_path.h"
-#include "platform/posix/shm_object.h"
+#include "platform/linux/object_path.h"
+#include "platform/linux/shm_object.h"
 
 namespace platform {
 
 struct SharedSegment::Native {
-  posix::ShmObject object;
+  linux_backend::ShmObject object;
 };
 
 SharedSegment::SharedSegment() noexcept = default;
@@ -34,10 +34,10 @@ SharedSegment& SharedSegment::operator=(SharedSegment&& other) noexcept {
 SharedSegment::~SharedSegment() { Close(); }
 
 SharedSegment SharedSegment::CreateOrOpen(std::u16string_view name, std::size_t size, bool* existed, Error* error) {
-  const std::string path = posix::ObjectPath(posix::ObjectKind::kSegment, name, error);
+  const std::string path = linux_backend::ObjectPath(linux_backend::ObjectKind::kSegment, name, error);
   if (path.empty()) return {};
   bool created = false;
-  posix::ShmObject object = posix::ShmObject::CreateOrOpen(path, size, {}, &created, error);
+  linux_backend::ShmObject object = linux_backend::ShmObject::CreateOrOpen(path, size, {}, &created, error);
   if (!object.IsValid()) return {};
   // An existing segment keeps its own size; the mapping covers that and nothing more.
   const std::size_t real_size = object.size();
@@ -60,10 +60,10 @@ SharedSegment SharedSegment::CreateOrOpen(std::u16string_view name, std::size_t 
 }
 
 bool SharedSegment::Exists(std::u16string_view name, Error* error) {
-  const std::string path = posix::ObjectPath(posix::ObjectKind::kSegment, name, error);
+  const std::string path = linux_backend::ObjectPath(linux_backend::ObjectKind::kSegment, name, error);
   if (path.empty()) return false;
   // Opening takes away a stale segment; the probe then lets go at once.
-  return posix::ShmObject::OpenExisting(path, error).IsValid();
+  return linux_backend::ShmObject::OpenExisting(path, error).IsValid();
 }
 
 void SharedSegment::Close() {

@@ -9,7 +9,7 @@
 #include <climits>
 #include <cstdint>
 
-namespace platform::posix {
+namespace platform::linux_backend {
 
 // Wakes up to `count` threads sleeping on `word`. `shared` for a word in memory that other processes map.
 inline void FutexWake(std::uint32_t* word, int count, bool shared) {
@@ -31,4 +31,4 @@ inline long FutexWaitAny(futex_waitv* waiters, unsigned count, const timespec* d
   return syscall(SYS_futex_waitv, waiters, count, 0, deadline, CLOCK_MONOTONIC);
 }
 
-}  // namespace platform::posix
+}  // namespace platform::linux_backend

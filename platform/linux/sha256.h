@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-namespace platform::posix {
+namespace platform::linux_backend {
 
 std::array<std::uint8_t, 32> Sha256(std::string_view data);
 
 // The digest as 64 lower-case hexadecimal digits.
 std::string Sha256Hex(std::string_view data);
 
-}  // namespace platform::posix
+}  // namespace platform::linux_backend

@@ -1,4 +1,4 @@
-#include "platform/posix/object_path.h"
+#include "platform/linux/object_path.h"
 
 #include <unistd.h>
 
@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "platform/object_name.h"
-#include "platform/posix/sha256.h"
+#include "platform/linux/sha256.h"
 #include "platform/process.h"
 
-namespace platform::posix {
+namespace platform::linux_backend {
 namespace {
 
 constexpr std::size_t kMaxFileName = 255;
@@ -105,4 +105,4 @@ std::string ObjectPath(ObjectKind kind, std::u16string_view full_name, Error* er
   return std::string(kObjectDirectory) + "/" + file;
 }
 
-}  // namespace platform::posix
+}  // namespace platform::linux_backend

@@ -1,5 +1,5 @@
 #pragma once
-// The state of an event on Linux, shared by posix/event.cpp and posix/wait.cpp.
+// The state of an event on Linux, shared by linux/event.cpp and linux/wait.cpp.
 //
 // One 32-bit futex word holds the state: bit 0 is set while the event is signalled, bits 1 to 31 count the
 // Sets that signalled it (wrapping). The count lets a waiter see that a manual-reset event was set while
@@ -16,9 +16,9 @@
 #include <memory>
 
 #include "platform/event.h"
-#include "platform/posix/shm_object.h"
+#include "platform/linux/shm_object.h"
 
-namespace platform::posix {
+namespace platform::linux_backend {
 
 inline constexpr std::uint32_t kEventMagic = 0x56455674;  // "VEVt"
 inline constexpr std::uint32_t kEventSignaled = 1;
@@ -33,7 +33,7 @@ struct EventBlock {
 
 inline std::atomic_ref<std::uint32_t> EventWord(EventBlock* block) { return std::atomic_ref<std::uint32_t>(block->word); }
 
-}  // namespace platform::posix
+}  // namespace platform::linux_backend
 
 namespace platform {
 
@@ -42,17 +42,17 @@ struct Event::Native {
   Native(const Native&) = delete;
   Native& operator=(const Native&) = delete;
   ~Native() {
-    if (mapping != nullptr) munmap(mapping, sizeof(posix::EventBlock));
+    if (mapping != nullptr) munmap(mapping, sizeof(linux_backend::EventBlock));
   }
 
-  posix::EventBlock* block = nullptr;
+  linux_backend::EventBlock* block = nullptr;
   bool manual_reset = false;
   // Named: the mapped file and its holder's descriptor.
   bool shared = false;
   void* mapping = nullptr;
-  posix::ShmObject object;
+  linux_backend::ShmObject object;
   // Unnamed: the block itself.
-  std::unique_ptr<posix::EventBlock> local;
+  std::unique_ptr<linux_backend::EventBlock> local;
 };
 
 }  // namespace platform

@@ -1,8 +1,8 @@
-#include "platform/posix/sha256.h"
+#include "platform/linux/sha256.h"
 
 #include <cryptopp/sha.h>
 
-namespace platform::posix {
+namespace platform::linux_backend {
 
 std::array<std::uint8_t, 32> Sha256(std::string_view data) {
   static_assert(CryptoPP::SHA256::DIGESTSIZE == 32);
@@ -21,4 +21,4 @@ std::string Sha256Hex(std::string_view data) {
   return hex;
 }
 
-}  // namespace platform::posix
+}  // namespace platform::linux_backend

@@ -1,4 +1,4 @@
-#include "platform/posix/shm_object.h"
+#include "platform/linux/shm_object.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-namespace platform::posix {
+namespace platform::linux_backend {
 namespace {
 
 // Rounds of open-or-create before giving up on processes that keep removing and creating the same name.
@@ -271,4 +271,4 @@ ShmObject ShmObject::CreateOrOpen(const std::string& path, std::size_t size, std
   return {};
 }
 
-}  // namespace platform::posix
+}  // namespace platform::linux_backend

@@ -17,7 +17,7 @@
 
 #include "platform/error.h"
 
-namespace platform::posix {
+namespace platform::linux_backend {
 
 inline constexpr const char* kObjectDirectory = "/dev/shm";
 
@@ -26,4 +26,4 @@ enum class ObjectKind { kSegment, kEvent };
 // The full path of the object's file; empty, with Error::kInvalidName, when the name is invalid.
 std::string ObjectPath(ObjectKind kind, std::u16string_view full_name, Error* error = nullptr);
 
-}  // namespace platform::posix
+}  // namespace platform::linux_backend

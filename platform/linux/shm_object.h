@@ -35,7 +35,7 @@
 
 #include "platform/error.h"
 
-namespace platform::posix {
+namespace platform::linux_backend {
 
 // One holder's open, shared-locked descriptor of an object file. Move-only.
 class ShmObject {
@@ -79,4 +79,4 @@ class ShmObject {
   pid_t owner_ = 0;
 };
 
-}  // namespace platform::posix
+}  // namespace platform::linux_backend

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/posix/event_native.h"
-#include "platform/posix/futex.h"
+#include "platform/linux/event_native.h"
+#include "platform/linux/futex.h"
 
 namespace platform {
 namespace {
 
-using posix::EventWord;
+using linux_backend::EventWord;
 
 timespec Deadline(std::chrono::milliseconds timeout) {
   timespec now {};
@@ -33,10 +33,10 @@ bool TryTake(Event::Native& event, std::uint32_t start, std::uint32_t& seen) {
   seen = word.load(std::memory_order_acquire);
   if (event.manual_reset) {
     // A Set since the wait began counts even if a Reset has followed it.
-    return (seen & posix::kEventSignaled) != 0 || (seen & ~posix::kEventSignaled) != (start & ~posix::kEventSignaled);
+    return (seen & linux_backend::kEventSignaled) != 0 || (seen & ~linux_backend::kEventSignaled) != (start & ~linux_backend::kEventSignaled);
   }
-  while ((seen & posix::kEventSignaled) != 0) {
-    if (word.compare_exchange_weak(seen, seen & ~posix::kEventSignaled, std::memory_order_acq_rel,
+  while ((seen & linux_backend::kEventSignaled) != 0) {
+    if (word.compare_exchange_weak(seen, seen & ~linux_backend::kEventSignaled, std::memory_order_acq_rel,
                                    std::memory_order_acquire)) {
       return true;
     }
@@ -50,8 +50,8 @@ void PassOnWakes(std::span<Event* const> events, std::size_t taken) {
   for (std::size_t i = 0; i < events.size(); ++i) {
     Event::Native& event = *events[i]->native();
     if (i == taken || event.manual_reset) continue;
-    if ((EventWord(event.block).load(std::memory_order_acquire) & posix::kEventSignaled) != 0) {
-      posix::FutexWake(&event.block->word, 1, event.shared);
+    if ((EventWord(event.block).load(std::memory_order_acquire) & linux_backend::kEventSignaled) != 0) {
+      linux_backend::FutexWake(&event.block->word, 1, event.shared);
     }
   }
 }
@@ -108,12 +108,12 @@ WaitResult WaitFrom(std::span<Event* const> events, std::uint32_t (&start)[kMaxW
         PassOnWakes(events, i);
         return {WaitStatus::kSignaled, i};
       }
-      posix::SetWaiter(waiters[i], &event.block->word, seen, event.shared);
+      linux_backend::SetWaiter(waiters[i], &event.block->word, seen, event.shared);
     }
     if (timeout.count() == 0) return {WaitStatus::kTimedOut, 0};
     // Sleeps only while every word still holds what was just looked at, so no Set can slip in between.
     const long result =
-        posix::FutexWaitAny(waiters, static_cast<unsigned>(events.size()), deadline ? &*deadline : nullptr);
+        linux_backend::FutexWaitAny(waiters, static_cast<unsigned>(events.size()), deadline ? &*deadline : nullptr);
     if (result >= 0 || errno == EAGAIN || errno == EINTR) continue;
     if (errno == ETIMEDOUT) {
       // A Set may have raced with the time-out; its wake may even have come to us. Look once more.

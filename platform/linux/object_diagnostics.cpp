@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/object_path.h"
+#include "platform/linux/object_path.h"
 
 namespace platform {
 namespace {
@@ -45,7 +45,7 @@ std::string Owner(uid_t uid) {
 }
 
 std::string ObjectFile(ObjectType type, std::u16string_view full_name) {
-  return posix::ObjectPath(type == ObjectType::kSegment ? posix::ObjectKind::kSegment : posix::ObjectKind::kEvent,
+  return linux_backend::ObjectPath(type == ObjectType::kSegment ? linux_backend::ObjectKind::kSegment : linux_backend::ObjectKind::kEvent,
                            full_name);
 }
 

@@ -1,0 +1,18 @@
+# Linux: POSIX shared memory files in /dev/shm, futex-based events and waits, /proc and systemd-logind.
+target_sources(platform_process PRIVATE linux/process.cpp)
+pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+target_link_libraries(platform_process PRIVATE PkgConfig::SYSTEMD)
+
+target_sources(platform PRIVATE
+  linux/shared_segment.cpp
+  linux/event.cpp
+  linux/wait.cpp
+  linux/object_diagnostics.cpp
+  linux/object_path.cpp
+  linux/shm_object.cpp
+  linux/sha256.cpp)
+# Over-long names become a SHA-256 digest.
+if(NOT TARGET PkgConfig::CRYPTOPP)
+  pkg_check_modules(CRYPTOPP REQUIRED IMPORTED_TARGET GLOBAL libcrypto++)
+endif()
+target_link_libraries(platform PRIVATE PkgConfig::CRYPTOPP)
