@@ -1,0 +1,23 @@
+#pragma once
+// The account this process runs as and the machine it runs on, as the simulated driver publishes them.
+
+#include <string>
+
+namespace platform {
+
+struct CurrentAccount {
+  // The account's login name; on Linux "uid<N>" when the account has no name.
+  std::u16string user_name;
+  // The machine's host name.
+  std::u16string computer_name;
+  // The machine's domain; empty when it has none.
+  std::u16string domain_name;
+  // The account's security identifier in its text form ("S-1-5-21-..."); on Linux the identifier that maps
+  // the Unix user id to one ("S-1-22-1-<uid>").
+  std::u16string sid;
+};
+
+// Reads what it can; a field that cannot be read stays empty.
+CurrentAccount ReadCurrentAccount();
+
+}  // namespace platform
