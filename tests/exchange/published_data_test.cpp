@@ -45,7 +45,7 @@ TEST_F(PublishedDataTest, NoSegmentGivesTheMissingTextAndCreatesNothing) {
 }
 
 TEST_F(PublishedDataTest, NothingPublishedGivesTheQueryTextAfterAllTries) {
-  ChildProcess driver;
+  platform::ChildProcess driver;
   ASSERT_TRUE(StartDriver(driver));
   ESharedMemory segment;
   const auto start = std::chrono::steady_clock::now();
@@ -56,7 +56,7 @@ TEST_F(PublishedDataTest, NothingPublishedGivesTheQueryTextAfterAllTries) {
 }
 
 TEST_F(PublishedDataTest, PublishedRecordGivesItsReportWithWindowsLineEnds) {
-  ChildProcess driver;
+  platform::ChildProcess driver;
   ASSERT_TRUE(StartDriver(driver));
   ASSERT_TRUE(Tell(driver, "text " + kSampleRecord));
   ESharedMemory segment;
@@ -67,7 +67,7 @@ TEST_F(PublishedDataTest, PublishedRecordGivesItsReportWithWindowsLineEnds) {
 }
 
 TEST_F(PublishedDataTest, LineEndsInsideFieldsAreConvertedToo) {
-  ChildProcess driver;
+  platform::ChildProcess driver;
   ASSERT_TRUE(StartDriver(driver));
   ASSERT_TRUE(Tell(driver,
                    "text <VostrelLoginParams Version=\"1.0\"><AuthenticationName>a&#x0A;b</AuthenticationName>"
@@ -79,7 +79,7 @@ TEST_F(PublishedDataTest, LineEndsInsideFieldsAreConvertedToo) {
 }
 
 TEST_F(PublishedDataTest, TextThatIsNoRecordGivesTheReportOfAnInvalidOne) {
-  ChildProcess driver;
+  platform::ChildProcess driver;
   ASSERT_TRUE(StartDriver(driver));
   ASSERT_TRUE(Tell(driver, "text <OtherRoot Version=\"1.0\"><ServerPort>1</ServerPort></OtherRoot>"));
   ESharedMemory segment;
@@ -90,7 +90,7 @@ TEST_F(PublishedDataTest, TextThatIsNoRecordGivesTheReportOfAnInvalidOne) {
 
 // 4000 bytes without a NUL: read as exactly those 4000 bytes, never past them (the sanitizers watch).
 TEST_F(PublishedDataTest, SegmentWithoutANulIsReadAsItsFourThousandBytes) {
-  ChildProcess driver;
+  platform::ChildProcess driver;
   ASSERT_TRUE(StartDriver(driver));
   ASSERT_TRUE(Tell(driver, "fill 4000 a"));
   ESharedMemory segment;
@@ -105,7 +105,7 @@ TEST_F(PublishedDataTest, SegmentWithoutANulIsReadAsItsFourThousandBytes) {
 }
 
 TEST_F(PublishedDataTest, SegmentSmallerThanFourThousandBytesIsReadWithinItsEnd) {
-  ChildProcess driver;
+  platform::ChildProcess driver;
   ASSERT_TRUE(StartDriver(driver, 64));
   ASSERT_TRUE(Tell(driver, "text <VostrelLoginParams Version=\"1.0\"></VostrelLoginParams>"));
   ESharedMemory segment;
@@ -117,14 +117,14 @@ TEST_F(PublishedDataTest, SegmentSmallerThanFourThousandBytesIsReadWithinItsEnd)
 // The reader must not keep a dead driver's segment alive: after the driver is killed, neither this reader
 // nor any other finds its last record.
 TEST_F(PublishedDataTest, KilledDriversRecordIsNotShownAsCurrent) {
-  ChildProcess driver;
+  platform::ChildProcess driver;
   ASSERT_TRUE(StartDriver(driver));
   ASSERT_TRUE(Tell(driver, "text " + kSampleRecord));
   ESharedMemory segment;
   ASSERT_EQ(ReadPublishedData(segment), kSampleReport);
 
-  driver.Kill(SIGKILL);
-  ASSERT_EQ(driver.Wait(), 128 + SIGKILL);
+  driver.KillHard();
+  ASSERT_EQ(driver.Wait(), platform::kKilledExitCode);
   EXPECT_FALSE(ESharedMemory::Exists(kUserDataSegmentName, true));
   EXPECT_EQ(ReadPublishedData(segment), kSegmentMissingText);
   ESharedMemory other_reader;
