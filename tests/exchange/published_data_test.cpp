@@ -99,9 +99,13 @@ TEST_F(PublishedDataTest, ReportOfWhatTheDriverPublished) {
     const std::u16string report = ReadPublishedData(segment);
     const std::string shown(report.begin(), report.end());
     for (const std::u16string& expected : c.expected) {
-      if (c.match == Match::kWhole) EXPECT_EQ(report, expected);
-      if (c.match == Match::kStart) EXPECT_TRUE(report.starts_with(expected)) << shown;
-      if (c.match == Match::kPart) EXPECT_NE(report.find(expected), std::u16string::npos) << shown;
+      if (c.match == Match::kWhole) {
+        EXPECT_EQ(report, expected);
+      } else if (c.match == Match::kStart) {
+        EXPECT_TRUE(report.starts_with(expected)) << shown;
+      } else {
+        EXPECT_NE(report.find(expected), std::u16string::npos) << shown;
+      }
     }
     // Nothing of a read is held until the next: reading again gives the same.
     EXPECT_FALSE(segment.IsOpen());
