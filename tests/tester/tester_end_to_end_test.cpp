@@ -20,7 +20,7 @@
 #include "app/companion_control.h"
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
-#include "sim/child_process.h"
+#include "platform/child_process.h"
 #include "dialog/qt/qt_dialog_window.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
@@ -117,7 +117,7 @@ class TesterEndToEndTest : public IsolatedObjectsTest {
       RequestCompanionShutdown();
       EXPECT_TRUE(WaitUntil([] { return !IsProcessRunningInConsoleSession(kCompanionExeName); }));
     }
-    driver_.Kill(SIGTERM);
+    driver_.RequestStop();
     EXPECT_EQ(driver_.Wait(), 0);
     IsolatedObjectsTest::TearDown();
   }
@@ -129,7 +129,7 @@ class TesterEndToEndTest : public IsolatedObjectsTest {
   }
   QtDialogWindow& Window() { return *dynamic_cast<QtDialogWindow*>(dialog_->Window()); }
 
-  ChildProcess driver_;
+  platform::ChildProcess driver_;
   ObservedCompanion companion_;
   std::unique_ptr<ObservedDialog> dialog_;
 };
@@ -171,8 +171,8 @@ TEST_F(TesterEndToEndTest, ScriptedRequestsReachTheTesterToo) {
     SCOPED_TRACE(request);
     dialog.SetDlgItemText(IDC_UPDATE_TIME, u"");
     dialog.SetDlgItemText(IDC_USER_INFO, u"stale");
-    ChildProcess script;
-    ASSERT_TRUE(script.Start(BinFile("vostrelctl"), {"request", "--timeout", "60"}, kNoInput));
+    platform::ChildProcess script;
+    ASSERT_TRUE(script.Start(BinFile("vostrelctl"), {"request", "--timeout", "60"}, platform::kNoInput));
     EXPECT_TRUE(ProcessEventsUntil([&] { return !dialog.GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
     EXPECT_EQ(dialog.GetDlgItemText(IDC_USER_INFO), ReadReportNow());
     std::string line;
