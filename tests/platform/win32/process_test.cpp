@@ -61,7 +61,7 @@ std::string AwaitFile(const std::wstring& file) {
   return {};
 }
 
-TEST(LaunchProcessTest, StartsAProgramFromAFolderWithBlanksAsOneQuotedPath) {
+TEST(Win32LaunchProcessTest, StartsAProgramFromAFolderWithBlanksAsOneQuotedPath) {
   for (const auto streams : {platform::LaunchStreams::kInherit, platform::LaunchStreams::kNull}) {
     SCOPED_TRACE(streams == platform::LaunchStreams::kNull ? "null streams" : "own streams");
     FolderWithBlanks folder;
@@ -80,7 +80,7 @@ TEST(LaunchProcessTest, StartsAProgramFromAFolderWithBlanksAsOneQuotedPath) {
   EXPECT_FALSE(platform::LaunchProcess(u""));
 }
 
-TEST(ChildProcessTest, EveryArgumentArrivesAsGiven) {
+TEST(Win32ChildProcessTest, EveryArgumentArrivesAsGiven) {
   const std::vector<std::string> args = {
       "plain", "two words", "", "quote\"inside", "trailing\\", "trailing two\\\\", "\\\"backslash quote",
       "tab\there", "C:\\some folder\\file.txt",
@@ -101,7 +101,7 @@ TEST(ChildProcessTest, EveryArgumentArrivesAsGiven) {
   EXPECT_EQ(child.Wait(), 0);
 }
 
-TEST(ChildProcessTest, StopRequestsReachTheChildAndHardKillsGiveTheirExitCode) {
+TEST(Win32ChildProcessTest, StopRequestsReachTheChildAndHardKillsGiveTheirExitCode) {
   const struct {
     const char* what;
     bool before_ready;  // the request is made before the child listens
@@ -138,7 +138,7 @@ TEST(ChildProcessTest, StopRequestsReachTheChildAndHardKillsGiveTheirExitCode) {
   }
 }
 
-TEST(ProcessServicesTest, OwnProcessIsListedInTheConsoleSession) {
+TEST(Win32ProcessServicesTest, OwnProcessIsListedInTheConsoleSession) {
   platform::ProcessServices& services = platform::SystemProcessServices();
   const int own = platform::CurrentProcessId();
   const std::u16string own_name = u"platform_win32_test.exe";
