@@ -81,27 +81,18 @@ class DialogFrameworkTest : public ::testing::Test {
 // sans, DejaVu Sans, at 8 points and 96 dots per inch, whose base units are 7 x 13 pixels. The numbers are
 // what the window shows, not what a formula gives, so that a wrong base unit, a wrong rounding (several
 // values here fall on a half: 87.5, 97.5, 162.5, 262.5, all rounded up) or a swapped axis shows.
-struct PinnedLayout {
-  std::u16string_view font_family;
-  int font_point_size;
-  PixelRect client, button, notes, stamp, second_button;
-};
-
-constexpr PinnedLayout kPinnedLayouts[] = {
-    {u"DejaVu Sans", 8, {0, 0, 280, 163}, {9, 130, 88, 23}, {9, 24, 263, 65}, {105, 98, 166, 20},
-     {105, 130, 88, 23}},
+const PinnedLayout kPinnedLayouts[] = {
+    {u"DejaVu Sans",
+     8,
+     {0, 0, 280, 163},
+     {{kButton, {9, 130, 88, 23}},
+      {kNotes, {9, 24, 263, 65}},
+      {kStamp, {105, 98, 166, 20}},
+      {kSecondButton, {105, 130, 88, 23}}}},
 };
 
 TEST_F(DialogFrameworkTest, LaysOutTheTemplateInDialogUnitsOfItsFont) {
-  const PinnedLayout* pinned = PinnedRowFor(kPinnedLayouts, user_);
-  ASSERT_NE(pinned, nullptr) << "no pixels pinned for the dialog's font (" << DialogFontOf(user_)
-                             << "): measure them once and add a row to kPinnedLayouts";
-  EXPECT_EQ(user_.ClientRect(), pinned->client);
-  EXPECT_EQ(user_.ControlRect(kButton), pinned->button);
-  EXPECT_EQ(user_.ControlRect(kNotes), pinned->notes);
-  EXPECT_EQ(user_.ControlRect(kStamp), pinned->stamp);
-  EXPECT_EQ(user_.ControlRect(kSecondButton), pinned->second_button);
-
+  ExpectPinnedLayout(kPinnedLayouts, user_);
   // No sizing border: the size is fixed.
   EXPECT_FALSE(user_.UserCanResize());
   EXPECT_EQ(user_.Caption(), u"Test dialog");

@@ -454,29 +454,21 @@ TEST_F(TesterDialogTest, CloseBoxEndsTheDialog) {
 // the Linux machines lack; the Qt backend on its headless platform falls back to fontconfig's sans, DejaVu
 // Sans, at 8 points and 96 dots per inch: base units 7 x 13. Measured once, not computed, so that a wrong
 // base unit, rounding or axis shows.
-struct PinnedLayout {
-  std::u16string_view font_family;
-  int font_point_size;
-  PixelRect client, trigger, report, time, auth_failed, start_terminate;
-};
-
-constexpr PinnedLayout kPinnedLayouts[] = {
-    {u"DejaVu Sans", 8, {0, 0, 429, 346}, {166, 312, 123, 23}, {12, 34, 403, 247}, {189, 286, 228, 20},
-     {294, 312, 123, 23}, {12, 312, 149, 23}},
+const PinnedLayout kPinnedLayouts[] = {
+    {u"DejaVu Sans",
+     8,
+     {0, 0, 429, 346},
+     {{IDC_TRIGGER_UPDATE, {166, 312, 123, 23}},
+      {IDC_USER_INFO, {12, 34, 403, 247}},
+      {IDC_UPDATE_TIME, {189, 286, 228, 20}},
+      {IDC_SET_AUTH_FAILED, {294, 312, 123, 23}},
+      {IDC_START_TERMINATE, {12, 312, 149, 23}}}},
 };
 
 TEST_F(TesterDialogTest, TemplateLayoutAndTabOrder) {
   auto dialog = MakeDialog(false);
   UiDriver user(*dialog);
-  const PinnedLayout* pinned = PinnedRowFor(kPinnedLayouts, user);
-  ASSERT_NE(pinned, nullptr) << "no pixels pinned for the dialog's font (" << DialogFontOf(user)
-                             << "): measure them once and add a row to kPinnedLayouts";
-  EXPECT_EQ(user.ClientRect(), pinned->client);
-  EXPECT_EQ(user.ControlRect(IDC_TRIGGER_UPDATE), pinned->trigger);
-  EXPECT_EQ(user.ControlRect(IDC_USER_INFO), pinned->report);
-  EXPECT_EQ(user.ControlRect(IDC_UPDATE_TIME), pinned->time);
-  EXPECT_EQ(user.ControlRect(IDC_SET_AUTH_FAILED), pinned->auth_failed);
-  EXPECT_EQ(user.ControlRect(IDC_START_TERMINATE), pinned->start_terminate);
+  ExpectPinnedLayout(kPinnedLayouts, user);
   EXPECT_FALSE(user.UserCanResize());
   EXPECT_EQ(user.ShownText(IDC_TRIGGER_UPDATE), u"Trigger update");
   EXPECT_EQ(dialog->GetDlgItemText(IDC_TRIGGER_UPDATE), u"&Trigger update");
