@@ -5,7 +5,7 @@
 namespace textutil_detail {
 namespace {
 
-constexpr std::size_t kLargestResult = kFormatBufferSize(kFormatMaxTries - 1) - 1;
+constexpr std::size_t kLargestResult = kFormatLongestResult;
 
 std::u16string_view UpToNul(std::u16string_view text) {
   const auto nul = text.find(u'\0');
@@ -94,19 +94,8 @@ std::optional<std::u16string> Format(std::u16string_view format, std::span<const
 
 }  // namespace
 
-std::u16string FormatArgs(std::u16string_view format, std::span<const FormatArg> args, int* tries) {
+std::u16string FormatArgs(std::u16string_view format, std::span<const FormatArg> args) {
   std::optional<std::u16string> text = Format(UpToNul(format), args);
-  if (tries != nullptr) {
-    *tries = kFormatMaxTries;
-    if (text) {
-      for (int k = 0; k < kFormatMaxTries; ++k) {
-        if (text->size() < kFormatBufferSize(k)) {
-          *tries = k + 1;
-          break;
-        }
-      }
-    }
-  }
   if (!text || text->size() > kLargestResult) return {};
   return std::move(*text);
 }

@@ -30,18 +30,14 @@ struct FormatArg {
 inline FormatArg MakeFormatArg(std::int32_t value) { return {FormatArg::Kind::kInteger, value, {}}; }
 inline FormatArg MakeFormatArg(std::u16string_view value) { return {FormatArg::Kind::kText, 0, value}; }
 
-// Formats with already collected arguments. `tries`, when given, receives how many buffers of the growing
-// formatter the result needed (1 to 16), or 16 when it fits none of them.
-std::u16string FormatArgs(std::u16string_view format, std::span<const FormatArg> args, int* tries = nullptr);
+// Formats with already collected arguments.
+std::u16string FormatArgs(std::u16string_view format, std::span<const FormatArg> args);
 
 }  // namespace textutil_detail
 
-// Smallest buffer of the growing formatter, in UTF-16 code units: 1024 * (k + 1) * (k + 2) for try k.
-inline constexpr std::size_t kFormatBufferSize(int attempt) {
-  const auto k = static_cast<std::size_t>(attempt);
-  return 1024 * (k + 1) * (k + 2);
-}
-inline constexpr int kFormatMaxTries = 16;
+// The longest result: the largest buffer of the growing formatter (1024 * (k + 1) * (k + 2) code units in
+// its try k, 16 tries) less its terminating NUL.
+inline constexpr std::size_t kFormatLongestResult = 1024 * 16 * 17 - 1;
 
 template <typename T>
 concept FormatTextArgument =

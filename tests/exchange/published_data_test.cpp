@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "exchange/object_names.h"
 #include "exchange_fixture.h"
@@ -55,63 +56,61 @@ TEST_F(PublishedDataTest, NothingPublishedGivesTheQueryTextAfterAllTries) {
   EXPECT_FALSE(segment.IsOpen());
 }
 
-TEST_F(PublishedDataTest, PublishedRecordGivesItsReportWithWindowsLineEnds) {
-  ChildProcess driver;
-  ASSERT_TRUE(StartDriver(driver));
-  ASSERT_TRUE(Tell(driver, "text " + kSampleRecord));
-  ESharedMemory segment;
-  EXPECT_EQ(ReadPublishedData(segment), kSampleReport);
-  // Reading again gives the same; nothing of the first read is held in between.
-  EXPECT_FALSE(segment.IsOpen());
-  EXPECT_EQ(ReadPublishedData(segment), kSampleReport);
-}
-
-TEST_F(PublishedDataTest, LineEndsInsideFieldsAreConvertedToo) {
-  ChildProcess driver;
-  ASSERT_TRUE(StartDriver(driver));
-  ASSERT_TRUE(Tell(driver,
-                   "text <VostrelLoginParams Version=\"1.0\"><AuthenticationName>a&#x0A;b</AuthenticationName>"
-                   "<ComputerName>c&#x0D;&#x0A;d</ComputerName></VostrelLoginParams>"));
-  ESharedMemory segment;
-  const std::u16string report = ReadPublishedData(segment);
-  EXPECT_NE(report.find(u"AuthenticationName: a\r\nb\r\n"), std::u16string::npos) << std::string(report.begin(), report.end());
-  EXPECT_NE(report.find(u"ComputerName: c\r\r\nd\r\n"), std::u16string::npos);
-}
-
-TEST_F(PublishedDataTest, TextThatIsNoRecordGivesTheReportOfAnInvalidOne) {
-  ChildProcess driver;
-  ASSERT_TRUE(StartDriver(driver));
-  ASSERT_TRUE(Tell(driver, "text <OtherRoot Version=\"1.0\"><ServerPort>1</ServerPort></OtherRoot>"));
-  ESharedMemory segment;
-  const std::u16string report = ReadPublishedData(segment);
-  EXPECT_TRUE(report.starts_with(u"VostrelLoginParams\r\nData is invalid\r\nVostrelLoginOption: UNKNOWN\r\n"));
-  EXPECT_NE(report.find(u"ServerPort: 7220\r\n"), std::u16string::npos);
-}
-
-// 4000 bytes without a NUL: read as exactly those 4000 bytes, never past them (the sanitizers watch).
-TEST_F(PublishedDataTest, SegmentWithoutANulIsReadAsItsFourThousandBytes) {
-  ChildProcess driver;
-  ASSERT_TRUE(StartDriver(driver));
-  ASSERT_TRUE(Tell(driver, "fill 4000 a"));
-  ESharedMemory segment;
-  EXPECT_TRUE(ReadPublishedData(segment).starts_with(u"VostrelLoginParams\r\nData is invalid\r\n"));
-
-  // A record that fills the segment up to its last byte is still read whole.
+// What the driver publishes, and what the dialog shows of it: the report with Windows line ends, also for
+// line ends inside fields; the report of an invalid record for text that is no record; and a segment read
+// within its end, whether it is full to its last byte without a NUL or smaller than 4000 bytes (the
+// sanitizers watch the reads).
+TEST_F(PublishedDataTest, ReportOfWhatTheDriverPublished) {
   std::string padded = kSampleRecord;
   padded.insert(padded.size() - std::string("</VostrelLoginParams>").size(), 4000 - padded.size(), ' ');
   ASSERT_EQ(padded.size(), 4000u);
-  ASSERT_TRUE(Tell(driver, "text " + padded));
-  EXPECT_EQ(ReadPublishedData(segment), kSampleReport);
-}
 
-TEST_F(PublishedDataTest, SegmentSmallerThanFourThousandBytesIsReadWithinItsEnd) {
-  ChildProcess driver;
-  ASSERT_TRUE(StartDriver(driver, 64));
-  ASSERT_TRUE(Tell(driver, "text <VostrelLoginParams Version=\"1.0\"></VostrelLoginParams>"));
-  ESharedMemory segment;
-  EXPECT_TRUE(ReadPublishedData(segment).starts_with(u"VostrelLoginParams\r\nData is valid\r\n"));
-  ASSERT_TRUE(Tell(driver, "fill 64 z"));
-  EXPECT_TRUE(ReadPublishedData(segment).starts_with(u"VostrelLoginParams\r\nData is invalid\r\n"));
+  enum class Match { kWhole, kStart, kPart };
+  struct Case {
+    const char* what;
+    std::uint32_t segment_size;
+    std::string command;
+    Match match;
+    std::vector<std::u16string> expected;
+  };
+  const Case cases[] = {
+      {"a record", 4000, "text " + kSampleRecord, Match::kWhole, {kSampleReport}},
+      {"line ends inside fields", 4000,
+       "text <VostrelLoginParams Version=\"1.0\"><AuthenticationName>a&#x0A;b</AuthenticationName>"
+       "<ComputerName>c&#x0D;&#x0A;d</ComputerName></VostrelLoginParams>",
+       Match::kPart, {u"AuthenticationName: a\r\nb\r\n", u"ComputerName: c\r\r\nd\r\n"}},
+      {"another root element", 4000, "text <OtherRoot Version=\"1.0\"><ServerPort>1</ServerPort></OtherRoot>",
+       Match::kPart,
+       {u"VostrelLoginParams\r\nData is invalid\r\nVostrelLoginOption: UNKNOWN\r\n", u"ServerPort: 7220\r\n"}},
+      {"4000 bytes without a NUL", 4000, "fill 4000 a", Match::kStart,
+       {u"VostrelLoginParams\r\nData is invalid\r\n"}},
+      {"a record up to the segment's last byte", 4000, "text " + padded, Match::kWhole, {kSampleReport}},
+      {"a record in a 64-byte segment", 64, "text <VostrelLoginParams Version=\"1.0\"></VostrelLoginParams>",
+       Match::kStart, {u"VostrelLoginParams\r\nData is valid\r\n"}},
+      {"a 64-byte segment without a NUL", 64, "fill 64 z", Match::kStart,
+       {u"VostrelLoginParams\r\nData is invalid\r\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChildProcess driver;
+    ASSERT_TRUE(StartDriver(driver, c.segment_size));
+    ASSERT_TRUE(Tell(driver, c.command));
+    ESharedMemory segment;
+    const std::u16string report = ReadPublishedData(segment);
+    const std::string shown(report.begin(), report.end());
+    for (const std::u16string& expected : c.expected) {
+      if (c.match == Match::kWhole) {
+        EXPECT_EQ(report, expected);
+      } else if (c.match == Match::kStart) {
+        EXPECT_TRUE(report.starts_with(expected)) << shown;
+      } else {
+        EXPECT_NE(report.find(expected), std::u16string::npos) << shown;
+      }
+    }
+    // Nothing of a read is held until the next: reading again gives the same.
+    EXPECT_FALSE(segment.IsOpen());
+    EXPECT_EQ(ReadPublishedData(segment), report);
+  }
 }
 
 // The reader must not keep a dead driver's segment alive: after the driver is killed, neither this reader

@@ -3,12 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 namespace {
-
-using textutil_detail::FormatArg;
-using textutil_detail::FormatArgs;
 
 TEST(FormatText, ConversionsAsTheReportAndTimeStampUseThem) {
   EXPECT_EQ(FormatText(u"Data is %s\n", u"valid"), u"Data is valid\n");
@@ -30,37 +26,23 @@ TEST(FormatText, MismatchedArgumentsGiveEmptyResult) {
   EXPECT_EQ(FormatText(u""), u"");
 }
 
-TEST(FormatText, EmptyResultNeedsOneTry) {
-  int tries = 0;
-  const FormatArg arg{FormatArg::Kind::kText, 0, u""};
-  EXPECT_EQ(FormatArgs(u"%s", std::span(&arg, 1), &tries), u"");
-  EXPECT_EQ(tries, 1);
-}
-
-TEST(FormatText, GrowingBufferBoundaries) {
-  struct Case {
-    std::size_t length;
-    int tries;  // 0: does not fit any buffer, so the result is empty
-  };
-  const std::vector<Case> cases = {
-      {2047, 1}, {2048, 2}, {6143, 2}, {6144, 3}, {278527, 16}, {278528, 0},
-  };
-  for (const Case& c : cases) {
-    const std::u16string text(c.length, u'x');
-    const FormatArg arg{FormatArg::Kind::kText, 0, text};
-    int tries = 0;
-    const std::u16string result = FormatArgs(u"%s", std::span(&arg, 1), &tries);
-    if (c.tries == 0) {
-      EXPECT_TRUE(result.empty()) << c.length;
-      EXPECT_EQ(tries, kFormatMaxTries) << c.length;
-    } else {
-      EXPECT_EQ(result, text) << c.length;
-      EXPECT_EQ(tries, c.tries) << c.length;
-    }
+// The result is whole or empty: up to the longest result every length comes back exactly, across the sizes
+// where the growing formatter moves to a larger buffer; one code unit more gives the empty string, whether
+// the length comes from the text, the literal part or a width.
+TEST(FormatText, LongestResultAndOneMore) {
+  static_assert(kFormatLongestResult == 278527);
+  for (const std::size_t length : {std::size_t{0}, std::size_t{2047}, std::size_t{2048}, std::size_t{6143},
+                                   std::size_t{6144}, kFormatLongestResult}) {
+    const std::u16string text(length, u'x');
+    EXPECT_EQ(FormatText(u"%s", text), text) << length;
   }
-  // The width alone can make the result too long; nothing is appended in part.
-  EXPECT_EQ(FormatText(u"ab%278527d", 1), u"");
-  EXPECT_EQ(FormatText(u"%278527d", 1).size(), 278527u);
+  const std::u16string longest(kFormatLongestResult, u'x');
+  EXPECT_EQ(FormatText(u"%s", longest + u"y"), u"");
+  EXPECT_EQ(FormatText(u"ab%s", longest.substr(2)), u"ab" + longest.substr(2));
+  EXPECT_EQ(FormatText(u"ab%s", longest.substr(1)), u"") << "the literal part counts";
+  EXPECT_EQ(FormatText(u"%278527d", 1).size(), kFormatLongestResult);
+  EXPECT_EQ(FormatText(u"%278528d", 1), u"");
+  EXPECT_EQ(FormatText(u"ab%278527d", 1), u"") << "the width alone makes it too long; nothing is appended in part";
 }
 
 }  // namespace
