@@ -39,7 +39,23 @@ WORD ClassAtom(ControlKind kind) {
   return kStaticClassAtom;
 }
 
+bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::u16string DialogFontFace(const DialogTemplate& dialog_template) {
+  if (dialog_template.font_name.empty() || EqualsIgnoringAsciiCase(dialog_template.font_name, u"MS Sans Serif")) {
+    return kShellDialogFont;
+  }
+  return dialog_template.font_name;
+}
 
 Win32WindowStyles DialogWindowStyles(const DialogTemplate& dialog_template) {
   namespace ds = dialog_style;
@@ -105,8 +121,7 @@ std::vector<WORD> BuildDialogTemplateMemory(const DialogTemplate& dialog_templat
   out.Word(static_cast<WORD>(dialog_template.font_point_size > 0 ? dialog_template.font_point_size : 8));
   out.Word(FW_NORMAL);
   out.Word(MAKEWORD(FALSE, DEFAULT_CHARSET));  // italic, then the character set
-  out.String(dialog_template.font_name.empty() ? std::u16string_view(kDefaultDialogFont)
-                                               : std::u16string_view(dialog_template.font_name));
+  out.String(DialogFontFace(dialog_template));
 
   for (const ControlTemplate& control : dialog_template.controls) {
     out.AlignToDword();
