@@ -11,6 +11,8 @@ struct PixelRect {
   int y = 0;
   int width = 0;
   int height = 0;
+
+  bool operator==(const PixelRect&) const = default;
 };
 
 // Base units of a font from the width of "A".."Z" "a".."z" written in it and its height, rounded the way
