@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the run need, when any is missing.
 # Usage: scripts/install-deps.sh [extra-package ...]
+#        scripts/install-deps.sh --only package ...   (just these, e.g. for the Windows build alone)
 set -euo pipefail
 
-packages=(
-  g++ cmake ninja-build pkg-config
-  libgtest-dev libtinyxml-dev libcrypto++-dev nlohmann-json3-dev
-  qt6-base-dev libfontconfig-dev libsystemd-dev
-  xvfb xauth x11-apps x11-utils netpbm fonts-dejavu-core procps
-  desktop-file-utils groff-base
-  "$@"
-)
+if [[ ${1:-} == --only ]]; then
+  shift
+  packages=("$@")
+else
+  packages=(
+    g++ cmake ninja-build pkg-config
+    libgtest-dev libtinyxml-dev libcrypto++-dev nlohmann-json3-dev
+    qt6-base-dev libfontconfig-dev libsystemd-dev
+    xvfb xauth x11-apps x11-utils netpbm fonts-dejavu-core procps
+    desktop-file-utils groff-base
+    "$@"
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,9 +2,11 @@
 # Builds from scratch when needed and runs the whole test suite twice: a normal build, then a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer. In between, the tests where threads and processes meet
 # (label "thread": platform, exchange, simulators, vostrelctl; they need no instrumented Qt) run under ThreadSanitizer.
+# Last, the Windows build's tests under Wine (scripts/test-win.sh); `scripts/test.sh win` runs only that stage.
 # The last line is ctest's own summary.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+[[ ${1:-} == win ]] && exec scripts/test-win.sh
 scripts/install-deps.sh || exit 1
 
 export QT_QPA_PLATFORM=offscreen
@@ -29,4 +31,5 @@ for preset in dev tsan asan; do
     ctest --preset "$preset" --no-label-summary || status=1
   fi
 done
+scripts/test-win.sh || status=1
 exit $status

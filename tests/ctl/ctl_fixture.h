@@ -14,11 +14,12 @@
 #include "isolated_objects.h"
 #include "sim/child_process.h"
 #include "tests/sim/program_run.h"
+#include "tests/support/helper_program.h"
 
-inline constexpr const char* kVostrelctl = VOSTRELCTL;
-inline constexpr const char* kVostrelRead = VOSTREL_READ;
-inline constexpr const char* kDriverSim = VOSTREL_DRIVER_SIM;
-inline constexpr const char* kExchangeHelper = VOSTREL_EXCHANGE_HELPER;
+inline const std::string kVostrelctl = HelperProgram(VOSTRELCTL);
+inline const std::string kVostrelRead = HelperProgram(VOSTREL_READ);
+inline const std::string kDriverSim = HelperProgram(VOSTREL_DRIVER_SIM);
+inline const std::string kExchangeHelper = HelperProgram(VOSTREL_EXCHANGE_HELPER);
 
 // The run's standard output, and its standard error apart, as a script sees them.
 struct ScriptRun {
@@ -54,7 +55,7 @@ class CtlTest : public IsolatedObjectsTest {
   }
 
   // Runs vostrelctl with `args`; standard error is caught through the shell into a file of its own.
-  ScriptRun Run(const std::vector<std::string>& args, const char* program = kVostrelctl) {
+  ScriptRun Run(const std::vector<std::string>& args, const std::string& program = kVostrelctl) {
     const std::string err_file = testing::TempDir() + prefix_ + ".err";
     std::vector<std::string> command = {"-c", "exec \"$0\" \"$@\" 2>'" + err_file + "'", program};
     command.insert(command.end(), args.begin(), args.end());

@@ -6,6 +6,7 @@
 
 #include "sim/child_process.h"
 #include "isolated_objects.h"
+#include "tests/support/helper_program.h"
 
 class ExchangeTest : public IsolatedObjectsTest {
  protected:
@@ -19,5 +20,5 @@ class ExchangeTest : public IsolatedObjectsTest {
     std::string line;
     return driver.WriteLine(command) && driver.ReadLine(line) && line == "done";
   }
-  static std::string ExchangeHelper() { return VOSTREL_EXCHANGE_HELPER; }
+  static std::string ExchangeHelper() { return HelperProgram(VOSTREL_EXCHANGE_HELPER); }
 };

@@ -1,7 +1,6 @@
 #include "tests/loginparams/guarded_allocations.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
+#include "tests/loginparams/guard_pages.h"
 
 #include <atomic>
 #include <cstddef>
@@ -24,21 +23,14 @@ struct Mapping {
 Mapping g_mappings[4096];
 std::size_t g_live = 0;  // guarded blocks not yet freed
 
-std::size_t PageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
-
 void* AllocateGuarded(std::size_t size) {
   for (Mapping& slot : g_mappings) {
     if (slot.block != nullptr) continue;
-    const std::size_t page = PageSize();
+    const std::size_t page = GuardPageSize();
     const std::size_t length = (size + page - 1) / page * page + page;
-    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED) return nullptr;
-    auto* guard = static_cast<unsigned char*>(base) + length - page;
-    if (mprotect(guard, page, PROT_NONE) != 0) {
-      munmap(base, length);
-      return nullptr;
-    }
-    const auto end = reinterpret_cast<std::uintptr_t>(guard);
+    void* base = MapWithGuardPage(length);
+    if (base == nullptr) return nullptr;
+    const auto end = reinterpret_cast<std::uintptr_t>(base) + length - page;
     slot = {reinterpret_cast<void*>((end - size) & ~std::uintptr_t{15}), base, length};
     ++g_live;
     return slot.block;
@@ -62,7 +54,7 @@ void operator delete(void* block) noexcept {
   for (std::size_t i = 0; g_live > 0 && i < std::size(g_mappings); ++i) {
     Mapping& slot = g_mappings[i];
     if (slot.block == block) {
-      munmap(slot.base, slot.length);
+      UnmapGuarded(slot.base, slot.length);
       slot = {};
       --g_live;
       return;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/object_name.h"
+#include "tests/support/helper_program.h"
 
 void IsolatedObjectsTest::SetUp() {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -49,4 +50,4 @@ std::vector<std::string> IsolatedObjectsTest::ObjectFiles() const {
   return files;
 }
 
-std::string PlatformHelper() { return VOSTREL_PLATFORM_HELPER; }
+std::string PlatformHelper() { return HelperProgram(VOSTREL_PLATFORM_HELPER); }

@@ -11,11 +11,12 @@
 
 #include "isolated_objects.h"
 #include "program_run.h"
+#include "tests/support/helper_program.h"
 
 namespace {
 
-constexpr const char* kDriver = VOSTREL_DRIVER_SIM;
-constexpr const char* kRead = VOSTREL_READ;
+const std::string kDriver = HelperProgram(VOSTREL_DRIVER_SIM);
+const std::string kRead = HelperProgram(VOSTREL_READ);
 
 const std::string kRecord =
     R"(<?xml version="1.0" encoding="utf-8" ?><VostrelLoginParams Version="1.0">)"

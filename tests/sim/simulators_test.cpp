@@ -19,13 +19,14 @@
 #include "platform/object_diagnostics.h"
 #include "platform/linux/object_path.h"
 #include "platform/shared_segment.h"
+#include "tests/support/helper_program.h"
 #include "tests/support/sanitizer_build.h"
 
 namespace {
 
-constexpr const char* kDriver = VOSTREL_DRIVER_SIM;
-constexpr const char* kCompanion = VOSTREL_COMPANION_SIM;
-constexpr const char* kRead = VOSTREL_READ;
+const std::string kDriver = HelperProgram(VOSTREL_DRIVER_SIM);
+const std::string kCompanion = HelperProgram(VOSTREL_COMPANION_SIM);
+const std::string kRead = HelperProgram(VOSTREL_READ);
 
 // The command that runs `program` with `args` after the shell's `ulimit` with each of `limits` (for
 // example "-v 1048576"), without them in sanitizer builds, which cannot run under an address-space limit.
@@ -219,7 +220,7 @@ TEST_F(SimulatorsTest, SimulatorsThatCannotStartTheirSignalThreadSaySoAndEnd) {
   // can be made, while the process itself, whose main stack grows as it needs, still starts.
   const std::vector<std::string> no_threads = {"-v 524288", "-s 1048576"};
   const struct {
-    const char* program;
+    std::string program;
     const char* message;
   } cases[] = {
       {kDriver, "vostrel-driver-sim: cannot start the thread that waits for SIGINT and SIGTERM\n"},
@@ -299,7 +300,7 @@ TEST_F(SimulatorsTest, DriverNamesTheObjectItCannotCreateAndWhy) {
 
 TEST_F(SimulatorsTest, UsageErrorsNameTheProblem) {
   const struct {
-    const char* program;
+    std::string program;
     std::vector<std::string> args;
     std::string message;
   } cases[] = {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/child_process.h"
+#include "tests/support/helper_program.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(TesterWithoutDisplay, EndsWithOneLineAndExitCodeOne) {
     const ScopedVariable display("DISPLAY", c.display);
     const ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
     ChildProcess tester;
-    ASSERT_TRUE(tester.Start(VOSTREL_TESTER, {}, ChildStreams{.pipe_input = false, .error_to_output = true}));
+    ASSERT_TRUE(tester.Start(HelperProgram(VOSTREL_TESTER), {}, ChildStreams{.pipe_input = false, .error_to_output = true}));
     std::string output;
     std::string line;
     while (tester.ReadLine(line)) output += line + "\n";

@@ -1,0 +1,267 @@
+// Child processes on Windows: CreateProcessW with pipes for the standard streams. The output comes on a
+// named pipe read with overlapped I/O, so that a read can wait with a time limit and go on later where
+// it left off; the input is an ordinary pipe.
+#include "platform/child_process.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <atomic>
+#include <string>
+
+#include "platform/win32/spawn.h"
+#include "platform/win32/stop_event.h"
+#include "platform/win32/unique_handle.h"
+#include "textutil/utf_convert.h"
+
+namespace platform {
+
+using win32::UniqueHandle;
+
+struct ChildProcess::Native {
+  Native() = default;
+  Native(const Native&) = delete;
+  Native& operator=(const Native&) = delete;
+  ~Native() {
+    // The system writes into `chunk` until a pending read is over.
+    if (read_pending) {
+      CancelIoEx(output.get(), &overlapped);
+      DWORD ignored = 0;
+      GetOverlappedResult(output.get(), &overlapped, &ignored, TRUE);
+    }
+  }
+
+  UniqueHandle process;
+  DWORD id = 0;
+  UniqueHandle stop_event;
+  UniqueHandle input;
+  UniqueHandle output;
+  UniqueHandle read_done;
+  OVERLAPPED overlapped{};
+  bool read_pending = false;
+  char chunk[4096];
+};
+
+namespace {
+
+std::int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A pipe whose read end (ours) is overlapped; the write end is the child's.
+bool CreateOutputPipe(UniqueHandle& read_end, UniqueHandle& write_end) {
+  static std::atomic<unsigned> counter{0};
+  const std::wstring name = L"\\\\.\\pipe\\vostrel-child-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                            std::to_wstring(counter.fetch_add(1));
+  read_end.Reset(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                  PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
+  if (!read_end.IsValid()) return false;
+  write_end.Reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return write_end.IsValid();
+}
+
+UniqueHandle OpenNull(DWORD access) {
+  return UniqueHandle(CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+// A private copy of our standard error for the child, whatever its own inheritance flag is.
+UniqueHandle OwnStandardError() {
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (error == nullptr || error == INVALID_HANDLE_VALUE) return {};
+  HANDLE copy = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), error, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    return {};
+  }
+  return UniqueHandle(copy);
+}
+
+std::chrono::microseconds FromFileTime(const FILETIME& time) {
+  const auto ticks = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return std::chrono::microseconds(static_cast<std::int64_t>(ticks / 10));
+}
+
+DWORD Milliseconds(std::chrono::milliseconds timeout) {
+  if (timeout.count() <= 0) return 0;
+  return static_cast<DWORD>(std::min<std::chrono::milliseconds::rep>(timeout.count(), INFINITE - 1));
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess() : native_(std::make_unique<Native>()) {}
+
+ChildProcess::~ChildProcess() {
+  CloseInput();
+  if (native_->process.IsValid()) {
+    // End of input ends a helper normally, letting go of its objects; one that does not end is killed.
+    if (ends_at_end_of_input_) WaitForEnd(std::chrono::seconds(10));
+    KillHard();
+    Wait();
+  }
+}
+
+bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args, ChildStreams streams) {
+  native_ = std::make_unique<Native>();
+  buffered_.clear();
+  std::wstring command_line;
+  win32::AppendQuotedArgument(command_line, win32::ToWide(Utf8ToWide(program)), true);
+  for (const std::string& arg : args) win32::AppendQuotedArgument(command_line, win32::ToWide(Utf8ToWide(arg)));
+
+  UniqueHandle child_input;
+  UniqueHandle child_output;
+  UniqueHandle child_error;
+  if (streams.pipe_input) {
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    if (!CreatePipe(&read_end, &write_end, nullptr, 0)) return false;
+    child_input.Reset(read_end);
+    native_->input.Reset(write_end);
+  } else {
+    child_input = OpenNull(GENERIC_READ);
+  }
+  if (!CreateOutputPipe(native_->output, child_output)) return false;
+  native_->read_done.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!child_input.IsValid() || !native_->read_done.IsValid()) return false;
+  native_->overlapped.hEvent = native_->read_done.get();
+  if (streams.quiet) {
+    child_error = OpenNull(GENERIC_WRITE);
+  } else if (!streams.error_to_output) {
+    child_error = OwnStandardError();
+  }
+  const HANDLE error = streams.error_to_output ? child_output.get() : child_error.get();
+
+  // Suspended until its stop event exists, so that no stop request can come before the child could hear it.
+  started_ns_ = SteadyNs();
+  win32::SpawnedProcess spawned;
+  if (!win32::Spawn(std::move(command_line), {child_input.get(), child_output.get(), error}, CREATE_SUSPENDED,
+                    spawned)) {
+    return false;
+  }
+  native_->stop_event = win32::CreateStopEvent(spawned.id);
+  ResumeThread(spawned.thread.get());
+  native_->process = std::move(spawned.process);
+  native_->id = spawned.id;
+  ends_at_end_of_input_ = streams.pipe_input;
+  // Our copies of the child's ends go now: the end of its output is the end of the pipe.
+  return true;
+}
+
+bool ChildProcess::ReadLine(std::string& line, std::chrono::milliseconds timeout) {
+  Native& native = *native_;
+  const std::int64_t deadline = SteadyNs() + static_cast<std::int64_t>(timeout.count()) * 1000000;
+  for (;;) {
+    const std::size_t end = buffered_.find('\n');
+    if (end != std::string::npos) {
+      line = buffered_.substr(0, end);
+      // Programs that write text through the C runtime end their lines with CR LF.
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      buffered_.erase(0, end + 1);
+      return true;
+    }
+    if (!native.output.IsValid()) return false;
+    if (!native.read_pending) {
+      ResetEvent(native.read_done.get());
+      if (!ReadFile(native.output.get(), native.chunk, sizeof native.chunk, nullptr, &native.overlapped) &&
+          GetLastError() != ERROR_IO_PENDING) {
+        // The child and every holder of its output have closed it (broken pipe), or the pipe failed.
+        native.output.Reset();
+        return false;
+      }
+      native.read_pending = true;
+    }
+    const std::int64_t left_ms = (deadline - SteadyNs()) / 1000000;
+    if (left_ms <= 0) return false;
+    if (WaitForSingleObject(native.read_done.get(), Milliseconds(std::chrono::milliseconds(left_ms))) != WAIT_OBJECT_0) {
+      return false;
+    }
+    DWORD count = 0;
+    const BOOL read = GetOverlappedResult(native.output.get(), &native.overlapped, &count, FALSE);
+    native.read_pending = false;
+    if (!read) {
+      native.output.Reset();
+      return false;
+    }
+    buffered_.append(native.chunk, count);
+  }
+}
+
+bool ChildProcess::ReadUntil(const std::string& prefix, std::string& line, std::chrono::milliseconds timeout) {
+  const std::int64_t deadline = SteadyNs() + static_cast<std::int64_t>(timeout.count()) * 1000000;
+  for (;;) {
+    const std::int64_t left_ms = (deadline - SteadyNs()) / 1000000;
+    if (left_ms <= 0 || !ReadLine(line, std::chrono::milliseconds(left_ms))) return false;
+    if (line.starts_with(prefix)) return true;
+  }
+}
+
+bool ChildProcess::WriteLine(const std::string& line) {
+  if (!native_->input.IsValid()) return false;
+  const std::string text = line + "\n";
+  std::size_t done = 0;
+  while (done < text.size()) {
+    DWORD written = 0;
+    if (!WriteFile(native_->input.get(), text.data() + done, static_cast<DWORD>(text.size() - done), &written, nullptr) ||
+        written == 0) {
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+
+void ChildProcess::CloseInput() { native_->input.Reset(); }
+
+bool ChildProcess::RequestStop() {
+  return native_->stop_event.IsValid() && SetEvent(native_->stop_event.get()) != FALSE;
+}
+
+void ChildProcess::KillHard() {
+  // A child that has ended by itself keeps its own exit code.
+  if (native_->process.IsValid()) TerminateProcess(native_->process.get(), static_cast<UINT>(kKilledExitCode));
+}
+
+int ChildProcess::Wait(ChildUsage* usage) {
+  Native& native = *native_;
+  if (!native.process.IsValid()) return -1;
+  DWORD exit_code = 0;
+  const bool ended = WaitForSingleObject(native.process.get(), INFINITE) == WAIT_OBJECT_0 &&
+                     GetExitCodeProcess(native.process.get(), &exit_code);
+  if (ended && usage != nullptr) {
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
+    if (GetProcessTimes(native.process.get(), &created, &exited, &kernel, &user)) {
+      usage->user_cpu = FromFileTime(user);
+      usage->system_cpu = FromFileTime(kernel);
+    }
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    if (GetProcessMemoryInfo(native.process.get(), &memory, sizeof memory)) {
+      usage->peak_memory_kib = static_cast<std::int64_t>(memory.PeakWorkingSetSize / 1024);
+    }
+  }
+  native.process.Reset();
+  native.stop_event.Reset();
+  native.id = 0;
+  return ended ? static_cast<int>(exit_code) : -1;
+}
+
+bool ChildProcess::WaitForEnd(std::chrono::milliseconds timeout) {
+  if (!native_->process.IsValid()) return true;
+  const DWORD ms = timeout.count() < 0 ? INFINITE : Milliseconds(timeout);
+  return WaitForSingleObject(native_->process.get(), ms) == WAIT_OBJECT_0;
+}
+
+int ChildProcess::id() const { return native_->process.IsValid() ? static_cast<int>(native_->id) : 0; }
+
+int RunChild(const std::string& program, const std::vector<std::string>& args, std::string* first_line) {
+  ChildProcess child;
+  if (!child.Start(program, args)) return -1;
+  child.CloseInput();
+  std::string line;
+  if (first_line != nullptr) *first_line = child.ReadLine(line) ? line : std::string();
+  return child.Wait();
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#include "platform/win32/owner_only_security.h"
+
+#include "platform/win32/unique_handle.h"
+
+namespace platform::win32 {
+namespace {
+
+std::vector<unsigned char> WellKnownSid(WELL_KNOWN_SID_TYPE type) {
+  std::vector<unsigned char> sid(SECURITY_MAX_SID_SIZE);
+  DWORD size = static_cast<DWORD>(sid.size());
+  if (!CreateWellKnownSid(type, nullptr, sid.data(), &size)) return {};
+  sid.resize(size);
+  return sid;
+}
+
+}  // namespace
+
+std::vector<unsigned char> CurrentUserSid() {
+  HANDLE raw = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return {};
+  const UniqueHandle token(raw);
+  DWORD size = 0;
+  GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+  if (size == 0) return {};
+  // TOKEN_USER points into the same buffer; DWORD-aligned storage for it.
+  std::vector<DWORD> buffer((size + sizeof(DWORD) - 1) / sizeof(DWORD));
+  if (!GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) return {};
+  const PSID sid = reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid;
+  if (!IsValidSid(sid)) return {};
+  const auto* bytes = static_cast<const unsigned char*>(sid);
+  return std::vector<unsigned char>(bytes, bytes + GetLengthSid(sid));
+}
+
+OwnerOnlySecurity::OwnerOnlySecurity(DWORD all_access) {
+  attributes_.nLength = sizeof attributes_;
+  attributes_.bInheritHandle = FALSE;
+  attributes_.lpSecurityDescriptor = nullptr;
+
+  std::vector<unsigned char> sids[] = {CurrentUserSid(), WellKnownSid(WinLocalSystemSid),
+                                       WellKnownSid(WinBuiltinAdministratorsSid)};
+  DWORD acl_size = sizeof(ACL);
+  for (const auto& sid : sids) {
+    if (sid.empty()) return;
+    acl_size += static_cast<DWORD>(sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + sid.size());
+  }
+  // The ACL's storage must be DWORD-aligned: it is kept as DWORDs.
+  acl_.resize((acl_size + sizeof(DWORD) - 1) / sizeof(DWORD));
+  acl_size = static_cast<DWORD>(acl_.size() * sizeof(DWORD));
+  auto* acl = reinterpret_cast<ACL*>(acl_.data());
+  if (!InitializeAcl(acl, acl_size, ACL_REVISION)) return;
+  for (auto& sid : sids) {
+    if (!AddAccessAllowedAce(acl, ACL_REVISION, all_access, sid.data())) return;
+  }
+  if (!InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION)) return;
+  if (!SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE)) return;
+  attributes_.lpSecurityDescriptor = &descriptor_;
+}
+
+}  // namespace platform::win32

@@ -1,0 +1,35 @@
+#pragma once
+// Security for the objects this program creates: a DACL that grants full access to the creating account
+// (the token user's SID), SYSTEM and the Administrators group, and nothing to anyone else. The record in
+// the segment carries a password. The creator is named by its SID: the "owner rights" form of the SDDL
+// locks out even the creator on some systems.
+//
+// Existing objects are opened with the rights the caller needs; the system's access check decides.
+
+#include <windows.h>
+
+#include <vector>
+
+namespace platform::win32 {
+
+// The token user's SID of this process; empty when it cannot be read.
+std::vector<unsigned char> CurrentUserSid();
+
+class OwnerOnlySecurity {
+ public:
+  // `all_access`: the object kind's full rights (SECTION_ALL_ACCESS, EVENT_ALL_ACCESS).
+  explicit OwnerOnlySecurity(DWORD all_access);
+  OwnerOnlySecurity(const OwnerOnlySecurity&) = delete;
+  OwnerOnlySecurity& operator=(const OwnerOnlySecurity&) = delete;
+
+  // Attributes for a Create call: the DACL above and a handle that is not inherited. When the DACL could
+  // not be built, the object gets the system's default security rather than no object at all.
+  SECURITY_ATTRIBUTES* attributes() { return &attributes_; }
+
+ private:
+  std::vector<DWORD> acl_;
+  SECURITY_DESCRIPTOR descriptor_{};
+  SECURITY_ATTRIBUTES attributes_{};
+};
+
+}  // namespace platform::win32

@@ -1,0 +1,128 @@
+// Process services on Windows: a Toolhelp snapshot for the process list, Terminal Services session ids,
+// CreateProcessW to start a program.
+#include "platform/process.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
+#include <wtsapi32.h>
+
+#include <string>
+
+#include "platform/win32/spawn.h"
+#include "platform/win32/unique_handle.h"
+
+namespace platform {
+namespace {
+
+using win32::UniqueHandle;
+
+std::u16string FileNameOf(std::wstring_view path) {
+  const std::size_t separator = path.find_last_of(L"\\/");
+  return win32::FromWide(separator == std::wstring_view::npos ? path : path.substr(separator + 1));
+}
+
+class Win32ProcessServices final : public ProcessServices {
+ public:
+  std::optional<SessionId> ActiveConsoleSession() override {
+    const DWORD session = WTSGetActiveConsoleSessionId();
+    // No session is attached to the console while one is being switched.
+    if (session == 0xFFFFFFFF) return std::nullopt;
+    return std::to_string(session);
+  }
+
+  bool ListProcesses(std::vector<ProcessEntry>& processes) override {
+    processes.clear();
+    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot.IsValid()) return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+      if (entry.szExeFile[0] == L'\0') continue;
+      ProcessEntry process;
+      process.pid = static_cast<int>(entry.th32ProcessID);
+      process.exe_name = FileNameOf(entry.szExeFile);
+      processes.push_back(std::move(process));
+    }
+    return true;
+  }
+
+  std::optional<std::u16string> ProcessExeName(int pid) override {
+    if (pid <= 0) return std::nullopt;
+    const UniqueHandle process(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
+    if (!process.IsValid()) return std::nullopt;
+    // A process that has ended stays openable while anyone holds a handle to it.
+    DWORD exit_code = 0;
+    if (!GetExitCodeProcess(process.get(), &exit_code) || exit_code != STILL_ACTIVE) return std::nullopt;
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+      DWORD size = static_cast<DWORD>(path.size());
+      if (QueryFullProcessImageNameW(process.get(), 0, path.data(), &size)) {
+        path.resize(size);
+        return FileNameOf(path);
+      }
+      if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || path.size() >= 32768) return std::nullopt;
+      path.resize(path.size() * 2);
+    }
+  }
+
+  std::optional<SessionId> ProcessSession(int pid) override {
+    if (pid <= 0) return std::nullopt;
+    DWORD session = 0;
+    if (!ProcessIdToSessionId(static_cast<DWORD>(pid), &session)) return std::nullopt;
+    return std::to_string(session);
+  }
+};
+
+}  // namespace
+
+ProcessServices& SystemProcessServices() {
+  static Win32ProcessServices services;
+  return services;
+}
+
+bool LaunchProcess(std::u16string_view path, LaunchStreams streams) {
+  if (path.empty() || path.find(u'\0') != std::u16string_view::npos || path.find(u'"') != std::u16string_view::npos) {
+    return false;
+  }
+  // The quoted path and one blank, as the companion has always been started; a path without a folder is
+  // looked up by the system (the program's folder, the system folders, PATH), ".exe" added.
+  std::wstring command_line;
+  win32::AppendQuotedArgument(command_line, win32::ToWide(path), true);
+  command_line += L' ';
+
+  win32::StandardHandles handles;
+  UniqueHandle null_input;
+  UniqueHandle null_output;
+  if (streams == LaunchStreams::kNull) {
+    null_input.Reset(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    null_output.Reset(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!null_input.IsValid() || !null_output.IsValid()) return false;
+    handles = {null_input.get(), null_output.get(), null_output.get()};
+  }
+  // A process group of its own: a Ctrl+C in our console is not meant for it.
+  win32::SpawnedProcess spawned;
+  return win32::Spawn(std::move(command_line), handles, CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS, spawned);
+}
+
+// Windows keeps no remains of an ended process that is not held: there is nothing to reap.
+void ReapEndedChildren() {}
+
+std::u16string ExecutableDirectory() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    if (path.size() >= 32768) return {};
+    path.resize(path.size() * 2);
+  }
+  const std::size_t separator = path.find_last_of(L"\\/");
+  if (separator == std::wstring::npos) return {};
+  return win32::FromWide(std::wstring_view(path).substr(0, separator));
+}
+
+}  // namespace platform

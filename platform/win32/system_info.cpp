@@ -1,0 +1,58 @@
+#include "platform/system_info.h"
+
+#include <windows.h>
+#include <bcrypt.h>
+
+#include <cstdlib>
+#include <limits>
+
+#include "platform/win32/unique_handle.h"
+#include "textutil/utf_convert.h"
+
+// windows.h names its own call so; ours is meant here.
+#undef SetEnvironmentVariable
+
+namespace platform {
+namespace {
+
+// A console, not a file or a pipe (a character device such as NUL is no terminal either).
+bool IsConsole(DWORD which) {
+  const HANDLE handle = GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_CHAR) return false;
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != FALSE;
+}
+
+}  // namespace
+
+int CurrentProcessId() { return static_cast<int>(GetCurrentProcessId()); }
+
+bool StandardOutputIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
+
+bool StandardErrorIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
+
+bool UtcCalendarTime(std::time_t seconds, std::tm& utc) { return gmtime_s(&utc, &seconds) == 0; }
+
+bool FillRandomBytes(void* out, std::size_t size) {
+  auto* bytes = static_cast<unsigned char*>(out);
+  while (size > 0) {
+    const auto part = static_cast<ULONG>(std::min<std::size_t>(size, std::numeric_limits<ULONG>::max()));
+    if (BCryptGenRandom(nullptr, bytes, part, BCRYPT_USE_SYSTEM_PREFERRED_RNG) < 0) return false;
+    bytes += part;
+    size -= part;
+  }
+  return true;
+}
+
+bool SetEnvironmentVariable(const char* name, const char* value) {
+  if (name == nullptr || *name == '\0') return false;
+  const std::wstring wide_name = win32::ToWide(Utf8ToWide(name));
+  const std::wstring wide_value = value != nullptr ? win32::ToWide(Utf8ToWide(value)) : std::wstring();
+  // The C runtime keeps copies of its own (getenv, _wgetenv) and updates the system's block as well; an
+  // empty value removes the variable there. The system's block is set again directly, for an empty
+  // value, which the runtime cannot hold.
+  if (_wputenv_s(wide_name.c_str(), wide_value.c_str()) != 0) return false;
+  return ::SetEnvironmentVariableW(wide_name.c_str(), value != nullptr ? wide_value.c_str() : nullptr) != FALSE;
+}
+
+}  // namespace platform
