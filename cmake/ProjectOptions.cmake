@@ -53,10 +53,14 @@ function(vostrel_folder_include_dir out_var)
   set(${out_var} "${_root}" PARENT_SCOPE)
 endfunction()
 
-# Adds a library target for one folder of the project.
+# Adds a library target for one folder of the project; `vostrel_add_library(name INTERFACE)` for headers only.
 function(vostrel_add_library name)
   add_library(${name} ${ARGN})
   vostrel_folder_include_dir(_include_dir)
-  target_include_directories(${name} PUBLIC "${_include_dir}")
-  target_link_libraries(${name} PUBLIC vostrel_options)
+  if("${ARGV1}" STREQUAL "INTERFACE")
+    target_include_directories(${name} INTERFACE "${_include_dir}")
+  else()
+    target_include_directories(${name} PUBLIC "${_include_dir}")
+    target_link_libraries(${name} PUBLIC vostrel_options)
+  endif()
 endfunction()
