@@ -152,3 +152,38 @@ TEST(Win32DialogStylesTest, WindowsCarryTheTemplatesStyles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The big icon is also the one dragged (and drawn when the dialog is minimised); a dialog without an
+// icon answers none, so that the system takes its default.
+TEST(Win32DialogIconTest, TheDragIconIsTheBigIcon) {
+  Dialog dialog(LayoutTemplate(u"MS Sans Serif", 8));
+  ASSERT_TRUE(dialog.Create());
+  HWND window = static_cast<Win32DialogWindow*>(dialog.Window())->Handle();
+  EXPECT_EQ(::SendMessageW(window, WM_QUERYDRAGICON, 0, 0), 0);
+
+  Icon icon;
+  icon.width = 16;
+  icon.height = 16;
+  icon.pixels.assign(256, 0xFF1F3F7Fu);
+  dialog.SetIcon(icon, true);
+  dialog.SetIcon(icon, false);
+  const LRESULT big = ::SendMessageW(window, WM_GETICON, ICON_BIG, 0);
+  const LRESULT small = ::SendMessageW(window, WM_GETICON, ICON_SMALL, 0);
+  ASSERT_NE(big, 0);
+  ASSERT_NE(small, 0);
+  EXPECT_NE(big, small);  // each made at its own system size
+  EXPECT_EQ(::SendMessageW(window, WM_QUERYDRAGICON, 0, 0), big);
+
+  ICONINFO info{};
+  ASSERT_TRUE(::GetIconInfo(reinterpret_cast<HICON>(big), &info));
+  const UniqueBitmap colour(info.hbmColor);
+  const UniqueBitmap mask(info.hbmMask);
+  BITMAP bitmap{};
+  ASSERT_NE(::GetObjectW(colour.Get(), sizeof(bitmap), &bitmap), 0);
+  EXPECT_EQ(bitmap.bmWidth, ::GetSystemMetrics(SM_CXICON));
+  EXPECT_EQ(bitmap.bmHeight, ::GetSystemMetrics(SM_CYICON));
+}
+
+}  // namespace
