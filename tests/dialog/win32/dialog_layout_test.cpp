@@ -155,13 +155,13 @@ TEST(Win32DialogStylesTest, WindowsCarryTheTemplatesStyles) {
 
 namespace {
 
-// The big icon is also the one dragged (and drawn when the dialog is minimised); a dialog without an
-// icon answers none, so that the system takes its default.
+// The big icon is also the one dragged (and drawn when the dialog is minimised). Without an icon the
+// system answers with its default one.
 TEST(Win32DialogIconTest, TheDragIconIsTheBigIcon) {
   Dialog dialog(LayoutTemplate(u"MS Sans Serif", 8));
   ASSERT_TRUE(dialog.Create());
   HWND window = static_cast<Win32DialogWindow*>(dialog.Window())->Handle();
-  EXPECT_EQ(::SendMessageW(window, WM_QUERYDRAGICON, 0, 0), 0);
+  EXPECT_EQ(::SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
 
   Icon icon;
   icon.width = 16;
