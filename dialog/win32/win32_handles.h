@@ -42,18 +42,10 @@ struct IconTraits {
 struct BitmapTraits {
   static void Close(HBITMAP bitmap) { ::DeleteObject(bitmap); }
 };
-struct FontTraits {
-  static void Close(HFONT font) { ::DeleteObject(font); }
-};
-struct MemoryDcTraits {
-  static void Close(HDC dc) { ::DeleteDC(dc); }
-};
 
 using UniqueWindow = UniqueGuiHandle<HWND, WindowTraits>;
 using UniqueIcon = UniqueGuiHandle<HICON, IconTraits>;
 using UniqueBitmap = UniqueGuiHandle<HBITMAP, BitmapTraits>;
-using UniqueFont = UniqueGuiHandle<HFONT, FontTraits>;
-using UniqueMemoryDc = UniqueGuiHandle<HDC, MemoryDcTraits>;
 
 // A window's device context, borrowed with GetDC and given back with ReleaseDC.
 class WindowDc {
