@@ -170,8 +170,8 @@ void Win32DialogWindow::PostCommand(int command_id) {
 
 bool Win32DialogWindow::PaintMinimised() {
   if (!::IsIconic(handle_) || !big_icon_) return false;
-  PAINTSTRUCT paint{};
-  HDC dc = ::BeginPaint(handle_, &paint);
+  const PaintContext paint(handle_);
+  HDC dc = paint.Get();
   ::SendMessageW(handle_, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
   const int icon_width = ::GetSystemMetrics(SM_CXICON);
   const int icon_height = ::GetSystemMetrics(SM_CYICON);
@@ -180,7 +180,6 @@ bool Win32DialogWindow::PaintMinimised() {
   const int x = (client.right - client.left - icon_width + 1) / 2;
   const int y = (client.bottom - client.top - icon_height + 1) / 2;
   ::DrawIcon(dc, x, y, big_icon_.Get());
-  ::EndPaint(handle_, &paint);
   return true;
 }
 

@@ -62,3 +62,18 @@ class WindowDc {
   HWND window_;
   HDC dc_;
 };
+
+// The paint context of a WM_PAINT: BeginPaint here, EndPaint when it goes.
+class PaintContext {
+ public:
+  explicit PaintContext(HWND window) : window_(window), dc_(::BeginPaint(window, &paint_)) {}
+  ~PaintContext() { ::EndPaint(window_, &paint_); }
+  PaintContext(const PaintContext&) = delete;
+  PaintContext& operator=(const PaintContext&) = delete;
+  HDC Get() const { return dc_; }
+
+ private:
+  HWND window_;
+  PAINTSTRUCT paint_{};
+  HDC dc_;
+};
