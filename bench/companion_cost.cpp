@@ -8,7 +8,7 @@
 
 #include "app/companion_control.h"
 #include "idle_processes.h"
-#include "sim/child_process.h"
+#include "platform/child_process.h"
 #include "timing.h"
 
 namespace {
@@ -78,8 +78,8 @@ bool MeasureCompanionCheck(const std::string& bin, int extra_processes, int roun
   const std::string count = std::to_string(extra_processes);
   measure("companion check per tick, not running, " + count + " extra processes", false,
           "the check walks them all");
-  ChildProcess simulated_companion;
-  if (!simulated_companion.Start(bin + "/vostreln3.exe", {}, kNoInputQuiet)) {
+  platform::ChildProcess simulated_companion;
+  if (!simulated_companion.Start(bin + "/vostreln3.exe", {}, platform::kNoInputQuiet)) {
     std::fprintf(stderr, "the simulated companion did not start\n");
     return false;
   }

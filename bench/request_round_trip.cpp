@@ -23,7 +23,7 @@
 #include "exchange/published_data.h"
 #include "exchange/shared_memory.h"
 #include "sample_record.h"
-#include "sim/child_process.h"
+#include "platform/child_process.h"
 #include "platform/wait.h"
 #include "timing.h"
 
@@ -98,7 +98,7 @@ struct Samples {
 
 class RoundTrips {
  public:
-  RoundTrips(ChildProcess& sim, WakeSlot* slot)
+  RoundTrips(platform::ChildProcess& sim, WakeSlot* slot)
       : sim_(sim),
         slot_(slot),
         notice_(CreateNamedEvent(kGetUserDataEventName, true, false)),
@@ -199,7 +199,7 @@ class RoundTrips {
     if (line.find("request: ") != std::string::npos) ++logged_;
   }
 
-  ChildProcess& sim_;
+  platform::ChildProcess& sim_;
   WakeSlot* slot_;
   platform::Event notice_;
   platform::Event request_;
@@ -283,9 +283,9 @@ bool MeasureRequestRoundTrip(const std::string& bin, int requests, std::vector<R
   long logged = 0, sent = 0;
   {
     // The driver under this run's object prefix, which it inherits: no real driver is ever asked.
-    ChildProcess sim;
+    platform::ChildProcess sim;
     std::string line;
-    bool ready = sim.Start(bin + "/vostrel-driver-sim", {"--record", record_file}, kNoInput);
+    bool ready = sim.Start(bin + "/vostrel-driver-sim", {"--record", record_file}, platform::kNoInput);
     while (ready && line.find("published record") == std::string::npos) {
       ready = sim.ReadLine(line, std::chrono::seconds(10));
     }
@@ -297,15 +297,15 @@ bool MeasureRequestRoundTrip(const std::string& bin, int requests, std::vector<R
       if (!opened) std::fprintf(stderr, "request: the driver's events could not be opened\n");
       // Both ends on one CPU: the figure is the software path. With free placement an idle virtual CPU's
       // own wake-up comes and goes with the scheduler's choices; those figures follow for information.
-      ok = opened && Place(one_cpu, sim.pid(), partner) && Measure(trips, requests, pinned) &&
-           Place(all_cpus, sim.pid(), partner) && Measure(trips, requests, free_placement);
+      ok = opened && Place(one_cpu, sim.id(), partner) && Measure(trips, requests, pinned) &&
+           Place(all_cpus, sim.id(), partner) && Measure(trips, requests, free_placement);
       sched_setaffinity(0, sizeof all_cpus, &all_cpus);
       sent = pinned.sent + free_placement.sent;
       trips.AwaitLogged(sent, std::chrono::seconds(5));
       logged = trips.logged();
       if (logged != sent) std::fprintf(stderr, "request: the driver logged %ld requests of %ld\n", logged, sent);
     }
-    sim.Kill(SIGTERM);
+    sim.RequestStop();
     sim.Wait();
   }
   FutexWake(&slot->go, kQuit);

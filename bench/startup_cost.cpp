@@ -11,7 +11,7 @@
 
 #include "idle_processes.h"
 #include "process_figures.h"
-#include "sim/child_process.h"
+#include "platform/child_process.h"
 #include "timing.h"
 
 namespace {
@@ -29,7 +29,7 @@ class Counterparts {
  public:
   bool Start(const std::string& bin) {
     std::string line;
-    if (!driver_.Start(bin + "/vostrel-driver-sim", {}, kNoInput) || !driver_.ReadUntil("", line) ||
+    if (!driver_.Start(bin + "/vostrel-driver-sim", {}, platform::kNoInput) || !driver_.ReadUntil("", line) ||
         line.find("running") == std::string::npos) {
       std::fprintf(stderr, "the simulated driver did not start: %s\n", line.c_str());
       return false;
@@ -38,26 +38,26 @@ class Counterparts {
       std::fprintf(stderr, "the simulated driver did not publish: %s\n", line.c_str());
       return false;
     }
-    return companion_.Start(bin + "/vostreln3.exe", {}, kNoInputQuiet);
+    return companion_.Start(bin + "/vostreln3.exe", {}, platform::kNoInputQuiet);
   }
   ~Counterparts() {
-    driver_.Kill(SIGTERM);
-    companion_.Kill(SIGTERM);
+    driver_.RequestStop();
+    companion_.RequestStop();
     driver_.Wait();
     companion_.Wait();
   }
 
  private:
-  ChildProcess driver_;
-  ChildProcess companion_;
+  platform::ChildProcess driver_;
+  platform::ChildProcess companion_;
 };
 
 // Runs `program` to its first paint: time from its start, and its peak resident memory in KiB.
 bool RunToFirstPaint(const std::string& program, const std::vector<std::string>& args, double& ms, long& peak_kib,
                      std::string* shown_line = nullptr) {
-  ChildProcess run;
+  platform::ChildProcess run;
   std::string line;
-  if (!run.Start(program, args, kNoInput) || !run.ReadUntil("shown ", line, std::chrono::seconds(60))) {
+  if (!run.Start(program, args, platform::kNoInput) || !run.ReadUntil("shown ", line, std::chrono::seconds(60))) {
     std::fprintf(stderr, "%s did not show its window\n", program.c_str());
     return false;
   }
@@ -152,20 +152,21 @@ bool MeasureIdle(const std::string& bin, int seconds, int runs, int extra_proces
   const int processes = CountProcesses();
   std::vector<double> tester_percent, empty_percent;
   for (int run = 0; run < runs; ++run) {
-    ChildProcess tester, empty;
-    if (!tester.Start(bin + "/vostrelntester", {}, kNoInputQuiet) ||
-        !empty.Start(bin + "/vostrel-empty-dialog", {std::to_string(width), std::to_string(height)}, kNoInputQuiet)) {
+    platform::ChildProcess tester, empty;
+    if (!tester.Start(bin + "/vostrelntester", {}, platform::kNoInputQuiet) ||
+        !empty.Start(bin + "/vostrel-empty-dialog", {std::to_string(width), std::to_string(height)},
+                     platform::kNoInputQuiet)) {
       std::fprintf(stderr, "the tester or the empty dialog did not start\n");
       return false;
     }
     // Past the start: the window is up, the first read and the first ticks are done.
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    const std::int64_t tester_start = ProcessCpuNs(tester.pid());
-    const std::int64_t empty_start = ProcessCpuNs(empty.pid());
+    const std::int64_t tester_start = ProcessCpuNs(tester.id());
+    const std::int64_t empty_start = ProcessCpuNs(empty.id());
     const std::int64_t wall_start = NowNs();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const std::int64_t tester_end = ProcessCpuNs(tester.pid());
-    const std::int64_t empty_end = ProcessCpuNs(empty.pid());
+    const std::int64_t tester_end = ProcessCpuNs(tester.id());
+    const std::int64_t empty_end = ProcessCpuNs(empty.id());
     const double wall = static_cast<double>(NowNs() - wall_start);
     if (tester_start < 0 || tester_end < 0 || empty_start < 0 || empty_end < 0) {
       std::fprintf(stderr, "the tester or the empty dialog ended early\n");
@@ -173,8 +174,8 @@ bool MeasureIdle(const std::string& bin, int seconds, int runs, int extra_proces
     }
     tester_percent.push_back(100.0 * static_cast<double>(tester_end - tester_start) / wall);
     empty_percent.push_back(100.0 * static_cast<double>(empty_end - empty_start) / wall);
-    tester.Kill(SIGTERM);
-    empty.Kill(SIGTERM);
+    tester.RequestStop();
+    empty.RequestStop();
   }
   ResultRow row;
   row.figure = "idle tester, CPU over " + std::to_string(seconds) + " s";

@@ -13,7 +13,7 @@
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
-#include "sim/child_process.h"
+#include "platform/child_process.h"
 #include "table.h"
 #include "timing.h"
 
@@ -31,9 +31,9 @@ class TickingDialog final : public CVostrelntesterDlg {
   std::vector<std::int64_t> ticks;
 };
 
-bool StartDriver(ChildProcess& driver, const std::string& bin) {
+bool StartDriver(platform::ChildProcess& driver, const std::string& bin) {
   std::string line;
-  return driver.Start(bin + "/vostrel-driver-sim", {}, kNoInput) && driver.ReadUntil("", line) &&
+  return driver.Start(bin + "/vostrel-driver-sim", {}, platform::kNoInput) && driver.ReadUntil("", line) &&
          driver.ReadUntil("", line) && line.find("published") != std::string::npos;
 }
 
@@ -45,7 +45,7 @@ bool ShowsRecord(const std::u16string& text) { return text.find(u"Data is valid"
 
 void RunDriverKill(const std::string& bin, StressReport& report) {
   report.Heading("driver killed with SIGKILL while the tester runs, then started again");
-  ChildProcess driver;
+  platform::ChildProcess driver;
   if (!StartDriver(driver, bin)) {
     report.Line("driver", "did not start", "a driver", false);
     return;
@@ -59,7 +59,7 @@ void RunDriverKill(const std::string& bin, StressReport& report) {
   report.Line("record shown before the kill", shown_first ? "yes" : "no", "yes", shown_first);
 
   const std::int64_t kill_time = NowNs();
-  driver.Kill(SIGKILL);
+  driver.KillHard();
   driver.Wait();
   ESharedMemory reader;
   const std::u16string next_read = ReadPublishedData(reader);
@@ -78,7 +78,7 @@ void RunDriverKill(const std::string& bin, StressReport& report) {
                                            (survives ? ", ticks on" : ", NO TICKS"),
               "alive, segment missing", dialog_missing && survives);
 
-  ChildProcess second;
+  platform::ChildProcess second;
   const std::int64_t restart = NowNs();
   if (!StartDriver(second, bin)) {
     report.Line("new driver", "did not start", "a driver", false);
@@ -89,7 +89,7 @@ void RunDriverKill(const std::string& bin, StressReport& report) {
                                                 : "no",
               "yes", shown_again);
   dialog.DestroyWindow();
-  second.Kill(SIGTERM);
+  second.RequestStop();
   second.Wait();
 }
 
@@ -100,8 +100,8 @@ void RunCompanionKill(const std::string& bin, StressReport& report) {
     report.Line("dialog", "could not be created", "a dialog", false);
     return;
   }
-  ChildProcess companion;
-  if (!companion.Start(bin + "/vostreln3.exe", {}, kNoInputQuiet)) {
+  platform::ChildProcess companion;
+  if (!companion.Start(bin + "/vostreln3.exe", {}, platform::kNoInputQuiet)) {
     report.Line("companion", "did not start", "a companion", false);
     return;
   }
@@ -113,10 +113,10 @@ void RunCompanionKill(const std::string& bin, StressReport& report) {
   const std::size_t ticks = dialog.ticks.size() + 1;
   RunEventsUntil([&] { return dialog.ticks.size() >= ticks; }, std::chrono::milliseconds(10000));
   const std::int64_t kill_time = NowNs();
-  companion.Kill(SIGKILL);
+  companion.KillHard();
   // Not reaped here: a killed companion that nobody reaps must not count as running either.
   siginfo_t info{};
-  waitid(P_PID, static_cast<id_t>(companion.pid()), &info, WEXITED | WNOWAIT);
+  waitid(P_PID, static_cast<id_t>(companion.id()), &info, WEXITED | WNOWAIT);
   const std::size_t ticks_at_kill = dialog.ticks.size();
   const bool flipped = RunEventsUntil([&] { return dialog.GetDlgItemText(IDC_START_TERMINATE) == kStartText; }, std::chrono::milliseconds(10000));
   const std::size_t ticks_to_flip = dialog.ticks.size() - ticks_at_kill;

@@ -19,7 +19,7 @@
 #include "exchange/published_data.h"
 #include "loginparams/login_params_fields.h"
 #include "platform/object_diagnostics.h"
-#include "sim/stop_signal.h"
+#include "platform/stop_request.h"
 #include "textutil/utf_convert.h"
 
 namespace {
@@ -129,8 +129,8 @@ int RunRequest(const Words& args) {
 
   Output out(kProgramName);
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
-  StopSignal on_signal([&stop] { stop.Set(); });
-  if (!ThreadsStarted(out, on_signal.IsValid() && stop.IsValid(), true)) return kExitNoResources;
+  platform::StopRequest stop_request([&stop] { stop.Set(); });
+  if (!ThreadsStarted(out, stop_request.IsValid() && stop.IsValid(), true)) return kExitNoResources;
 
   RecordRead read;
   RequestTimes times;
@@ -206,8 +206,8 @@ int RunWait(const Words& args) {
 
   Output out(kProgramName);
   UpdateListener listener;
-  StopSignal on_signal([&listener] { listener.Stop(); });
-  if (!ThreadsStarted(out, on_signal.IsValid(), listener.Start())) return kExitNoResources;
+  platform::StopRequest stop_request([&listener] { listener.Stop(); });
+  if (!ThreadsStarted(out, stop_request.IsValid(), listener.Start())) return kExitNoResources;
   RecordRead read;
   for (;;) {
     ReadRecord(read);

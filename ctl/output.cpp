@@ -1,16 +1,15 @@
 #include "ctl/output.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "ctl/exit_status.h"
+#include "platform/system_info.h"
 #include "sim/terminal_text.h"
 #include "textutil/utf_convert.h"
 
-Output::Output(std::string_view program) : program_(program), terminal_(isatty(STDOUT_FILENO) == 1) {}
+Output::Output(std::string_view program) : program_(program), terminal_(platform::StandardOutputIsTerminal()) {}
 
 void Output::Line(std::string_view utf8) {
   if (failed_) return;

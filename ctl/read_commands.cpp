@@ -11,8 +11,8 @@
 #include "ctl/record_json.h"
 #include "ctl/update_listener.h"
 #include "exchange/published_data.h"
+#include "platform/stop_request.h"
 #include "sim/masked_document.h"
-#include "sim/stop_signal.h"
 
 namespace {
 
@@ -125,8 +125,8 @@ int RunWatch(const Words& args) {
 
   Output out(kProgramName);
   UpdateListener listener;
-  StopSignal on_signal([&listener] { listener.Stop(); });
-  if (!ThreadsStarted(out, on_signal.IsValid(), listener.Start())) return kExitNoResources;
+  platform::StopRequest stop_request([&listener] { listener.Stop(); });
+  if (!ThreadsStarted(out, stop_request.IsValid(), listener.Start())) return kExitNoResources;
 
   // The record holds no copies; two reads take turns.
   auto previous = std::make_unique<RecordRead>();

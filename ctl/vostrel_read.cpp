@@ -14,8 +14,8 @@
 #include "ctl/update_listener.h"
 #include "ctl/vostrelctl.h"
 #include "exchange/published_data.h"
+#include "platform/stop_request.h"
 #include "sim/masked_document.h"
-#include "sim/stop_signal.h"
 
 namespace {
 
@@ -73,8 +73,8 @@ int PrintXml(Output& out, bool show_password) {
 
 int Watch(Output& out, std::chrono::steady_clock::time_point deadline) {
   UpdateListener listener;
-  StopSignal on_signal([&listener] { listener.Stop(); });
-  if (!ThreadsStarted(out, on_signal.IsValid(), listener.Start())) return kExitNoResources;
+  platform::StopRequest stop_request([&listener] { listener.Stop(); });
+  if (!ThreadsStarted(out, stop_request.IsValid(), listener.Start())) return kExitNoResources;
   auto read = std::make_unique<RecordRead>();
   int status = PrintReport(out, *read);
   while (!out.failed() && listener.Wait(deadline) == UpdateListener::Wake::kUpdate) {

@@ -21,17 +21,14 @@
 #include <cryptopp/osrng.h>
 #include <cryptopp/secblock.h>
 
-#if defined(__linux__)
-#include <sys/random.h>
-#endif
-
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+#include "platform/system_info.h"
 
 namespace passphrase_cipher_detail {
 
@@ -39,20 +36,12 @@ inline const CryptoPP::byte* Bytes(std::string_view text) {
   return reinterpret_cast<const CryptoPP::byte*>(text.data());
 }
 
-// Fills `out` from the system's random source. One getrandom(2) call where the system has it: the library's
-// generator opens, reads and closes /dev/urandom on every call, which costs several percent of a whole
-// encryption with the 200-iteration parameter sets.
+// Fills `out` from the system's random source. The system's own call first: the library's generator opens,
+// reads and closes /dev/urandom on every call, which costs several percent of a whole encryption with the
+// 200-iteration parameter sets. The library's generator stays as the fallback, on a system too old for
+// that call.
 inline void FillRandom(CryptoPP::byte* out, std::size_t size) {
-#if defined(__linux__)
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = getrandom(out + done, size - done, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  if (done == size) return;
-#endif
+  if (platform::FillRandomBytes(out, size)) return;
   CryptoPP::OS_GenerateRandomBlock(false, out, size);
 }
 

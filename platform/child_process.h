@@ -26,7 +26,7 @@ struct ChildStreams {
 inline constexpr ChildStreams kNoInput{.pipe_input = false};
 inline constexpr ChildStreams kNoInputQuiet{.pipe_input = false, .quiet = true};
 
-// The exit code that Wait returns for a child ended by KillHard.
+// The exit code that Wait returns for a child ended by KillHard (137, as a shell reports a killed program).
 inline constexpr int kKilledExitCode = 137;
 
 // What a child used, for the measurements.
@@ -54,6 +54,9 @@ class ChildProcess {
   // Reads lines until one starts with `prefix` (any line for an empty prefix); that line goes to `line`.
   bool ReadUntil(const std::string& prefix, std::string& line,
                  std::chrono::milliseconds timeout = std::chrono::seconds(60));
+  // The rest of the child's output as it was written, line ends included, for callers that check its exact
+  // bytes. False when the output has not ended within `timeout`; `text` then holds what came.
+  bool ReadToEnd(std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(60));
   // Writes `line` and a line feed to the child's input.
   bool WriteLine(const std::string& line);
   // Ends the child's input.
@@ -62,15 +65,17 @@ class ChildProcess {
   // Asks the child to end cleanly: what its StopRequest (platform/stop_request.h) hears. False when the
   // request could not be delivered.
   bool RequestStop();
-  // Ends the child at once, without its cleanup; Wait then returns kKilledExitCode.
+  // Ends the child at once, without its cleanup; Wait then returns kKilledExitCode (or the exit code of a
+  // child that had ended by itself before).
   void KillHard();
-  // Waits for the child to end: its exit code (kKilledExitCode after KillHard), -1 on failure. `usage`,
-  // when given, receives what the child used.
+  // Waits for the child to end and lets go of it: its exit code (kKilledExitCode after KillHard), -1 on
+  // failure or when there is no child to wait for. `usage`, when given, receives what the child used.
   int Wait(ChildUsage* usage = nullptr);
-  // Waits up to `timeout` for the child to end, without collecting its exit code: true when it has ended.
+  // Waits up to `timeout` for the child to end, leaving its exit code to Wait: true when it has ended (or
+  // there is none).
   bool WaitForEnd(std::chrono::milliseconds timeout);
 
-  // The child's process id; 0 when none was started.
+  // The child's process id; 0 when none was started or it has been waited for.
   int id() const;
   // The steady clock's time right before the child was started, in nanoseconds since its epoch.
   std::int64_t started_ns() const { return started_ns_; }

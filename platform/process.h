@@ -2,10 +2,9 @@
 // Process services: the running processes with their executable names and login sessions, the session at
 // the physical console, starting a program, and the folder of the running executable.
 //
-// On Linux a session is a login session of the system's login manager (systemd-logind); the console
-// session is the active session of seat0. Where no login manager runs (containers, CI, machines booted
-// without systemd) there are no sessions to tell apart: every process, and the console, reports the one
-// session kSingleSession.
+// A session is a user's login on the machine: the programs of one desktop share it, another user's login
+// (or the same user's second one) has its own. Where the system keeps no sessions apart, every process, and
+// the console, reports the one session kSingleSession.
 
 #include <optional>
 #include <string>
@@ -14,10 +13,10 @@
 
 namespace platform {
 
-// A login session's identifier, as the login manager names it (for example "2" or "c1").
+// A login session's identifier, as the system names it (for example "2" or "c1").
 using SessionId = std::string;
 
-// The only session there is on a machine without a login manager.
+// The only session there is on a machine that keeps no sessions apart.
 inline constexpr std::string_view kSingleSession = "single";
 
 struct ProcessEntry {
@@ -32,11 +31,12 @@ class ProcessServices {
   virtual ~ProcessServices() = default;
   // The session attached to the physical console; none when no session is.
   virtual std::optional<SessionId> ActiveConsoleSession() = 0;
-  // Replaces `processes` with the processes that run now. Processes that have ended (zombies) are not
-  // listed, nor those whose executable name cannot be read. False when the list cannot be taken.
+  // Replaces `processes` with the processes that run now. Processes that have ended are not listed, even
+  // when the system still keeps their entry, nor those whose executable name cannot be read. False when
+  // the list cannot be taken.
   virtual bool ListProcesses(std::vector<ProcessEntry>& processes) = 0;
   // The executable name of process `pid`, as ListProcesses would list it; none when the process has ended
-  // (also when it is a zombie) or its executable name cannot be read.
+  // or its executable name cannot be read.
   virtual std::optional<std::u16string> ProcessExeName(int pid) = 0;
   // The session of process `pid`; none when it cannot be read or the process belongs to no session.
   virtual std::optional<SessionId> ProcessSession(int pid) = 0;
@@ -50,17 +50,18 @@ ProcessServices& SystemProcessServices();
 // that output open.
 enum class LaunchStreams { kInherit, kNull };
 
-// Starts the executable at `path` with no arguments, at normal priority, with this process's environment,
-// current directory and inheritable (not close-on-exec) descriptors (standard input, output and error on
-// the null device with LaunchStreams::kNull), in a session of its own so that our
-// terminal's signals do not reach it. A path without a folder is looked up in PATH. False when the program
-// could not be started, also when the file exists but cannot be executed.
+// Starts the executable at `path` with no arguments, at normal priority, with this process's environment
+// and current directory, and its standard input, output and error (or the null device for them with
+// LaunchStreams::kNull). The program runs apart from our console or terminal, so that an interrupt meant
+// for us does not end it. A path without a folder is looked up in PATH. False when the program could not be
+// started, also when the file exists but cannot be executed.
 //
-// The program is our child but not watched: once it has ended, it is reaped by the next ListProcesses or
-// LaunchProcess (or ReapEndedChildren), so it lingers as a zombie at most until the next process check.
+// The program is not watched: what the system keeps of it once it has ended is let go by the next
+// ListProcesses or LaunchProcess (or ReapEndedChildren), so it stays at most until the next process check.
 bool LaunchProcess(std::u16string_view path, LaunchStreams streams = LaunchStreams::kInherit);
 
-// Reaps the programs that LaunchProcess started and that have ended; never touches other children.
+// Lets go of the programs that LaunchProcess started and that have ended; never touches other programs
+// this process started.
 void ReapEndedChildren();
 
 // The folder that holds this program's own executable, without a trailing separator; empty when it cannot

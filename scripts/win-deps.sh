@@ -47,7 +47,7 @@ add_deb_src() {
   done
 }
 
-if ! apt-cache showsrc tinyxml >/dev/null 2>&1 || [[ -z $(apt-cache showsrc tinyxml 2>/dev/null) ]]; then
+if [[ -z $(apt-cache showsrc tinyxml 2>/dev/null) ]]; then
   mkdir -p "$root/build"
   add_deb_src
   echo "apt: reading the source indexes" >&2

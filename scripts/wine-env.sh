@@ -25,8 +25,8 @@ vostrel_wine_start() {
     touch "$WINEPREFIX/.vostrel-booted"
   fi
   # A persistent server before any other Wine process: started later it has no effect, and every program
-  # would pay a cold start.
-  wineserver -p || return 1
+  # would pay a cold start. One that runs already (status 2) serves as well.
+  wineserver -p 2>/dev/null || [[ $? -eq 2 ]] || return 1
   wine cmd /c exit </dev/null >/dev/null 2>&1 || return 1
 }
 

@@ -1,16 +1,15 @@
 // vostreln3.exe: stands in for the companion program. It keeps its Windows file name, because the tester
 // recognises the companion by it. It runs until "TapixShutDownNotifyForInstallUninstall" is signalled
-// (or SIGINT/SIGTERM arrives).
-#include <unistd.h>
-
+// (or it is asked to stop: Ctrl+C, or SIGTERM on Linux).
 #include <cstdio>
 #include <string>
 
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
+#include "platform/stop_request.h"
+#include "platform/system_info.h"
 #include "platform/wait.h"
 #include "sim/console_log.h"
-#include "sim/stop_signal.h"
 #include "textutil/utf_convert.h"
 
 namespace {
@@ -19,8 +18,8 @@ constexpr std::string_view kProgram = "vostreln3.exe";
 
 int main() {
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
-  StopSignal on_signal([&stop] { stop.Set(); });
-  if (!on_signal.IsValid()) {
+  platform::StopRequest stop_request([&stop] { stop.Set(); });
+  if (!stop_request.IsValid()) {
     std::fprintf(stderr, "vostreln3.exe: cannot start the thread that waits for SIGINT and SIGTERM\n");
     return 1;
   }
@@ -31,7 +30,8 @@ int main() {
     std::fprintf(stderr, "vostreln3.exe: cannot create the shutdown event\n");
     return 1;
   }
-  LogLine(kProgram, "running (pid " + std::to_string(getpid()) + "), waiting for " + WideToUtf8(kShutdownEventName));
+  LogLine(kProgram, "running (pid " + std::to_string(platform::CurrentProcessId()) + "), waiting for " +
+                        WideToUtf8(kShutdownEventName));
   const platform::WaitResult result = platform::WaitAny({&stop, &shutdown});
   if (result.status != platform::WaitStatus::kSignaled) {
     LogLine(kProgram, "waiting failed; ending");

@@ -1,17 +1,14 @@
 #include "sim/driver_record.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
-#include <climits>
 #include <cstdint>
-#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <system_error>
 
+#include "platform/current_account.h"
 #include "textutil/utf_convert.h"
 
 namespace {
@@ -52,43 +49,17 @@ bool ParseInt32(std::string_view text, std::int32_t& value) {
   return ec == std::errc() && ptr == end;
 }
 
-std::string CurrentUserName() {
-  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr) return entry->pw_name;
-  return "uid" + std::to_string(getuid());
-}
-
-std::string HostName() {
-  char name[HOST_NAME_MAX + 1] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return {};
-  return name;
-}
-
-// Closes the descriptor it owns when it goes.
-struct FileDescriptor {
-  explicit FileDescriptor(int descriptor) : fd(descriptor) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd >= 0) close(fd);
-  }
-  const int fd;
-};
-
 // What a file that is not a regular one is, for the message that refuses it.
-std::string FileKind(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "of an unknown kind";
-}
-
-std::string DomainName() {
-  char name[256] = {};
-  if (getdomainname(name, sizeof name - 1) != 0) return {};
-  const std::string domain = name;
-  return domain == "(none)" ? std::string() : domain;
+std::string FileKind(std::filesystem::file_type type) {
+  using std::filesystem::file_type;
+  switch (type) {
+    case file_type::directory: return "a directory";
+    case file_type::fifo: return "a FIFO";
+    case file_type::character: return "a character device";
+    case file_type::block: return "a block device";
+    case file_type::socket: return "a socket";
+    default: return "of an unknown kind";
+  }
 }
 
 }  // namespace
@@ -98,11 +69,11 @@ void FillRecordFromMachine(VostrelLoginParams& record) {
   record.DataValid = true;
   record.ClientLoginOption = LoginOption::USERIMPLICIT;
   record.ClientLoginParamsSource = LoginParamsSource::VOSTRELN3;
-  record.AuthenticationName = Utf8ToWide(CurrentUserName());
-  record.ComputerName = Utf8ToWide(HostName());
-  record.DomainName = Utf8ToWide(DomainName());
-  // The identifier space that maps Unix user ids to security identifiers.
-  record.DomainSID = Utf8ToWide("S-1-22-1-" + std::to_string(getuid()));
+  platform::CurrentAccount account = platform::ReadCurrentAccount();
+  record.AuthenticationName = std::move(account.user_name);
+  record.ComputerName = std::move(account.computer_name);
+  record.DomainName = std::move(account.domain_name);
+  record.DomainSID = std::move(account.sid);
   record.ServerName = u"localhost";
   record.HostLocation = static_cast<std::int32_t>(HostLocationKind::local);
 }
@@ -160,30 +131,33 @@ std::string RecordFlagsUsage() {
 }
 
 bool LoadRecordFile(const std::string& path, std::size_t max_size, std::string& document, std::string& error) {
-  // Non-blocking, so that opening a FIFO without a writer does not wait; the kind is checked right after.
-  const FileDescriptor file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-  struct stat info {};
-  if (file.fd < 0 || fstat(file.fd, &info) != 0) {
-    error = "cannot read record file '" + path + "': " + std::strerror(errno);
+  // The kind first, so that a FIFO without a writer or a device is never opened: opening one may wait.
+  std::error_code failure;
+  const std::filesystem::file_status status = std::filesystem::status(path, failure);
+  if (failure || status.type() == std::filesystem::file_type::not_found) {
+    if (!failure) failure = std::make_error_code(std::errc::no_such_file_or_directory);
+    error = "cannot read record file '" + path + "': " + failure.message();
     return false;
   }
-  if (!S_ISREG(info.st_mode)) {
-    error = "record file '" + path + "' is " + FileKind(info.st_mode) + ", not a regular file";
+  if (status.type() != std::filesystem::file_type::regular) {
+    error = "record file '" + path + "' is " + FileKind(status.type()) + ", not a regular file";
+    return false;
+  }
+  // The C++ library leaves the reason for a failed open (no permission, say) in errno.
+  errno = 0;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = "cannot read record file '" + path + "': " + std::generic_category().message(errno != 0 ? errno : EIO);
     return false;
   }
   // Reading up to `max_size` bytes tells a file that is too large, whatever size it claims or grows to.
   std::string content(max_size, '\0');
-  std::size_t length = 0;
-  while (length < content.size()) {
-    const ssize_t n = read(file.fd, content.data() + length, content.size() - length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = "cannot read record file '" + path + "': " + std::strerror(errno);
-      return false;
-    }
-    if (n == 0) break;
-    length += static_cast<std::size_t>(n);
+  file.read(content.data(), static_cast<std::streamsize>(max_size));
+  if (file.bad()) {
+    error = "cannot read record file '" + path + "': " + std::make_error_code(std::errc::io_error).message();
+    return false;
   }
+  const auto length = static_cast<std::size_t>(file.gcount());
   if (length >= max_size) {
     error = "record file '" + path + "' has " + std::to_string(max_size) + " bytes or more; the segment holds at most " +
             std::to_string(max_size - 1) + " bytes and a terminating NUL";

@@ -11,11 +11,11 @@
 #include "exchange/object_names.h"
 #include "exchange/shared_memory.h"
 #include "platform/object_diagnostics.h"
+#include "platform/stop_request.h"
 #include "platform/wait.h"
 #include "sim/console_log.h"
 #include "sim/driver_record.h"
 #include "sim/publish_document.h"
-#include "sim/stop_signal.h"
 #include "textutil/utf_convert.h"
 
 namespace {
@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vostrel-driver-sim: cannot create the stop event\n");
     return 1;
   }
-  StopSignal on_signal([&stop] { stop.Set(); });
-  if (!on_signal.IsValid()) {
+  platform::StopRequest stop_request([&stop] { stop.Set(); });
+  if (!stop_request.IsValid()) {
     std::fprintf(stderr, "vostrel-driver-sim: cannot start the thread that waits for SIGINT and SIGTERM\n");
     return 1;
   }

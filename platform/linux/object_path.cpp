@@ -9,6 +9,7 @@
 #include "platform/object_name.h"
 #include "platform/linux/sha256.h"
 #include "platform/process.h"
+#include "textutil/utf_convert.h"
 
 namespace platform::linux_backend {
 namespace {
@@ -39,41 +40,29 @@ std::string EscapeBytes(std::string_view text, bool escape_dot) {
   return out;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The base name in UTF-8, escaped. Unpaired surrogates keep their own escape instead of the replacement
 // character, so that two different names never map to one file.
 std::string EscapeName(std::u16string_view name) {
   std::string out;
+  // Runs of units that need no escape are converted whole.
+  std::size_t run = 0;
+  const auto flush = [&](std::size_t end) {
+    out += WideToUtf8(name.substr(run, end - run));
+    run = end + 1;
+  };
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char16_t unit = name[i];
     if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
-      AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (name[i + 1] - 0xDC00u));
-      ++i;
+      ++i;  // a pair stays in the run
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      flush(i);
       AppendEscape(out, "%%u%04X", unit);
     } else if (unit < 0x80 && NeedsEscape(static_cast<unsigned char>(unit), false)) {
+      flush(i);
       AppendEscape(out, "%%%02X", unit);
-    } else {
-      AppendUtf8(out, unit);
     }
   }
+  if (run < name.size()) flush(name.size());
   return out;
 }
 

@@ -1,4 +1,15 @@
 // Process services on Linux: /proc for the process list, sd-login for sessions, fork and exec to start.
+//
+// A session is a login session of systemd-logind; the console session is the active session of seat0.
+// Where no login manager runs (containers, CI, machines booted without systemd) every process, and the
+// console, reports kSingleSession.
+//
+// A process that has ended but not been reaped (a zombie) has let go of its executable: it reads as ended.
+//
+// LaunchProcess forks and execs: the program gets our inheritable (not close-on-exec) descriptors and a
+// session of its own (setsid), so that our terminal's signals do not reach it. It is our child but not
+// watched: once it has ended it is reaped by the next ListProcesses or LaunchProcess (or
+// ReapEndedChildren), so it lingers as a zombie at most until the next process check.
 #include "platform/process.h"
 
 #include <dirent.h>
@@ -22,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/linux/unique_fd.h"
 #include "textutil/utf_convert.h"
 
 extern char** environ;
@@ -153,23 +165,6 @@ std::string SearchPath(const std::string& name) {
   }
 }
 
-// Closes a descriptor when the owner goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { Reset(); }
-  int get() const { return fd_; }
-  void Reset() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
-
 // Writes errno to the status pipe and ends the forked child. Only async-signal-safe calls: the parent
 // may run other threads, whose locks the child has copied in whatever state they were.
 [[noreturn]] void FailChild(int status_fd) {
@@ -208,8 +203,8 @@ bool LaunchProcess(std::u16string_view path, LaunchStreams streams) {
   // The child reports a failed exec through this pipe; a successful exec closes it unwritten.
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  Fd status_read(fds[0]);
-  Fd status_write(fds[1]);
+  const linux_backend::UniqueFd status_read(fds[0]);
+  linux_backend::UniqueFd status_write(fds[1]);
 
   sigset_t no_signals;
   sigemptyset(&no_signals);

@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/linux/unique_fd.h"
+
 namespace platform::linux_backend {
 namespace {
 
@@ -69,40 +71,28 @@ Error ObjectFileError(const struct stat& info) {
   return Error::kNone;
 }
 
-// Opens the file at `path` for reading and writing when it is an object of ours; -1 otherwise. The file is
-// judged through an O_PATH descriptor, which opens nothing (a FIFO or device of someone else's is never
-// opened), and then reopened through that descriptor, so what is opened is what was judged.
-int OpenObjectFile(const std::string& path, Error* error) {
-  const int probe = open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (probe < 0) {
+// Opens the file at `path` for reading and writing when it is an object of ours; invalid otherwise. The
+// file is judged through an O_PATH descriptor, which opens nothing (a FIFO or device of someone else's is
+// never opened), and then reopened through that descriptor, so what is opened is what was judged.
+UniqueFd OpenObjectFile(const std::string& path, Error* error) {
+  const UniqueFd probe(open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!probe.IsValid()) {
     SetError(error, ErrorFromErrno(errno));
-    return -1;
+    return {};
   }
   struct stat info {};
-  int fd = -1;
-  const Error refused = fstat(probe, &info) == 0 ? ObjectFileError(info) : Error::kSystem;
+  const Error refused = fstat(probe.get(), &info) == 0 ? ObjectFileError(info) : Error::kSystem;
   if (refused != Error::kNone) {
     SetError(error, refused);
-  } else {
-    const std::string self = "/proc/self/fd/" + std::to_string(probe);
-    do {
-      fd = open(self.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) SetError(error, ErrorFromErrno(errno));
+    return {};
   }
-  close(probe);
-  return fd;
-}
-
-bool WriteAll(int fd, std::span<const std::byte> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  const std::string self = "/proc/self/fd/" + std::to_string(probe.get());
+  int fd;
+  do {
+    fd = open(self.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) SetError(error, ErrorFromErrno(errno));
+  return UniqueFd(fd);
 }
 
 }  // namespace
@@ -129,11 +119,11 @@ class ShmObject::Patience {
   long slept_us_ = 0;
 };
 
-ShmObject::ShmObject(int fd, std::string path, std::size_t size)
-    : fd_(fd), path_(std::move(path)), size_(size), owner_(getpid()) {}
+ShmObject::ShmObject(UniqueFd fd, std::string path, std::size_t size)
+    : fd_(std::move(fd)), path_(std::move(path)), size_(size), owner_(getpid()) {}
 
 ShmObject::ShmObject(ShmObject&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : fd_(std::move(other.fd_)),
       path_(std::move(other.path_)),
       size_(std::exchange(other.size_, 0)),
       owner_(other.owner_) {}
@@ -141,7 +131,7 @@ ShmObject::ShmObject(ShmObject&& other) noexcept
 ShmObject& ShmObject::operator=(ShmObject&& other) noexcept {
   if (this != &other) {
     Close();
-    fd_ = std::exchange(other.fd_, -1);
+    fd_ = std::move(other.fd_);
     path_ = std::move(other.path_);
     size_ = std::exchange(other.size_, 0);
     owner_ = other.owner_;
@@ -150,14 +140,13 @@ ShmObject& ShmObject::operator=(ShmObject&& other) noexcept {
 }
 
 void ShmObject::Close() {
-  if (fd_ < 0) return;
+  if (!fd_.IsValid()) return;
   // The conversion to an exclusive lock drops our shared lock first; when it succeeds no one else holds
   // the object and we remove it. When it fails another holder remains and will do so.
-  if (getpid() == owner_ && Flock(fd_, LOCK_EX | LOCK_NB) == 0 && IsLinked(fd_, path_)) {
+  if (getpid() == owner_ && Flock(fd_.get(), LOCK_EX | LOCK_NB) == 0 && IsLinked(fd_.get(), path_)) {
     unlink(path_.c_str());
   }
-  close(fd_);
-  fd_ = -1;
+  fd_.Reset();
   size_ = 0;
   path_.clear();
 }
@@ -169,12 +158,12 @@ ShmObject ShmObject::OpenExisting(const std::string& path, Error* error) {
 
 ShmObject ShmObject::OpenExisting(const std::string& path, Patience& patience, Error* error) {
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-    const int fd = OpenObjectFile(path, error);
-    if (fd < 0) return {};
+    UniqueFd file = OpenObjectFile(path, error);
+    if (!file.IsValid()) return {};
+    const int fd = file.get();
     if (Flock(fd, LOCK_EX | LOCK_NB) == 0) {
       // Nobody holds it: its holders died without removing it. Remove it, as its last one would have.
       if (IsLinked(fd, path)) unlink(path.c_str());
-      close(fd);
       continue;
     }
     // Someone holds it: shared, or exclusive while removing it. Never wait on a holder that may be stopped.
@@ -185,29 +174,23 @@ ShmObject ShmObject::OpenExisting(const std::string& path, Patience& patience, E
       lock_errno = locked ? 0 : errno;
     } while (!locked && lock_errno == EWOULDBLOCK && patience.Wait());
     if (!locked) {
-      close(fd);
       SetError(error, ErrorFromErrno(lock_errno));
       return {};
     }
-    if (!IsLinked(fd, path)) {
-      // Removed by its last holder, or as stale, while we were opening it.
-      close(fd);
-      continue;
-    }
+    // Removed by its last holder, or as stale, while we were opening it.
+    if (!IsLinked(fd, path)) continue;
     // The size now, with our lock held: a creator links its file only when it is complete.
     struct stat info {};
     if (fstat(fd, &info) != 0) {
-      close(fd);
       SetError(error, Error::kSystem);
       return {};
     }
     // A file of this account that was not made here may be sparse; mapping it must not fault.
     if (const int failed = info.st_size > 0 ? Allocate(fd, info.st_size) : 0; failed != 0) {
-      close(fd);
       SetError(error, ErrorFromErrno(failed));
       return {};
     }
-    return ShmObject(fd, path, static_cast<std::size_t>(info.st_size));
+    return ShmObject(std::move(file), path, static_cast<std::size_t>(info.st_size));
   }
   SetError(error, Error::kBusy);
   return {};
@@ -234,12 +217,13 @@ ShmObject ShmObject::CreateOrOpen(const std::string& path, std::size_t size, std
       return {};
     }
 
-    const int fd = open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    UniqueFd file(open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!file.IsValid()) {
       SetError(error, ErrorFromErrno(errno));
       return {};
     }
-    ShmObject fresh(fd, path, size);
+    const int fd = file.get();
+    ShmObject fresh(std::move(file), path, size);
     // The process's umask must not make the file unusable to its own account. The storage is allocated
     // before the name appears, so that no holder's first touch of a page can fail.
     int failed_errno = 0;
@@ -247,7 +231,7 @@ ShmObject ShmObject::CreateOrOpen(const std::string& path, std::size_t size, std
       failed_errno = errno;
     } else if (const int failed = Allocate(fd, static_cast<off_t>(size)); failed != 0) {
       failed_errno = failed;
-    } else if (ftruncate(fd, static_cast<off_t>(size)) != 0 || !WriteAll(fd, contents) ||
+    } else if (ftruncate(fd, static_cast<off_t>(size)) != 0 || !WriteAll(fd, contents.data(), contents.size(), 0) ||
                Flock(fd, LOCK_SH | LOCK_NB) != 0) {
       // ftruncate: a file system that cannot allocate ahead has not set the size yet. Nobody else can
       // reach the unnamed file, so its lock is free.
@@ -262,7 +246,7 @@ ShmObject ShmObject::CreateOrOpen(const std::string& path, std::size_t size, std
       failed_errno = errno;
     }
     // Never linked: closing the unnamed file removes it, and the unlink of Close finds nothing of ours.
-    close(std::exchange(fresh.fd_, -1));
+    fresh.fd_.Reset();
     if (failed_errno == EEXIST) continue;  // someone else created it first: open theirs
     SetError(error, ErrorFromErrno(failed_errno));
     return {};

@@ -34,6 +34,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/linux/unique_fd.h"
 
 namespace platform::linux_backend {
 
@@ -47,8 +48,8 @@ class ShmObject {
   ShmObject& operator=(const ShmObject&) = delete;
   ~ShmObject() { Close(); }
 
-  bool IsValid() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  bool IsValid() const { return fd_.IsValid(); }
+  int fd() const { return fd_.get(); }
   // The file's size when it was opened.
   std::size_t size() const { return size_; }
 
@@ -69,10 +70,10 @@ class ShmObject {
   // The waiting an open may still do for other processes' locks.
   class Patience;
 
-  ShmObject(int fd, std::string path, std::size_t size);
+  ShmObject(UniqueFd fd, std::string path, std::size_t size);
   static ShmObject OpenExisting(const std::string& path, Patience& patience, Error* error);
 
-  int fd_ = -1;
+  UniqueFd fd_;
   std::string path_;
   std::size_t size_ = 0;
   // A child forked without exec shares the descriptor and its lock with us; it must not touch the lock.

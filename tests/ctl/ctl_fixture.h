@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "isolated_objects.h"
-#include "sim/child_process.h"
+#include "platform/child_process.h"
 #include "tests/sim/program_run.h"
 #include "tests/support/helper_program.h"
 
@@ -31,8 +31,8 @@ struct ScriptRun {
 class CtlTest : public IsolatedObjectsTest {
  protected:
   void TearDown() override {
-    if (driver_.pid() > 0) {
-      driver_.Kill(SIGTERM);
+    if (driver_.id() > 0) {
+      driver_.RequestStop();
       driver_.Wait();
     }
     IsolatedObjectsTest::TearDown();
@@ -40,7 +40,7 @@ class CtlTest : public IsolatedObjectsTest {
 
   // Starts the simulated driver with `args` and waits for its first publication.
   void StartDriverSim(const std::vector<std::string>& args) {
-    ASSERT_TRUE(driver_.Start(kDriverSim, args, ChildStreams{.pipe_input = false}));
+    ASSERT_TRUE(driver_.Start(kDriverSim, args, platform::ChildStreams{.pipe_input = false}));
     ASSERT_TRUE(WaitForLine(driver_, "published record"));
   }
 
@@ -67,7 +67,7 @@ class CtlTest : public IsolatedObjectsTest {
 
   static std::string ReadFile(const std::string& path);
 
-  ChildProcess driver_;
+  platform::ChildProcess driver_;
 };
 
 inline std::string CtlTest::ReadFile(const std::string& path) {

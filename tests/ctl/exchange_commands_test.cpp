@@ -12,15 +12,15 @@ namespace {
 using ExchangeCommandsTest = CtlTest;
 
 // Reads lines of `child` until one starts with `prefix`; that line goes to `line`.
-bool ReadUntil(ChildProcess& child, const std::string& prefix, std::string& line) {
+bool ReadUntil(platform::ChildProcess& child, const std::string& prefix, std::string& line) {
   return child.ReadUntil(prefix, line);
 }
 
 TEST_F(ExchangeCommandsTest, WatchChangesPrintsOnlyWhatChanged) {
   StartStandIn();
   ASSERT_TRUE(Tell("text " + RecordWith("alice", "pw", 0)));
-  ChildProcess watcher;
-  ASSERT_TRUE(watcher.Start(kVostrelctl, {"watch", "--changes", "--count", "3"}, kNoInput));
+  platform::ChildProcess watcher;
+  ASSERT_TRUE(watcher.Start(kVostrelctl, {"watch", "--changes", "--count", "3"}, platform::kNoInput));
   std::string line;
   ASSERT_TRUE(ReadUntil(watcher, "LumacordMode: ", line)) << "the whole record first";
 
@@ -48,8 +48,8 @@ TEST_F(ExchangeCommandsTest, WatchChangesPrintsOnlyWhatChanged) {
 TEST_F(ExchangeCommandsTest, WatchJsonIsOneObjectPerLine) {
   StartStandIn();
   ASSERT_TRUE(Tell("text " + RecordWith("alice")));
-  ChildProcess watcher;
-  ASSERT_TRUE(watcher.Start(kVostrelctl, {"watch", "--json", "--changes", "--count", "1"}, kNoInput));
+  platform::ChildProcess watcher;
+  ASSERT_TRUE(watcher.Start(kVostrelctl, {"watch", "--json", "--changes", "--count", "1"}, platform::kNoInput));
   std::string first;
   ASSERT_TRUE(watcher.ReadLine(first));
   EXPECT_EQ(ParseJson(first)["AuthenticationName"], "alice");
@@ -140,8 +140,8 @@ TEST_F(ExchangeCommandsTest, WaitReturnsWhenTheRecordHoldsTheValues) {
 TEST_F(ExchangeCommandsTest, WaitSeesARecordPublishedLater) {
   StartStandIn();
   ASSERT_TRUE(Tell("text " + RecordWith("alice")));
-  ChildProcess waiter;
-  ASSERT_TRUE(waiter.Start(kVostrelctl, {"wait", "AuthenticationName=bob", "--timeout", "60"}, kNoInput));
+  platform::ChildProcess waiter;
+  ASSERT_TRUE(waiter.Start(kVostrelctl, {"wait", "AuthenticationName=bob", "--timeout", "60"}, platform::kNoInput));
   ASSERT_TRUE(Tell("text " + RecordWith("bob")));
   ASSERT_TRUE(Tell("signal"));
   EXPECT_EQ(waiter.Wait(), 0);

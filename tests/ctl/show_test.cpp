@@ -41,8 +41,8 @@ TEST_F(ShowTest, EachStateHasItsStatusAndItsMessage) {
     // The older reader gives the same status, with the dialog's texts on standard output.
     const ScriptRun old = Run({}, kVostrelRead);
     EXPECT_EQ(old.status, c.status);
-    if (driver_.pid() > 0) {
-      driver_.Kill(SIGTERM);
+    if (driver_.id() > 0) {
+      driver_.RequestStop();
       EXPECT_EQ(driver_.Wait(), 0);
     }
   }
@@ -71,7 +71,7 @@ TEST_F(ShowTest, JsonHasEveryFieldTheValueSetsLabelledAndThePasswordsLengthOnly)
     EXPECT_TRUE(json.contains(field)) << field;
   }
 
-  driver_.Kill(SIGTERM);
+  driver_.RequestStop();
   driver_.Wait();
   const ScriptRun missing = Run({"show", "--json"});
   EXPECT_EQ(missing.status, 2);

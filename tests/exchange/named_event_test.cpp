@@ -37,7 +37,7 @@ TEST_F(NamedEventTest, SetAndResetReachTheEventInTheGlobalNameSpace) {
 
   // From another process.
   std::string line;
-  EXPECT_EQ(RunChild(PlatformHelper(), {"set-event", "Global\\Shared"}, &line), 0);
+  EXPECT_EQ(platform::RunChild(PlatformHelper(), {"set-event", "Global\\Shared"}, &line), 0);
   EXPECT_TRUE(IsSignaled(event));
 }
 

@@ -24,7 +24,7 @@ class NotifyThreadFailureTest : public ExchangeTest {
  protected:
   // Starts a driver that signals until the thread has posted a command for its notice.
   static void ExpectNoticesReach(RecordingPoster& poster) {
-    ChildProcess driver;
+    platform::ChildProcess driver;
     ASSERT_TRUE(StartDriver(driver));
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (poster.Commands().empty() && std::chrono::steady_clock::now() < deadline) {

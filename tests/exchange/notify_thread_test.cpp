@@ -25,7 +25,7 @@ class NotifyThreadTest : public ExchangeTest {
   // A signal from another process, as the driver gives it.
   static void SignalFromAnotherProcess() {
     std::string line;
-    EXPECT_EQ(RunChild(PlatformHelper(), {"set-event", "Global\\Tapix4GetUserData"}, &line), 0) << line;
+    EXPECT_EQ(platform::RunChild(PlatformHelper(), {"set-event", "Global\\Tapix4GetUserData"}, &line), 0) << line;
   }
   std::unique_ptr<VostrelN3NotiyThread> StartThread() {
     auto thread = std::make_unique<VostrelN3NotiyThread>(&poster_);
@@ -46,7 +46,7 @@ class NotifyThreadTest : public ExchangeTest {
 };
 
 TEST_F(NotifyThreadTest, EachSignalYieldsOneCommand) {
-  ChildProcess driver;
+  platform::ChildProcess driver;
   ASSERT_TRUE(StartDriver(driver));
   auto thread = StartThread();
   constexpr std::size_t kSignals = 5;
@@ -62,7 +62,7 @@ TEST_F(NotifyThreadTest, EachSignalYieldsOneCommand) {
 // Signals that arrive while the thread has reset the event but not yet finished posting merge into one
 // more command.
 TEST_F(NotifyThreadTest, BurstOfSignalsCoalesces) {
-  ChildProcess driver;
+  platform::ChildProcess driver;
   ASSERT_TRUE(StartDriver(driver));
   auto thread = StartThread();
   poster_.Hold(true);
@@ -77,7 +77,7 @@ TEST_F(NotifyThreadTest, BurstOfSignalsCoalesces) {
 }
 
 TEST_F(NotifyThreadTest, SignalsBeforeTheStartGiveOneCommand) {
-  ChildProcess driver;
+  platform::ChildProcess driver;
   ASSERT_TRUE(StartDriver(driver));
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(Tell(driver, "signal"));
   auto thread = StartThread();
@@ -93,7 +93,7 @@ TEST_F(NotifyThreadTest, WithoutADriverTheThreadCreatesTheEventAndHearsALaterOne
   auto thread = StartThread();
   ASSERT_TRUE(AwaitUpdateEvent());
   // The driver comes later and opens the thread's event; its signal reaches the thread.
-  ChildProcess driver;
+  platform::ChildProcess driver;
   ASSERT_TRUE(StartDriver(driver));
   ASSERT_TRUE(Tell(driver, "signal"));
   ASSERT_TRUE(poster_.AwaitCount(1));
@@ -105,7 +105,7 @@ TEST_F(NotifyThreadTest, WithoutADriverTheThreadCreatesTheEventAndHearsALaterOne
 }
 
 TEST_F(NotifyThreadTest, StopReturnsWhileSignalsKeepArriving) {
-  ChildProcess signaller;
+  platform::ChildProcess signaller;
   std::string line;
   ASSERT_TRUE(signaller.Start(ExchangeHelper(), {"signal-loop"}));
   ASSERT_TRUE(signaller.ReadLine(line));
@@ -122,7 +122,7 @@ TEST_F(NotifyThreadTest, StopReturnsWhileSignalsKeepArriving) {
 // Many lives of the thread while the driver keeps signalling: each one hears signals and ends when
 // stopped, and none leaves a descriptor, a thread or an object behind.
 TEST_F(NotifyThreadTest, ManyStartStopCyclesWhileSignalsArriveLeaveNothingBehind) {
-  ChildProcess signaller;
+  platform::ChildProcess signaller;
   std::string line;
   ASSERT_TRUE(signaller.Start(ExchangeHelper(), {"signal-loop"}));
   ASSERT_TRUE(signaller.ReadLine(line));
@@ -164,7 +164,7 @@ TEST_F(NotifyThreadTest, StopWithoutStartOrSignals) {
 }
 
 TEST_F(NotifyThreadTest, PostsToAGoneWindowAreDroppedAndTheThreadGoesOn) {
-  ChildProcess driver;
+  platform::ChildProcess driver;
   ASSERT_TRUE(StartDriver(driver));
   poster_.SetWindowExists(false);
   auto thread = StartThread();

@@ -46,7 +46,7 @@ TEST_F(PublishedDataTest, NoSegmentGivesTheMissingTextAndCreatesNothing) {
 }
 
 TEST_F(PublishedDataTest, NothingPublishedGivesTheQueryTextAfterAllTries) {
-  ChildProcess driver;
+  platform::ChildProcess driver;
   ASSERT_TRUE(StartDriver(driver));
   ESharedMemory segment;
   const auto start = std::chrono::steady_clock::now();
@@ -92,7 +92,7 @@ TEST_F(PublishedDataTest, ReportOfWhatTheDriverPublished) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ChildProcess driver;
+    platform::ChildProcess driver;
     ASSERT_TRUE(StartDriver(driver, c.segment_size));
     ASSERT_TRUE(Tell(driver, c.command));
     ESharedMemory segment;
@@ -116,14 +116,14 @@ TEST_F(PublishedDataTest, ReportOfWhatTheDriverPublished) {
 // The reader must not keep a dead driver's segment alive: after the driver is killed, neither this reader
 // nor any other finds its last record.
 TEST_F(PublishedDataTest, KilledDriversRecordIsNotShownAsCurrent) {
-  ChildProcess driver;
+  platform::ChildProcess driver;
   ASSERT_TRUE(StartDriver(driver));
   ASSERT_TRUE(Tell(driver, "text " + kSampleRecord));
   ESharedMemory segment;
   ASSERT_EQ(ReadPublishedData(segment), kSampleReport);
 
-  driver.Kill(SIGKILL);
-  ASSERT_EQ(driver.Wait(), 128 + SIGKILL);
+  driver.KillHard();
+  ASSERT_EQ(driver.Wait(), platform::kKilledExitCode);
   EXPECT_FALSE(ESharedMemory::Exists(kUserDataSegmentName, true));
   EXPECT_EQ(ReadPublishedData(segment), kSegmentMissingText);
   ESharedMemory other_reader;

@@ -60,7 +60,7 @@ TEST_F(ESharedMemoryTest, ReadAndWriteCopyAtMostTheRememberedSize) {
 
 // The driver made the segment smaller than the reader asks for: the reader must stay inside it.
 TEST_F(ESharedMemoryTest, AnExistingSmallerSegmentBoundsReadsAndWrites) {
-  ChildProcess driver;
+  platform::ChildProcess driver;
   ASSERT_TRUE(StartDriver(driver, 100));
   ASSERT_TRUE(Tell(driver, "fill 100 d"));
   ESharedMemory memory;
@@ -109,7 +109,7 @@ TEST_F(ESharedMemoryTest, NameLimitCountsTheGlobalPrefix) {
 
 TEST_F(ESharedMemoryTest, ExistsFindsTheDriversSegmentOnlyInItsNameSpace) {
   EXPECT_FALSE(ESharedMemory::Exists(kUserDataSegmentName, true));
-  ChildProcess driver;
+  platform::ChildProcess driver;
   ASSERT_TRUE(StartDriver(driver));
   EXPECT_TRUE(ESharedMemory::Exists(kUserDataSegmentName, true));
   EXPECT_FALSE(ESharedMemory::Exists(kUserDataSegmentName, false));

@@ -36,7 +36,7 @@ TEST_F(TornWriteStressTest, EveryReportIsOneOfThePublishedRecords) {
   ASSERT_TRUE(report_a.starts_with(u"VostrelLoginParams\r\nData is valid\r\n"));
   ASSERT_TRUE(report_garbage.starts_with(u"VostrelLoginParams\r\nData is invalid\r\n"));
 
-  ChildProcess writer;
+  platform::ChildProcess writer;
   std::string line;
   ASSERT_TRUE(writer.Start(ExchangeHelper(), {"stress-writer"}));
   ASSERT_TRUE(writer.ReadLine(line));

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "sim/child_process.h"
+#include "platform/child_process.h"
 #include "isolated_objects.h"
 #include "platform/event.h"
 #include "platform/shared_segment.h"
@@ -31,13 +31,13 @@ constexpr auto kGenerous = 60s;
 class EventTest : public IsolatedObjectsTest {
  protected:
   // Starts a helper holding event `name`; returns its "ready ..." line.
-  static std::string HoldEvent(ChildProcess& child, const std::string& name, const char* mode, const char* state) {
+  static std::string HoldEvent(platform::ChildProcess& child, const std::string& name, const char* mode, const char* state) {
     std::string line;
     if (!child.Start(PlatformHelper(), {"hold-event", name, mode, state}) || !child.ReadLine(line)) return "not started";
     return line;
   }
   // Asks a holder to act on its event and waits until it has.
-  static bool Tell(ChildProcess& child, const std::string& command) {
+  static bool Tell(platform::ChildProcess& child, const std::string& command) {
     std::string line;
     return child.WriteLine(command) && child.ReadLine(line) && line == "done";
   }
@@ -73,14 +73,14 @@ TEST_F(EventTest, WaitAnyIndexTable) {
   };
   for (const IndexCase& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::unique_ptr<ChildProcess>> holders;
+    std::vector<std::unique_ptr<platform::ChildProcess>> holders;
     Event events[3];
     for (int i = 0; i < 3; ++i) {
       if (c.kinds[i] == Kind::kUnnamed) {
         events[i] = Event::CreateUnnamed(c.modes[i], c.signaled[i]);
       } else {
         const std::string name = "Global\\E" + std::to_string(i);
-        holders.push_back(std::make_unique<ChildProcess>());
+        holders.push_back(std::make_unique<platform::ChildProcess>());
         ASSERT_EQ(HoldEvent(*holders.back(), name, c.modes[i] == M ? "manual" : "auto", c.signaled[i] ? "set" : "clear"),
                   "ready created");
         events[i] = Event::Open(std::u16string(name.begin(), name.end()));
@@ -126,7 +126,7 @@ TEST_F(EventTest, WaitFailsAtOnceOnBadLists) {
 // has reset the event in between (the answer to a request, reset by another listener before the
 // requester waits); nothing before the mark counts, and an event never set stays quiet.
 TEST_F(EventTest, WaitSinceAMarkCountsASetAndResetBeforeTheWait) {
-  ChildProcess holder;
+  platform::ChildProcess holder;
   ASSERT_EQ(HoldEvent(holder, "Global\\Answer", "manual", "clear"), "ready created");
   Event answer = Event::Open(u"Global\\Answer");
   Event quiet = Event::CreateUnnamed(A, false);
@@ -166,7 +166,7 @@ TEST_F(EventTest, WaitSinceAMarkCountsASetAndResetBeforeTheWait) {
 }
 
 TEST_F(EventTest, InfiniteWaitWakesOnASetFromAnotherProcess) {
-  ChildProcess holder;
+  platform::ChildProcess holder;
   ASSERT_EQ(HoldEvent(holder, "Global\\Wake", "auto", "clear"), "ready created");
   Event stop = Event::CreateUnnamed(A, false);
   Event wake = Event::Open(u"Global\\Wake");
@@ -195,7 +195,7 @@ TEST_F(EventTest, CreateOrOpenKeepsModeAndStateOfTheExistingEvent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + c.state);
-    ChildProcess holder;
+    platform::ChildProcess holder;
     ASSERT_EQ(HoldEvent(holder, "Global\\Kept", c.mode, c.state), "ready created");
     bool existed = false;
     Event event = Event::CreateOrOpen(u"Global\\Kept", c.asked_mode, c.asked_state, &existed);
@@ -216,7 +216,7 @@ TEST_F(EventTest, CreateOrOpenKeepsModeAndStateOfTheExistingEvent) {
 
 TEST_F(EventTest, SetOnAMissingEventFailsAndCreatesNothing) {
   std::string line;
-  EXPECT_EQ(RunChild(PlatformHelper(), {"set-event", "Global\\Missing"}, &line), 3);
+  EXPECT_EQ(platform::RunChild(PlatformHelper(), {"set-event", "Global\\Missing"}, &line), 3);
   EXPECT_EQ(line, "missing");
   platform::Error error = platform::Error::kNone;
   EXPECT_FALSE(Event::Open(u"Global\\Missing", &error).IsValid());
@@ -224,16 +224,16 @@ TEST_F(EventTest, SetOnAMissingEventFailsAndCreatesNothing) {
   EXPECT_EQ(ObjectFiles(), std::vector<std::string>());
 
   Event event = Event::CreateOrOpen(u"Global\\Present", M, false);
-  EXPECT_EQ(RunChild(PlatformHelper(), {"set-event", "Global\\Present"}, &line), 0);
+  EXPECT_EQ(platform::RunChild(PlatformHelper(), {"set-event", "Global\\Present"}, &line), 0);
   EXPECT_EQ(line, "set");
   EXPECT_EQ(WaitAny({&event}, 0ms).status, WaitStatus::kSignaled);
 }
 
 TEST_F(EventTest, KilledHolderLeavesNoStaleEvent) {
-  ChildProcess holder;
+  platform::ChildProcess holder;
   ASSERT_EQ(HoldEvent(holder, "Global\\Dies", "manual", "set"), "ready created");
-  holder.Kill(SIGKILL);
-  ASSERT_EQ(holder.Wait(), 128 + SIGKILL);
+  holder.KillHard();
+  ASSERT_EQ(holder.Wait(), platform::kKilledExitCode);
   platform::Error error = platform::Error::kNone;
   EXPECT_FALSE(Event::Open(u"Global\\Dies", &error).IsValid());
   EXPECT_EQ(error, platform::Error::kNotFound);
@@ -253,7 +253,7 @@ class ReleaseCountTest : public EventTest {
     counter_ = platform::SharedSegment::CreateOrOpen(u"Global\\Counter", sizeof(std::uint32_t));
     ASSERT_TRUE(event_.IsValid() && done_.IsValid() && counter_.IsValid());
     for (auto& waiter : waiters_) {
-      waiter = std::make_unique<ChildProcess>();
+      waiter = std::make_unique<platform::ChildProcess>();
       std::vector<std::string> args = {"count-releases", "Global\\Go", "Global\\Done", "Global\\Counter"};
       if (once) args.push_back("once");
       ASSERT_TRUE(waiter->Start(PlatformHelper(), args));
@@ -285,7 +285,7 @@ class ReleaseCountTest : public EventTest {
   Event event_;
   Event done_;
   platform::SharedSegment counter_;
-  std::unique_ptr<ChildProcess> waiters_[3];
+  std::unique_ptr<platform::ChildProcess> waiters_[3];
 };
 
 TEST_F(ReleaseCountTest, AutomaticResetReleasesExactlyOneWaiterPerSet) {

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "sim/child_process.h"
+#include "platform/child_process.h"
 #include "isolated_objects.h"
 #include "platform/event.h"
 #include "platform/object_name.h"
@@ -78,7 +78,7 @@ TEST_F(ObjectFileTest, FilesAreOwnerOnlyAndDescriptorsCloseOnExec) {
   }
   // A program started now inherits none of them.
   std::string count;
-  ASSERT_EQ(RunChild(PlatformHelper(), {"list-fds"}, &count), 0);
+  ASSERT_EQ(platform::RunChild(PlatformHelper(), {"list-fds"}, &count), 0);
   EXPECT_EQ(count, "0");
 }
 

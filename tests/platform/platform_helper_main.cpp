@@ -11,6 +11,9 @@
 //                                       adds one to the first 32-bit word of segment COUNTER; with "once",
 //                                       only the first does and then the helper waits for DONE alone
 //   list-fds                            the number of open descriptors of object files
+//   write TEXT                          TEXT on standard output as it is, no line end added
+//   await-stop                          "ready"; on a stop request "stopped" and exit 0
+//   spin MS                             uses MS milliseconds of processor time, then exits 0
 //
 // Holders keep their objects until their input ends, then close them and exit 0.
 #include <dirent.h>
@@ -21,11 +24,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <string>
 
 #include "platform/event.h"
 #include "platform/shared_segment.h"
+#include "platform/stop_request.h"
 #include "platform/wait.h"
 
 namespace {
@@ -128,6 +133,24 @@ int ListFds() {
   return 0;
 }
 
+int AwaitStop() {
+  platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
+  const platform::StopRequest stop_request([&stop] { stop.Set(); });
+  if (!stop.IsValid() || !stop_request.IsValid()) return 1;
+  Say("ready");
+  if (platform::WaitAny({&stop}).status != platform::WaitStatus::kSignaled) return 1;
+  Say("stopped");
+  return 0;
+}
+
+int Spin(int argc, char** argv) {
+  if (argc < 3) return 64;
+  const std::clock_t until = std::clock() + static_cast<std::clock_t>(std::stol(argv[2]) * CLOCKS_PER_SEC / 1000);
+  volatile std::uint64_t sum = 0;
+  while (std::clock() < until) sum = sum + 1;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,5 +161,8 @@ int main(int argc, char** argv) {
   if (command == "set-event") return SetEvent(argc, argv);
   if (command == "count-releases") return CountReleases(argc, argv);
   if (command == "list-fds") return ListFds();
+  if (command == "write" && argc > 2) return std::fputs(argv[2], stdout) < 0 ? 1 : 0;
+  if (command == "await-stop") return AwaitStop();
+  if (command == "spin") return Spin(argc, argv);
   return 64;
 }

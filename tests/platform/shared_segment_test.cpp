@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "sim/child_process.h"
+#include "platform/child_process.h"
 #include "isolated_objects.h"
 
 namespace {
@@ -18,7 +18,7 @@ using platform::SharedSegment;
 class SharedSegmentTest : public IsolatedObjectsTest {
  protected:
   // Starts a helper that holds segment `name`; returns its "ready ..." line.
-  std::string Hold(ChildProcess& child, const std::string& name, std::size_t size, const std::string& text = "") {
+  std::string Hold(platform::ChildProcess& child, const std::string& name, std::size_t size, const std::string& text = "") {
     std::vector<std::string> args = {"hold-segment", name, std::to_string(size)};
     if (!text.empty()) args.push_back(text);
     std::string line;
@@ -38,7 +38,7 @@ TEST_F(SharedSegmentTest, NewSegmentIsZeroFilledAndTakesTheAskedSize) {
 }
 
 TEST_F(SharedSegmentTest, ExistingSegmentKeepsItsContentsAndItsOwnSize) {
-  ChildProcess holder;
+  platform::ChildProcess holder;
   ASSERT_EQ(Hold(holder, "Global\\Seg", 100, "<hello/>"), "ready created 100");
 
   bool existed = false;
@@ -50,7 +50,7 @@ TEST_F(SharedSegmentTest, ExistingSegmentKeepsItsContentsAndItsOwnSize) {
 
   // Writes travel both ways.
   std::memcpy(segment.data(), "<howdy/>", 8);
-  ChildProcess second;
+  platform::ChildProcess second;
   ASSERT_EQ(Hold(second, "Global\\Seg", 10), "ready existed 100");
 }
 
@@ -62,7 +62,7 @@ TEST_F(SharedSegmentTest, ZeroSizeFails) {
 
 TEST_F(SharedSegmentTest, ExistsWhileHeldAndProbeKeepsNothingOpen) {
   EXPECT_FALSE(SharedSegment::Exists(u"Global\\Seg"));
-  ChildProcess holder;
+  platform::ChildProcess holder;
   ASSERT_EQ(Hold(holder, "Global\\Seg", 64), "ready created 64");
   EXPECT_TRUE(SharedSegment::Exists(u"Global\\Seg"));
   EXPECT_TRUE(SharedSegment::Exists(u"Global\\Seg"));
@@ -98,10 +98,10 @@ TEST_F(SharedSegmentTest, LastCloserTakesTheSegmentAway) {
 }
 
 TEST_F(SharedSegmentTest, KilledHolderLeavesNoStaleSegment) {
-  ChildProcess holder;
+  platform::ChildProcess holder;
   ASSERT_EQ(Hold(holder, "Global\\Seg", 4000, "<stale/>"), "ready created 4000");
-  holder.Kill(SIGKILL);
-  ASSERT_EQ(holder.Wait(), 128 + SIGKILL);
+  holder.KillHard();
+  ASSERT_EQ(holder.Wait(), platform::kKilledExitCode);
 
   EXPECT_FALSE(SharedSegment::Exists(u"Global\\Seg"));
   bool existed = true;
@@ -116,8 +116,8 @@ TEST_F(SharedSegmentTest, KilledHolderLeavesNoStaleSegment) {
 TEST_F(SharedSegmentTest, RacingHoldersAlwaysAgreeOnOneLiveSegment) {
   constexpr int kRounds = 40;
   for (int round = 0; round < kRounds; ++round) {
-    ChildProcess a;
-    ChildProcess b;
+    platform::ChildProcess a;
+    platform::ChildProcess b;
     ASSERT_TRUE(a.Start(PlatformHelper(), {"hold-segment", "Global\\Race", "64", "<a/>"}));
     ASSERT_TRUE(b.Start(PlatformHelper(), {"hold-segment", "Global\\Race", "64"}));
     SharedSegment own = SharedSegment::CreateOrOpen(u"Global\\Race", 64);
@@ -131,7 +131,7 @@ TEST_F(SharedSegmentTest, RacingHoldersAlwaysAgreeOnOneLiveSegment) {
     // All three share one segment: the first holder's text is visible to us.
     EXPECT_EQ(std::string(static_cast<const char*>(own.data()), 4), "<a/>");
     if (round % 2 == 0) {
-      a.Kill(SIGKILL);
+      a.KillHard();
     } else {
       a.CloseInput();
     }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/child_process.h"
+#include "platform/child_process.h"
 
 // Output of a program run to its end.
 struct ProgramRun {
@@ -13,23 +13,22 @@ struct ProgramRun {
 };
 
 // Standard error with standard output, for the tests of messages.
-inline constexpr ChildStreams kErrorsToOutput{.pipe_input = false, .error_to_output = true};
+inline constexpr platform::ChildStreams kErrorsToOutput{.pipe_input = false, .error_to_output = true};
 
-// Runs `program` with `args` and an empty input to its end, collecting its standard output.
+// Runs `program` with `args` and an empty input to its end, collecting its standard output byte for byte.
 inline ProgramRun RunToEnd(const std::string& program, const std::vector<std::string>& args,
-                           ChildStreams streams = {}) {
-  ChildProcess child;
+                           platform::ChildStreams streams = {}) {
+  platform::ChildProcess child;
   ProgramRun run;
   if (!child.Start(program, args, streams)) return run;
   if (streams.pipe_input) child.CloseInput();
-  std::string line;
-  while (child.ReadLine(line)) run.output += line + "\n";
+  child.ReadToEnd(run.output);
   run.status = child.Wait();
   return run;
 }
 
 // Reads the child's lines until one contains `part`.
-inline bool WaitForLine(ChildProcess& child, const std::string& part) {
+inline bool WaitForLine(platform::ChildProcess& child, const std::string& part) {
   std::string line;
   while (child.ReadLine(line)) {
     if (line.find(part) != std::string::npos) return true;

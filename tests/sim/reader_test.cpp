@@ -28,18 +28,18 @@ class ReaderTest : public IsolatedObjectsTest {
   void Publish(const std::string& document) {
     const std::string path = testing::TempDir() + prefix_ + ".xml";
     std::ofstream(path, std::ios::binary) << document;
-    ASSERT_TRUE(driver_.Start(kDriver, {"--record", path}, kNoInput));
+    ASSERT_TRUE(driver_.Start(kDriver, {"--record", path}, platform::kNoInput));
     ASSERT_TRUE(WaitForLine(driver_, "published record"));
   }
   void TearDown() override {
-    if (driver_.pid() > 0) {
-      driver_.Kill(SIGTERM);
+    if (driver_.id() > 0) {
+      driver_.RequestStop();
       EXPECT_EQ(driver_.Wait(), 0);
     }
     IsolatedObjectsTest::TearDown();
   }
 
-  ChildProcess driver_;
+  platform::ChildProcess driver_;
 };
 
 TEST_F(ReaderTest, DocumentShowsThePasswordOnlyWhenAskedTo) {
@@ -74,15 +74,15 @@ TEST_F(ReaderTest, HugeTimeoutKeepsWatching) {
   Publish(kRecord);
   for (const char* timeout : {"9223372036", "18446744073709551615", "99999999999999999999999"}) {
     SCOPED_TRACE(timeout);
-    ChildProcess watcher;
-    ASSERT_TRUE(watcher.Start(kRead, {"--watch", "--timeout", timeout}, kNoInput));
+    platform::ChildProcess watcher;
+    ASSERT_TRUE(watcher.Start(kRead, {"--watch", "--timeout", timeout}, platform::kNoInput));
     ASSERT_TRUE(WaitForLine(watcher, "LumacordMode: "));  // the report's last line
     // Its first update may still be the driver's publication; then it falls silent.
     std::string line;
     while (watcher.ReadLine(line, std::chrono::milliseconds(300))) {
     }
-    watcher.Kill(SIGKILL);
-    EXPECT_EQ(watcher.Wait(), 128 + SIGKILL) << "it had ended by itself";
+    watcher.KillHard();
+    EXPECT_EQ(watcher.Wait(), platform::kKilledExitCode) << "it had ended by itself";
   }
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/child_process.h"
+#include "platform/child_process.h"
 #include "textutil/utf_convert.h"
 #include "exchange/full_object_name.h"
 #include "exchange/named_event.h"
@@ -41,9 +41,9 @@ std::vector<std::string> Limited(const std::vector<std::string>& limits, const s
 }
 
 // Starts a command (program first) with its standard error on the output pipe.
-bool StartCommand(ChildProcess& child, const std::vector<std::string>& command) {
+bool StartCommand(platform::ChildProcess& child, const std::vector<std::string>& command) {
   return child.Start(command.front(), {command.begin() + 1, command.end()},
-                     ChildStreams{.pipe_input = false, .error_to_output = true});
+                     platform::ChildStreams{.pipe_input = false, .error_to_output = true});
 }
 
 class SimulatorsTest : public IsolatedObjectsTest {
@@ -61,11 +61,11 @@ class SimulatorsTest : public IsolatedObjectsTest {
   }
 
   void StopDriver() {
-    driver_.Kill(SIGTERM);
+    driver_.RequestStop();
     EXPECT_EQ(driver_.Wait(), 0) << "the driver ends cleanly on SIGTERM";
   }
 
-  ChildProcess driver_;
+  platform::ChildProcess driver_;
 };
 
 const std::string kSampleRecord =
@@ -126,7 +126,7 @@ TEST_F(SimulatorsTest, DriverBuildsRecordFromFieldFlags) {
 
 TEST_F(SimulatorsTest, DriverRepublishesOnRequestAndReportsAuthFailed) {
   StartDriver({});
-  ChildProcess watcher;
+  platform::ChildProcess watcher;
   ASSERT_TRUE(watcher.Start(kRead, {"--watch", "--timeout", "120"}));
   ASSERT_TRUE(WaitForLine(watcher, "LumacordMode:")) << "the first report";
 
@@ -139,7 +139,7 @@ TEST_F(SimulatorsTest, DriverRepublishesOnRequestAndReportsAuthFailed) {
   ASSERT_TRUE(SetNamedEvent(kAuthFailedEventName));
   EXPECT_TRUE(WaitForLine(driver_, "notice: Tapix4AuthFailed"));
 
-  watcher.Kill(SIGINT);
+  kill(watcher.id(), SIGINT);
   EXPECT_EQ(watcher.Wait(), 0) << "an interrupted watch ends with the status of its last read";
   StopDriver();
 }
@@ -179,7 +179,7 @@ TEST_F(SimulatorsTest, DriverPublishesOnlySmallRegularRecordFiles) {
   };
   for (const auto& c : cases) {
     // A driver that reads without bound runs into the limit instead of taking the machine's memory.
-    ChildProcess driver;
+    platform::ChildProcess driver;
     ASSERT_TRUE(StartCommand(driver, Limited({"-v 1048576"}, kDriver, {"--record", c.path}))) << c.name;
     std::string output;
     std::string line;
@@ -188,7 +188,12 @@ TEST_F(SimulatorsTest, DriverPublishesOnlySmallRegularRecordFiles) {
       output += line + "\n";
       published = line.find("published record (3999 bytes)") != std::string::npos;
     }
-    driver.Kill(c.refusal == nullptr ? SIGTERM : SIGKILL);  // a driver that hangs is ended here
+    // A driver that hangs is ended here.
+    if (c.refusal == nullptr) {
+      driver.RequestStop();
+    } else {
+      driver.KillHard();
+    }
     const int status = driver.Wait();
     if (c.refusal == nullptr) {
       EXPECT_TRUE(published) << c.name << ":\n" << output;
@@ -205,7 +210,7 @@ TEST_F(SimulatorsTest, DriverPublishesOnlySmallRegularRecordFiles) {
 
 // Output and exit code of a command run to its end, standard error included.
 ProgramRun RunCommand(const std::vector<std::string>& command) {
-  ChildProcess child;
+  platform::ChildProcess child;
   ProgramRun run;
   if (!StartCommand(child, command)) return run;
   std::string line;
@@ -235,9 +240,9 @@ TEST_F(SimulatorsTest, SimulatorsThatCannotStartTheirSignalThreadSaySoAndEnd) {
 
 TEST_F(SimulatorsTest, OfTwoDriversStartedTogetherExactlyOneRuns) {
   for (int pair = 0; pair < 20; ++pair) {
-    ChildProcess drivers[2];
-    for (ChildProcess& driver : drivers) {
-      ASSERT_TRUE(driver.Start(kDriver, {}, ChildStreams{.pipe_input = false, .error_to_output = true}));
+    platform::ChildProcess drivers[2];
+    for (platform::ChildProcess& driver : drivers) {
+      ASSERT_TRUE(driver.Start(kDriver, {}, platform::ChildStreams{.pipe_input = false, .error_to_output = true}));
     }
     // Both have decided before either ends: a driver that is gone leaves the field to the next one.
     int running = 0;
@@ -253,7 +258,7 @@ TEST_F(SimulatorsTest, OfTwoDriversStartedTogetherExactlyOneRuns) {
     for (int i = 0; i < 2; ++i) {
       if (published[i]) {
         ++running;
-        drivers[i].Kill(SIGTERM);
+        drivers[i].RequestStop();
         EXPECT_EQ(drivers[i].Wait(), 0);
       } else {
         EXPECT_EQ(drivers[i].Wait(), 1) << outputs[i];
@@ -321,7 +326,7 @@ TEST_F(SimulatorsTest, UsageErrorsNameTheProblem) {
 }
 
 TEST_F(SimulatorsTest, CompanionEndsOnTheShutdownEvent) {
-  ChildProcess companion;
+  platform::ChildProcess companion;
   ASSERT_TRUE(companion.Start(kCompanion, {}));
   ASSERT_TRUE(WaitForLine(companion, "waiting for TapixShutDownNotifyForInstallUninstall"));
   ASSERT_TRUE(SetNamedEvent(kShutdownEventName));

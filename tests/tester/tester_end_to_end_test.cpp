@@ -1,7 +1,6 @@
 // The tester against the simulated driver and companion, each test under an object-name prefix of its own:
 // the report shown, a requested update, and starting and ending the companion from the dialog.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <ctime>
@@ -13,7 +12,7 @@
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
 #include "dialog/ui_driver.h"
-#include "sim/child_process.h"
+#include "platform/child_process.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
@@ -92,7 +91,7 @@ class TesterEndToEndTest : public IsolatedObjectsTest {
       RequestCompanionShutdown();
       EXPECT_TRUE(RunEventsUntil([] { return !IsProcessRunningInConsoleSession(kCompanionExeName); }));
     }
-    driver_.Kill(SIGTERM);
+    driver_.RequestStop();
     EXPECT_EQ(driver_.Wait(), 0);
     IsolatedObjectsTest::TearDown();
   }
@@ -103,7 +102,7 @@ class TesterEndToEndTest : public IsolatedObjectsTest {
     return *dialog_;
   }
 
-  ChildProcess driver_;
+  platform::ChildProcess driver_;
   ObservedCompanion companion_;
   std::unique_ptr<ObservedDialog> dialog_;
 };
@@ -145,8 +144,8 @@ TEST_F(TesterEndToEndTest, ScriptedRequestsReachTheTesterToo) {
     SCOPED_TRACE(request);
     dialog.SetDlgItemText(IDC_UPDATE_TIME, u"");
     dialog.SetDlgItemText(IDC_USER_INFO, u"stale");
-    ChildProcess script;
-    ASSERT_TRUE(script.Start(BinFile("vostrelctl"), {"request", "--timeout", "60"}, kNoInput));
+    platform::ChildProcess script;
+    ASSERT_TRUE(script.Start(BinFile("vostrelctl"), {"request", "--timeout", "60"}, platform::kNoInput));
     EXPECT_TRUE(RunEventsUntil([&] { return !dialog.GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
     EXPECT_EQ(dialog.GetDlgItemText(IDC_USER_INFO), ReadReportNow());
     std::string line;

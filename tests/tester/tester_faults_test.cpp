@@ -13,7 +13,7 @@
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
 #include "dialog/ui_driver.h"
-#include "sim/child_process.h"
+#include "platform/child_process.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
@@ -50,7 +50,7 @@ class TesterFaultTest : public IsolatedObjectsTest {
     IsolatedObjectsTest::TearDown();
   }
 
-  static bool StartDriver(ChildProcess& driver) {
+  static bool StartDriver(platform::ChildProcess& driver) {
     if (!driver.Start(BinFile("vostrel-driver-sim"), {})) return false;
     std::string line;
     while (line.find("published record") == std::string::npos) {
@@ -68,14 +68,14 @@ class TesterFaultTest : public IsolatedObjectsTest {
 };
 
 TEST_F(TesterFaultTest, AKilledDriverLeavesNoSegmentAndANewDriversRecordIsShownAgain) {
-  ChildProcess driver;
+  platform::ChildProcess driver;
   ASSERT_TRUE(StartDriver(driver));
   TickRecordingDialog& dialog = MakeDialog();
   const std::u16string report = ReadReportNow();
   ASSERT_EQ(dialog.GetDlgItemText(IDC_USER_INFO), report);
 
-  driver.Kill(SIGKILL);
-  ASSERT_EQ(driver.Wait(), 128 + SIGKILL);
+  driver.KillHard();
+  ASSERT_EQ(driver.Wait(), platform::kKilledExitCode);
   EXPECT_EQ(ReadReportNow(), kSegmentMissingText);
 
   // The dialog still holds the notice event: a notice makes it read, and it says that the segment is gone.
@@ -86,33 +86,33 @@ TEST_F(TesterFaultTest, AKilledDriverLeavesNoSegmentAndANewDriversRecordIsShownA
   ASSERT_TRUE(RunEventsUntil([&] { return dialog.buttons.size() >= ticks; }));
 
   // A new driver publishes and signals; the dialog reads and shows the record.
-  ChildProcess second;
+  platform::ChildProcess second;
   ASSERT_TRUE(StartDriver(second));
   ASSERT_TRUE(RunEventsUntil([&] { return dialog.GetDlgItemText(IDC_USER_INFO) != kSegmentMissingText; }));
   EXPECT_EQ(dialog.GetDlgItemText(IDC_USER_INFO), ReadReportNow());
   EXPECT_EQ(dialog.GetDlgItemText(IDC_USER_INFO), report);
 
   dialog_.reset();
-  second.Kill(SIGTERM);
+  second.RequestStop();
   EXPECT_EQ(second.Wait(), 0);
 }
 
 TEST_F(TesterFaultTest, AKilledCompanionFlipsTheButtonAtTheFirstTickAfterItsDeath) {
-  ChildProcess companion;
+  platform::ChildProcess companion;
   ASSERT_TRUE(companion.Start(BinFile("vostreln3.exe"), {}));
   TickRecordingDialog& dialog = MakeDialog();
   ASSERT_TRUE(RunEventsUntil([&] { return dialog.GetDlgItemText(IDC_START_TERMINATE) == kTerminate; }));
 
-  companion.Kill(SIGKILL);
+  companion.KillHard();
   // Until it has ended; not reaped, so that it lingers as a zombie: that must not count as running.
   siginfo_t info{};
-  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(companion.pid()), &info, WEXITED | WNOWAIT), 0);
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(companion.id()), &info, WEXITED | WNOWAIT), 0);
   const std::size_t ticks_before = dialog.buttons.size();
   ASSERT_TRUE(RunEventsUntil([&] { return dialog.buttons.size() > ticks_before; }));
   EXPECT_EQ(dialog.buttons[ticks_before], kStart);
   EXPECT_TRUE(dialog.IsDlgItemEnabled(IDC_START_TERMINATE));
   EXPECT_FALSE(dialog.IsDlgItemEnabled(IDC_TRIGGER_UPDATE));
-  EXPECT_EQ(companion.Wait(), 128 + SIGKILL);
+  EXPECT_EQ(companion.Wait(), platform::kKilledExitCode);
 }
 
 }  // namespace

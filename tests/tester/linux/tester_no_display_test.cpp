@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "sim/child_process.h"
+#include "platform/child_process.h"
 #include "tests/support/helper_program.h"
 
 namespace {
@@ -55,12 +55,13 @@ TEST(TesterWithoutDisplay, EndsWithOneLineAndExitCodeOne) {
     const ScopedVariable platform("QT_QPA_PLATFORM", c.platform);
     const ScopedVariable display("DISPLAY", c.display);
     const ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
-    ChildProcess tester;
-    ASSERT_TRUE(tester.Start(HelperProgram(VOSTREL_TESTER), {}, ChildStreams{.pipe_input = false, .error_to_output = true}));
+    platform::ChildProcess tester;
+    ASSERT_TRUE(tester.Start(HelperProgram(VOSTREL_TESTER), {},
+                             platform::ChildStreams{.pipe_input = false, .error_to_output = true}));
     std::string output;
     std::string line;
     while (tester.ReadLine(line)) output += line + "\n";
-    tester.Kill(SIGKILL);  // one that waits for something is ended here, and fails below
+    tester.KillHard();  // one that waits for something is ended here, and fails below
     EXPECT_EQ(tester.Wait(), 1) << c.name << ":\n" << output;
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << c.name << ":\n" << output;
     EXPECT_TRUE(output.starts_with("vostrelntester: no display found (DISPLAY=")) << c.name << ":\n" << output;
