@@ -18,6 +18,37 @@ namespace platform {
 
 using win32::UniqueHandle;
 
+namespace {
+
+std::int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A pipe whose read end (ours) is overlapped; the write end is the child's.
+bool CreateOutputPipe(UniqueHandle& read_end, UniqueHandle& write_end) {
+  static std::atomic<unsigned> counter{0};
+  const std::wstring name = L"\\\\.\\pipe\\vostrel-child-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                            std::to_wstring(counter.fetch_add(1));
+  read_end.Reset(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                  PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
+  if (!read_end.IsValid()) return false;
+  write_end.Reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return write_end.IsValid();
+}
+
+std::chrono::microseconds FromFileTime(const FILETIME& time) {
+  const auto ticks = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return std::chrono::microseconds(static_cast<std::int64_t>(ticks / 10));
+}
+
+DWORD Milliseconds(std::chrono::milliseconds timeout) {
+  if (timeout.count() <= 0) return 0;
+  return static_cast<DWORD>(std::min<std::chrono::milliseconds::rep>(timeout.count(), INFINITE - 1));
+}
+
+}  // namespace
+
 struct ChildProcess::Native {
   Native() = default;
   Native(const Native&) = delete;
@@ -40,53 +71,37 @@ struct ChildProcess::Native {
   OVERLAPPED overlapped{};
   bool read_pending = false;
   char chunk[4096];
-};
 
-namespace {
-
-std::int64_t SteadyNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-// A pipe whose read end (ours) is overlapped; the write end is the child's.
-bool CreateOutputPipe(UniqueHandle& read_end, UniqueHandle& write_end) {
-  static std::atomic<unsigned> counter{0};
-  const std::wstring name = L"\\\\.\\pipe\\vostrel-child-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                            std::to_wstring(counter.fetch_add(1));
-  read_end.Reset(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                  PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
-  if (!read_end.IsValid()) return false;
-  write_end.Reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return write_end.IsValid();
-}
-
-UniqueHandle OpenNull(DWORD access) {
-  return UniqueHandle(CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-}
-
-// A private copy of our standard error for the child, whatever its own inheritance flag is.
-UniqueHandle OwnStandardError() {
-  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  if (error == nullptr || error == INVALID_HANDLE_VALUE) return {};
-  HANDLE copy = nullptr;
-  if (!DuplicateHandle(GetCurrentProcess(), error, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
-    return {};
+  // Appends the next piece of the child's output to `buffer`. False after `deadline` (the read stays
+  // pending for the next call) or at the end of the output, when the output handle is let go.
+  bool ReadMore(std::string& buffer, std::int64_t deadline) {
+    if (!output.IsValid()) return false;
+    if (!read_pending) {
+      ResetEvent(read_done.get());
+      if (!ReadFile(output.get(), chunk, sizeof chunk, nullptr, &overlapped) &&
+          GetLastError() != ERROR_IO_PENDING) {
+        // The child and every holder of its output have closed it (broken pipe), or the pipe failed.
+        output.Reset();
+        return false;
+      }
+      read_pending = true;
+    }
+    const std::int64_t left_ms = (deadline - SteadyNs()) / 1000000;
+    if (left_ms <= 0) return false;
+    if (WaitForSingleObject(read_done.get(), Milliseconds(std::chrono::milliseconds(left_ms))) != WAIT_OBJECT_0) {
+      return false;
+    }
+    DWORD count = 0;
+    const BOOL read = GetOverlappedResult(output.get(), &overlapped, &count, FALSE);
+    read_pending = false;
+    if (!read) {
+      output.Reset();
+      return false;
+    }
+    buffer.append(chunk, count);
+    return true;
   }
-  return UniqueHandle(copy);
-}
-
-std::chrono::microseconds FromFileTime(const FILETIME& time) {
-  const auto ticks = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-  return std::chrono::microseconds(static_cast<std::int64_t>(ticks / 10));
-}
-
-DWORD Milliseconds(std::chrono::milliseconds timeout) {
-  if (timeout.count() <= 0) return 0;
-  return static_cast<DWORD>(std::min<std::chrono::milliseconds::rep>(timeout.count(), INFINITE - 1));
-}
-
-}  // namespace
+};
 
 ChildProcess::ChildProcess() : native_(std::make_unique<Native>()) {}
 
@@ -117,16 +132,16 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     child_input.Reset(read_end);
     native_->input.Reset(write_end);
   } else {
-    child_input = OpenNull(GENERIC_READ);
+    child_input = win32::OpenNull(GENERIC_READ);
   }
   if (!CreateOutputPipe(native_->output, child_output)) return false;
   native_->read_done.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!child_input.IsValid() || !native_->read_done.IsValid()) return false;
   native_->overlapped.hEvent = native_->read_done.get();
   if (streams.quiet) {
-    child_error = OpenNull(GENERIC_WRITE);
+    child_error = win32::OpenNull(GENERIC_WRITE);
   } else if (!streams.error_to_output) {
-    child_error = OwnStandardError();
+    child_error = win32::OwnStandardHandle(STD_ERROR_HANDLE);
   }
   const HANDLE error = streams.error_to_output ? child_output.get() : child_error.get();
 
@@ -147,7 +162,6 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
 }
 
 bool ChildProcess::ReadLine(std::string& line, std::chrono::milliseconds timeout) {
-  Native& native = *native_;
   const std::int64_t deadline = SteadyNs() + static_cast<std::int64_t>(timeout.count()) * 1000000;
   for (;;) {
     const std::size_t end = buffered_.find('\n');
@@ -158,31 +172,17 @@ bool ChildProcess::ReadLine(std::string& line, std::chrono::milliseconds timeout
       buffered_.erase(0, end + 1);
       return true;
     }
-    if (!native.output.IsValid()) return false;
-    if (!native.read_pending) {
-      ResetEvent(native.read_done.get());
-      if (!ReadFile(native.output.get(), native.chunk, sizeof native.chunk, nullptr, &native.overlapped) &&
-          GetLastError() != ERROR_IO_PENDING) {
-        // The child and every holder of its output have closed it (broken pipe), or the pipe failed.
-        native.output.Reset();
-        return false;
-      }
-      native.read_pending = true;
-    }
-    const std::int64_t left_ms = (deadline - SteadyNs()) / 1000000;
-    if (left_ms <= 0) return false;
-    if (WaitForSingleObject(native.read_done.get(), Milliseconds(std::chrono::milliseconds(left_ms))) != WAIT_OBJECT_0) {
-      return false;
-    }
-    DWORD count = 0;
-    const BOOL read = GetOverlappedResult(native.output.get(), &native.overlapped, &count, FALSE);
-    native.read_pending = false;
-    if (!read) {
-      native.output.Reset();
-      return false;
-    }
-    buffered_.append(native.chunk, count);
+    if (!native_->ReadMore(buffered_, deadline)) return false;
   }
+}
+
+bool ChildProcess::ReadToEnd(std::string& text, std::chrono::milliseconds timeout) {
+  const std::int64_t deadline = SteadyNs() + static_cast<std::int64_t>(timeout.count()) * 1000000;
+  while (native_->ReadMore(buffered_, deadline)) {
+  }
+  text = std::move(buffered_);
+  buffered_.clear();
+  return !native_->output.IsValid();
 }
 
 bool ChildProcess::ReadUntil(const std::string& prefix, std::string& line, std::chrono::milliseconds timeout) {
