@@ -1,10 +1,9 @@
-// The tester when its counterparts die by SIGKILL: a killed driver leaves no segment behind, the dialog
+// The tester when its counterparts are killed: a killed driver leaves no segment behind, the dialog
 // says so and shows the record again once a new driver publishes; a killed companion flips the
 // Start/Terminate button at the first tick after its death, also while nobody has reaped it yet.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,9 +103,9 @@ TEST_F(TesterFaultTest, AKilledCompanionFlipsTheButtonAtTheFirstTickAfterItsDeat
   ASSERT_TRUE(RunEventsUntil([&] { return dialog.GetDlgItemText(IDC_START_TERMINATE) == kTerminate; }));
 
   companion.KillHard();
-  // Until it has ended; not reaped, so that it lingers as a zombie: that must not count as running.
-  siginfo_t info{};
-  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(companion.id()), &info, WEXITED | WNOWAIT), 0);
+  // Until it has ended, its exit not yet collected (on Linux it lingers as a zombie): that must not count as
+  // running.
+  ASSERT_TRUE(companion.WaitForEnd(std::chrono::seconds(60)));
   const std::size_t ticks_before = dialog.buttons.size();
   ASSERT_TRUE(RunEventsUntil([&] { return dialog.buttons.size() > ticks_before; }));
   EXPECT_EQ(dialog.buttons[ticks_before], kStart);

@@ -38,10 +38,10 @@ TEST(NativeObjectNameTest, PrefixFollowsTheNameSpaceAndCannotBeConfusedWithAnoth
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prefix != nullptr ? c.prefix : "(unset)");
-    ASSERT_TRUE(platform::SetEnvironmentVariable(platform::kObjectPrefixVariable, c.prefix));
+    ASSERT_TRUE(platform::SetEnvironmentValue(platform::kObjectPrefixVariable, c.prefix));
     EXPECT_EQ(platform::win32::NativeObjectName(c.name), c.native);
   }
-  platform::SetEnvironmentVariable(platform::kObjectPrefixVariable, nullptr);
+  platform::SetEnvironmentValue(platform::kObjectPrefixVariable, nullptr);
   Error error = Error::kNone;
   EXPECT_EQ(platform::win32::NativeObjectName(u"Global\\a\\b", &error), L"");
   EXPECT_EQ(error, Error::kInvalidName);

@@ -8,8 +8,6 @@
 #include <string>
 
 #include "platform/object_name.h"
-// windows.h, included before this header, names its own call so.
-#undef SetEnvironmentVariable
 #include "platform/system_info.h"
 
 class ObjectPrefixTest : public ::testing::Test {
@@ -21,9 +19,9 @@ class ObjectPrefixTest : public ::testing::Test {
       if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
     }
     prefix_ = "vw" + std::to_string(platform::CurrentProcessId()) + "-" + name;
-    ASSERT_TRUE(platform::SetEnvironmentVariable(platform::kObjectPrefixVariable, prefix_.c_str()));
+    ASSERT_TRUE(platform::SetEnvironmentValue(platform::kObjectPrefixVariable, prefix_.c_str()));
   }
-  void TearDown() override { platform::SetEnvironmentVariable(platform::kObjectPrefixVariable, nullptr); }
+  void TearDown() override { platform::SetEnvironmentValue(platform::kObjectPrefixVariable, nullptr); }
 
   std::string prefix_;
 };
