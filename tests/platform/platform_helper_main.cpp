@@ -10,15 +10,11 @@
 //                                       "ready"; then wait for DONE (index 0) or EVENT (index 1); each EVENT
 //                                       adds one to the first 32-bit word of segment COUNTER; with "once",
 //                                       only the first does and then the helper waits for DONE alone
-//   list-fds                            the number of open descriptors of object files
 //   write TEXT                          TEXT on standard output as it is, no line end added
 //   await-stop                          "ready"; on a stop request "stopped" and exit 0
 //   spin MS                             uses MS milliseconds of processor time, then exits 0
 //
 // Holders keep their objects until their input ends, then close them and exit 0.
-#include <dirent.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -117,22 +113,6 @@ int CountReleases(int argc, char** argv) {
   }
 }
 
-int ListFds() {
-  int count = 0;
-  DIR* dir = opendir("/proc/self/fd");
-  if (dir == nullptr) return 1;
-  while (const dirent* entry = readdir(dir)) {
-    char target[4096] = {};
-    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-    if (readlink(link.c_str(), target, sizeof target - 1) > 0 && std::strncmp(target, "/dev/shm/vostrel.", 17) == 0) {
-      ++count;
-    }
-  }
-  closedir(dir);
-  Say(std::to_string(count));
-  return 0;
-}
-
 int AwaitStop() {
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
   const platform::StopRequest stop_request([&stop] { stop.Set(); });
@@ -160,7 +140,6 @@ int main(int argc, char** argv) {
   if (command == "hold-event") return HoldEvent(argc, argv);
   if (command == "set-event") return SetEvent(argc, argv);
   if (command == "count-releases") return CountReleases(argc, argv);
-  if (command == "list-fds") return ListFds();
   if (command == "write" && argc > 2) return std::fputs(argv[2], stdout) < 0 ? 1 : 0;
   if (command == "await-stop") return AwaitStop();
   if (command == "spin") return Spin(argc, argv);

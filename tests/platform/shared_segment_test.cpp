@@ -1,7 +1,5 @@
 #include "platform/shared_segment.h"
 
-#include <signal.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +7,8 @@
 #include <string>
 
 #include "platform/child_process.h"
-#include "isolated_objects.h"
+#include "platform_helper.h"
+#include "tests/support/isolated_objects.h"
 
 namespace {
 
@@ -17,6 +16,8 @@ using platform::SharedSegment;
 
 class SharedSegmentTest : public IsolatedObjectsTest {
  protected:
+  SharedSegmentTest() : IsolatedObjectsTest({.segments = {u"Global\\Seg", u"Seg", u"Global\\Race"}}) {}
+
   // Starts a helper that holds segment `name`; returns its "ready ..." line.
   std::string Hold(platform::ChildProcess& child, const std::string& name, std::size_t size, const std::string& text = "") {
     std::vector<std::string> args = {"hold-segment", name, std::to_string(size)};

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "textutil/utf_convert.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -177,16 +178,6 @@ TEST(EnsureTrailingBackslashTest, AppendsOneSeparatorWhenNoneEndsThePath) {
     EnsureTrailingBackslash(path);
     EXPECT_EQ(path, c.expected);
   }
-}
-
-// Waits for a condition with a generous bound; never a fixed sleep that a slow machine could outrun.
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
 }
 
 std::map<std::string, std::string> ReadProbeOutput(const std::filesystem::path& file) {

@@ -28,7 +28,7 @@
 #include "platform/object_name.h"
 #include "platform/wait.h"
 #include "tests/support/qt_wait.h"
-#include "tests/support/thread_creation_blocked.h"
+#include "tests/support/linux/thread_creation_blocked.h"
 #include "tests/support/utc_stamp.h"
 #include "textutil/utf_convert.h"
 

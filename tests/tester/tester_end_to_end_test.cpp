@@ -25,10 +25,11 @@
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
-#include "isolated_objects.h"
+#include "tests/support/isolated_objects.h"
 #include "tests/support/qt_wait.h"
 #include "tests/support/utc_stamp.h"
 #include "textutil/utf_convert.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -37,15 +38,6 @@ constexpr std::u16string_view kTerminate = u"Terminate vostreln3.exe";
 
 std::string BinFile(const char* name) {
   return (std::filesystem::path(WideToUtf8(platform::ExecutableDirectory())) / name).string();
-}
-
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 std::u16string ReadReportNow() {

@@ -20,7 +20,7 @@
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
-#include "isolated_objects.h"
+#include "tests/support/isolated_objects.h"
 #include "tests/support/qt_wait.h"
 #include "textutil/utf_convert.h"
 
