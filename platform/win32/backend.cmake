@@ -1,17 +1,25 @@
 # Windows: file mappings on the paging file, kernel events and WaitForMultipleObjects, Toolhelp and
 # Terminal Services session ids, CreateProcessW.
-target_sources(platform_process PRIVATE
-  win32/process.cpp
-  win32/child_process.cpp
+
+# The owner-only DACL and the per-process stop events are shared by the libraries above this one.
+target_sources(platform_system PRIVATE
+  win32/system_info.cpp
   win32/stop_request.cpp
   win32/current_account.cpp
-  win32/system_info.cpp
-  win32/spawn.cpp
   win32/stop_event.cpp
   win32/owner_only_security.cpp)
-# advapi32: tokens, SIDs and ACLs; wtsapi32: the console session; psapi: a child's peak working set;
-# bcrypt: random bytes.
-target_link_libraries(platform_process PRIVATE advapi32 wtsapi32 psapi bcrypt)
+# advapi32: tokens, SIDs and ACLs; bcrypt: random bytes.
+target_link_libraries(platform_system PRIVATE advapi32 bcrypt)
+
+target_sources(platform_process PRIVATE
+  win32/process.cpp
+  win32/spawn.cpp)
+# wtsapi32: the console session.
+target_link_libraries(platform_process PRIVATE advapi32 wtsapi32)
+
+target_sources(platform_child PRIVATE win32/child_process.cpp)
+# psapi: a child's peak working set.
+target_link_libraries(platform_child PRIVATE platform_process platform_system textutil psapi)
 
 target_sources(platform PRIVATE
   win32/shared_segment.cpp
@@ -21,4 +29,4 @@ target_sources(platform PRIVATE
   win32/native_name.cpp
   win32/win32_error.cpp)
 # ntdll: an event's mode and state, and a section's size, which kernel32 does not tell.
-target_link_libraries(platform PRIVATE advapi32 ntdll)
+target_link_libraries(platform PRIVATE platform_system advapi32 ntdll)

@@ -18,28 +18,38 @@ namespace platform {
 
 using win32::UniqueHandle;
 
-struct ChildProcess::Native {
-  Native() = default;
-  Native(const Native&) = delete;
-  Native& operator=(const Native&) = delete;
-  ~Native() {
+namespace {
+
+// Our end of the child's output, read with overlapped I/O, so that a read can wait with a time limit and
+// go on later where it left off.
+struct OutputPipe {
+  OutputPipe() = default;
+  OutputPipe(const OutputPipe&) = delete;
+  OutputPipe& operator=(const OutputPipe&) = delete;
+  ~OutputPipe() {
     // The system writes into `chunk` until a pending read is over.
     if (read_pending) {
-      CancelIoEx(output.get(), &overlapped);
+      CancelIoEx(handle.get(), &overlapped);
       DWORD ignored = 0;
-      GetOverlappedResult(output.get(), &overlapped, &ignored, TRUE);
+      GetOverlappedResult(handle.get(), &overlapped, &ignored, TRUE);
     }
   }
 
-  UniqueHandle process;
-  DWORD id = 0;
-  UniqueHandle stop_event;
-  UniqueHandle input;
-  UniqueHandle output;
+  UniqueHandle handle;
   UniqueHandle read_done;
   OVERLAPPED overlapped{};
   bool read_pending = false;
   char chunk[4096];
+};
+
+}  // namespace
+
+struct ChildProcess::Native {
+  UniqueHandle process;
+  DWORD id = 0;
+  UniqueHandle stop_event;
+  UniqueHandle input;
+  OutputPipe output;
 };
 
 namespace {
@@ -119,10 +129,11 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   } else {
     child_input = OpenNull(GENERIC_READ);
   }
-  if (!CreateOutputPipe(native_->output, child_output)) return false;
-  native_->read_done.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!child_input.IsValid() || !native_->read_done.IsValid()) return false;
-  native_->overlapped.hEvent = native_->read_done.get();
+  OutputPipe& output = native_->output;
+  if (!CreateOutputPipe(output.handle, child_output)) return false;
+  output.read_done.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!child_input.IsValid() || !output.read_done.IsValid()) return false;
+  output.overlapped.hEvent = output.read_done.get();
   if (streams.quiet) {
     child_error = OpenNull(GENERIC_WRITE);
   } else if (!streams.error_to_output && streams.error_file != nullptr) {
@@ -151,8 +162,41 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   return true;
 }
 
+namespace {
+
+// Appends what the child writes next to `buffered` and returns true; false at the end of its output (the
+// pipe is closed then) or when nothing came before `deadline` (the read stays pending for the next call).
+bool ReadMore(OutputPipe& pipe, std::string& buffered, std::int64_t deadline) {
+  if (!pipe.handle.IsValid()) return false;
+  if (!pipe.read_pending) {
+    ResetEvent(pipe.read_done.get());
+    if (!ReadFile(pipe.handle.get(), pipe.chunk, sizeof pipe.chunk, nullptr, &pipe.overlapped) &&
+        GetLastError() != ERROR_IO_PENDING) {
+      // The child and every holder of its output have closed it (broken pipe), or the pipe failed.
+      pipe.handle.Reset();
+      return false;
+    }
+    pipe.read_pending = true;
+  }
+  const std::int64_t left_ms = (deadline - SteadyNs()) / 1000000;
+  if (left_ms <= 0) return false;
+  if (WaitForSingleObject(pipe.read_done.get(), Milliseconds(std::chrono::milliseconds(left_ms))) != WAIT_OBJECT_0) {
+    return false;
+  }
+  DWORD count = 0;
+  const BOOL read = GetOverlappedResult(pipe.handle.get(), &pipe.overlapped, &count, FALSE);
+  pipe.read_pending = false;
+  if (!read) {
+    pipe.handle.Reset();
+    return false;
+  }
+  buffered.append(pipe.chunk, count);
+  return true;
+}
+
+}  // namespace
+
 bool ChildProcess::ReadLine(std::string& line, std::chrono::milliseconds timeout) {
-  Native& native = *native_;
   const std::int64_t deadline = SteadyNs() + static_cast<std::int64_t>(timeout.count()) * 1000000;
   for (;;) {
     const std::size_t end = buffered_.find('\n');
@@ -163,31 +207,17 @@ bool ChildProcess::ReadLine(std::string& line, std::chrono::milliseconds timeout
       buffered_.erase(0, end + 1);
       return true;
     }
-    if (!native.output.IsValid()) return false;
-    if (!native.read_pending) {
-      ResetEvent(native.read_done.get());
-      if (!ReadFile(native.output.get(), native.chunk, sizeof native.chunk, nullptr, &native.overlapped) &&
-          GetLastError() != ERROR_IO_PENDING) {
-        // The child and every holder of its output have closed it (broken pipe), or the pipe failed.
-        native.output.Reset();
-        return false;
-      }
-      native.read_pending = true;
-    }
-    const std::int64_t left_ms = (deadline - SteadyNs()) / 1000000;
-    if (left_ms <= 0) return false;
-    if (WaitForSingleObject(native.read_done.get(), Milliseconds(std::chrono::milliseconds(left_ms))) != WAIT_OBJECT_0) {
-      return false;
-    }
-    DWORD count = 0;
-    const BOOL read = GetOverlappedResult(native.output.get(), &native.overlapped, &count, FALSE);
-    native.read_pending = false;
-    if (!read) {
-      native.output.Reset();
-      return false;
-    }
-    buffered_.append(native.chunk, count);
+    if (!ReadMore(native_->output, buffered_, deadline)) return false;
   }
+}
+
+bool ChildProcess::ReadToEnd(std::string& text, std::chrono::milliseconds timeout) {
+  const std::int64_t deadline = SteadyNs() + static_cast<std::int64_t>(timeout.count()) * 1000000;
+  while (ReadMore(native_->output, buffered_, deadline)) {
+  }
+  text = std::move(buffered_);
+  buffered_.clear();
+  return !native_->output.handle.IsValid();
 }
 
 bool ChildProcess::ReadUntil(const std::string& prefix, std::string& line, std::chrono::milliseconds timeout) {
