@@ -87,7 +87,7 @@ TEST_F(LongNameTest, LongestNamesWorkAndTooLongOnesFailCleanly) {
 class NameSpaceTest : public IsolatedObjectsTest {
  protected:
   NameSpaceTest()
-      : IsolatedObjectsTest({.segments = {u"Global\\Same", u"Same", u"Global\\same"}, .events = {u"Global\\Same"}}) {}
+      : IsolatedObjectsTest({.segments = {u"Global\\Same", u"Same", u"Global\\same"}}) {}
 };
 
 TEST_F(NameSpaceTest, GlobalSessionAndPrefixedNamesAreDifferentObjects) {
@@ -103,11 +103,6 @@ TEST_F(NameSpaceTest, GlobalSessionAndPrefixedNamesAreDifferentObjects) {
   EXPECT_TRUE(existed) << "Local\\ names the session's own name space";
   platform::SharedSegment other_case = platform::SharedSegment::CreateOrOpen(u"Global\\same", 8, &existed);
   ASSERT_TRUE(other_case.IsValid());
-  EXPECT_FALSE(existed);
-
-  // Segments and events never meet, even under one name.
-  platform::Event event = platform::Event::CreateOrOpen(u"Global\\Same", platform::ResetMode::kManual, false, &existed);
-  ASSERT_TRUE(event.IsValid());
   EXPECT_FALSE(existed);
 
   const std::string own_prefix = prefix_;

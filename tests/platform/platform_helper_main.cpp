@@ -20,10 +20,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
+#include <chrono>
 #include <iostream>
 #include <string>
 
+#include "helper_process.h"
 #include "platform/event.h"
 #include "platform/shared_segment.h"
 #include "platform/stop_request.h"
@@ -125,9 +126,9 @@ int AwaitStop() {
 
 int Spin(int argc, char** argv) {
   if (argc < 3) return 64;
-  const std::clock_t until = std::clock() + static_cast<std::clock_t>(std::stol(argv[2]) * CLOCKS_PER_SEC / 1000);
+  const std::chrono::microseconds until = OwnProcessorTime() + std::chrono::milliseconds(std::stol(argv[2]));
   volatile std::uint64_t sum = 0;
-  while (std::clock() < until) sum = sum + 1;
+  while (OwnProcessorTime() < until) sum = sum + 1;
   return 0;
 }
 
@@ -140,7 +141,10 @@ int main(int argc, char** argv) {
   if (command == "hold-event") return HoldEvent(argc, argv);
   if (command == "set-event") return SetEvent(argc, argv);
   if (command == "count-releases") return CountReleases(argc, argv);
-  if (command == "write" && argc > 2) return std::fputs(argv[2], stdout) < 0 ? 1 : 0;
+  if (command == "write" && argc > 2) {
+    SetBinaryStandardOutput();
+    return std::fputs(argv[2], stdout) < 0 ? 1 : 0;
+  }
   if (command == "await-stop") return AwaitStop();
   if (command == "spin") return Spin(argc, argv);
   return 64;

@@ -66,7 +66,7 @@ class ObjectFileTest : public IsolatedObjectsTest {
  protected:
   ObjectFileTest()
       : IsolatedObjectsTest({.segments = {u"Global\\Seg", u"Global\\Squatted", u"Global\\Leftover"},
-                             .events = {u"Global\\Evt"}}) {}
+                             .events = {u"Global\\Evt", u"Global\\Seg"}}) {}
 };
 
 // How many descriptors of object files a program started now has: ls shows its own open descriptors.
@@ -108,6 +108,25 @@ TEST_F(ObjectFileTest, UmaskDoesNotChangeTheAccess) {
   struct stat info {};
   ASSERT_EQ(stat(ObjectPath(ObjectKind::kSegment, u"Global\\Seg").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+// Each object is a file of its own size and kind: an existing segment keeps its size whatever an opener
+// asks for, and a segment and an event never meet under one name.
+TEST_F(ObjectFileTest, ExistingSegmentKeepsItsSizeAndKindsStayApart) {
+  bool existed = true;
+  platform::SharedSegment created = platform::SharedSegment::CreateOrOpen(u"Global\\Seg", 100, &existed);
+  ASSERT_TRUE(created.IsValid());
+  EXPECT_FALSE(existed);
+  for (const std::size_t asked : {std::size_t{10}, std::size_t{4000}}) {
+    platform::SharedSegment opened = platform::SharedSegment::CreateOrOpen(u"Global\\Seg", asked, &existed);
+    ASSERT_TRUE(opened.IsValid());
+    EXPECT_TRUE(existed);
+    EXPECT_EQ(opened.size(), 100u) << "the mapping ends where the segment ends";
+  }
+  platform::Event event =
+      platform::Event::CreateOrOpen(u"Global\\Seg", platform::ResetMode::kManual, false, &existed);
+  ASSERT_TRUE(event.IsValid());
+  EXPECT_FALSE(existed);
 }
 
 // A file under the name that others may open, or that another account owns, is never used: the segment
