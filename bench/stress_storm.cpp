@@ -1,13 +1,13 @@
 #include "stress_storm.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <vector>
 
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
-#include "event_loop_wait.h"
+#include "dialog/ui_driver.h"
 #include "process_figures.h"
 #include "sample_record.h"
 #include "table.h"
@@ -56,7 +56,7 @@ bool RunUntil(Done done, int timeout_ms, long& peak_kib) {
         }
         return done();
       },
-      timeout_ms);
+      std::chrono::milliseconds(timeout_ms));
 }
 
 std::string Ms(double ms) { return Fixed(ms, 1) + " ms"; }

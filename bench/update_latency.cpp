@@ -4,13 +4,14 @@
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
 #include "dialog/qt/qt_dialog_window.h"
-#include "event_loop_wait.h"
+#include "dialog/ui_driver.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
 #include "exchange/shared_memory.h"
@@ -111,12 +112,12 @@ bool MeasureUpdateLatency(LatencyDriver& driver, int rounds, std::vector<ResultR
       const int before = dialog.updates;
       dialog.painted_ns = 0;
       driver.PublishAndSignal();
-      ok = RunEventsUntil([&] { return dialog.updates > before; }, 10000);
+      ok = RunEventsUntil([&] { return dialog.updates > before; }, std::chrono::milliseconds(10000));
       if (!ok) break;
       shown.push_back(dialog.updated_ns - driver.SentNs());
       to_handler.push_back(dialog.handler_start_ns - driver.SentNs());
       handler.push_back(dialog.updated_ns - dialog.handler_start_ns);
-      if (RunEventsUntil([&] { return dialog.painted_ns > dialog.updated_ns; }, 200)) {
+      if (RunEventsUntil([&] { return dialog.painted_ns > dialog.updated_ns; }, std::chrono::milliseconds(200))) {
         painted.push_back(dialog.painted_ns - driver.SentNs());
       }
       Settle(2);
@@ -124,7 +125,7 @@ bool MeasureUpdateLatency(LatencyDriver& driver, int rounds, std::vector<ResultR
     for (int i = 0; i < kBlock && ok; ++i) {
       const int before = sink.handled;
       driver.WakeBare();
-      ok = RunEventsUntil([&] { return sink.handled > before; }, 10000);
+      ok = RunEventsUntil([&] { return sink.handled > before; }, std::chrono::milliseconds(10000));
       if (!ok) break;
       bare.push_back(sink.handled_ns - driver.SentNs());
       Settle(2);

@@ -21,6 +21,6 @@ bool UtcCalendarTime(std::time_t seconds, std::tm& utc);
 bool FillRandomBytes(void* out, std::size_t size);
 
 // Sets (or, with `value` null, removes) a variable of this process's environment. False on failure.
-bool SetEnvironmentVariable(const char* name, const char* value);
+bool SetEnvironmentValue(const char* name, const char* value);
 
 }  // namespace platform

@@ -210,6 +210,13 @@ QWidget* QtDialogWindow::Control(int id) const {
   return found == by_id_.end() ? nullptr : found->second;
 }
 
+int QtDialogWindow::ControlId(const QWidget* widget) const {
+  for (const auto& [id, control] : by_id_) {
+    if (control == widget || control->isAncestorOf(widget)) return id;
+  }
+  return kNoControlId;
+}
+
 void QtDialogWindow::Show() {
   show();
   raise();

@@ -20,6 +20,8 @@ class QtDialogWindow final : public QWidget, public DialogWindow {
 
   // The widget of control `id`; null when there is none. For tests and backend-specific use.
   QWidget* Control(int id) const;
+  // The number of the control whose widget is `widget` or holds it; kNoControlId for any other widget.
+  int ControlId(const QWidget* widget) const;
   BaseUnits DialogBaseUnits() const { return base_units_; }
 
   void Show() override;

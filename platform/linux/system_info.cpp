@@ -31,7 +31,7 @@ bool FillRandomBytes(void* out, std::size_t size) {
   return true;
 }
 
-bool SetEnvironmentVariable(const char* name, const char* value) {
+bool SetEnvironmentValue(const char* name, const char* value) {
   if (name == nullptr) return false;
   return (value != nullptr ? setenv(name, value, 1) : unsetenv(name)) == 0;
 }

@@ -1,13 +1,14 @@
 # Windows: file mappings on the paging file, kernel events and WaitForMultipleObjects, Toolhelp and
-# Terminal Services session ids, CreateProcessW.
+# Terminal Services session ids, CreateProcessW, a stop event per process and console control handlers.
 
-# The owner-only DACL and the per-process stop events are shared by the libraries above this one.
+# The owner-only security of created objects and the stop event of a process live here, with the stop
+# requests and the account that need them; the other targets link this one for them.
 target_sources(platform_system PRIVATE
   win32/system_info.cpp
   win32/stop_request.cpp
   win32/current_account.cpp
-  win32/stop_event.cpp
-  win32/owner_only_security.cpp)
+  win32/owner_only_security.cpp
+  win32/stop_event.cpp)
 # advapi32: tokens, SIDs and ACLs; bcrypt: random bytes.
 target_link_libraries(platform_system PRIVATE advapi32 bcrypt)
 
@@ -15,11 +16,11 @@ target_sources(platform_process PRIVATE
   win32/process.cpp
   win32/spawn.cpp)
 # wtsapi32: the console session.
-target_link_libraries(platform_process PRIVATE advapi32 wtsapi32)
+target_link_libraries(platform_process PRIVATE wtsapi32)
 
 target_sources(platform_child PRIVATE win32/child_process.cpp)
 # psapi: a child's peak working set.
-target_link_libraries(platform_child PRIVATE platform_process platform_system textutil psapi)
+target_link_libraries(platform_child PRIVATE platform_process platform_system psapi)
 
 target_sources(platform PRIVATE
   win32/shared_segment.cpp

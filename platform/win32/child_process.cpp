@@ -20,40 +20,6 @@ using win32::UniqueHandle;
 
 namespace {
 
-// Our end of the child's output, read with overlapped I/O, so that a read can wait with a time limit and
-// go on later where it left off.
-struct OutputPipe {
-  OutputPipe() = default;
-  OutputPipe(const OutputPipe&) = delete;
-  OutputPipe& operator=(const OutputPipe&) = delete;
-  ~OutputPipe() {
-    // The system writes into `chunk` until a pending read is over.
-    if (read_pending) {
-      CancelIoEx(handle.get(), &overlapped);
-      DWORD ignored = 0;
-      GetOverlappedResult(handle.get(), &overlapped, &ignored, TRUE);
-    }
-  }
-
-  UniqueHandle handle;
-  UniqueHandle read_done;
-  OVERLAPPED overlapped{};
-  bool read_pending = false;
-  char chunk[4096];
-};
-
-}  // namespace
-
-struct ChildProcess::Native {
-  UniqueHandle process;
-  DWORD id = 0;
-  UniqueHandle stop_event;
-  UniqueHandle input;
-  OutputPipe output;
-};
-
-namespace {
-
 std::int64_t SteadyNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -71,21 +37,6 @@ bool CreateOutputPipe(UniqueHandle& read_end, UniqueHandle& write_end) {
   return write_end.IsValid();
 }
 
-UniqueHandle OpenNull(DWORD access) {
-  return UniqueHandle(CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-}
-
-// A private copy of our standard error for the child, whatever its own inheritance flag is.
-UniqueHandle OwnStandardError() {
-  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  if (error == nullptr || error == INVALID_HANDLE_VALUE) return {};
-  HANDLE copy = nullptr;
-  if (!DuplicateHandle(GetCurrentProcess(), error, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
-    return {};
-  }
-  return UniqueHandle(copy);
-}
-
 std::chrono::microseconds FromFileTime(const FILETIME& time) {
   const auto ticks = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
   return std::chrono::microseconds(static_cast<std::int64_t>(ticks / 10));
@@ -97,6 +48,60 @@ DWORD Milliseconds(std::chrono::milliseconds timeout) {
 }
 
 }  // namespace
+
+struct ChildProcess::Native {
+  Native() = default;
+  Native(const Native&) = delete;
+  Native& operator=(const Native&) = delete;
+  ~Native() {
+    // The system writes into `chunk` until a pending read is over.
+    if (read_pending) {
+      CancelIoEx(output.get(), &overlapped);
+      DWORD ignored = 0;
+      GetOverlappedResult(output.get(), &overlapped, &ignored, TRUE);
+    }
+  }
+
+  UniqueHandle process;
+  DWORD id = 0;
+  UniqueHandle stop_event;
+  UniqueHandle input;
+  UniqueHandle output;
+  UniqueHandle read_done;
+  OVERLAPPED overlapped{};
+  bool read_pending = false;
+  char chunk[4096];
+
+  // Appends the next piece of the child's output to `buffer`. False after `deadline` (the read stays
+  // pending for the next call) or at the end of the output, when the output handle is let go.
+  bool ReadMore(std::string& buffer, std::int64_t deadline) {
+    if (!output.IsValid()) return false;
+    if (!read_pending) {
+      ResetEvent(read_done.get());
+      if (!ReadFile(output.get(), chunk, sizeof chunk, nullptr, &overlapped) &&
+          GetLastError() != ERROR_IO_PENDING) {
+        // The child and every holder of its output have closed it (broken pipe), or the pipe failed.
+        output.Reset();
+        return false;
+      }
+      read_pending = true;
+    }
+    const std::int64_t left_ms = (deadline - SteadyNs()) / 1000000;
+    if (left_ms <= 0) return false;
+    if (WaitForSingleObject(read_done.get(), Milliseconds(std::chrono::milliseconds(left_ms))) != WAIT_OBJECT_0) {
+      return false;
+    }
+    DWORD count = 0;
+    const BOOL read = GetOverlappedResult(output.get(), &overlapped, &count, FALSE);
+    read_pending = false;
+    if (!read) {
+      output.Reset();
+      return false;
+    }
+    buffer.append(chunk, count);
+    return true;
+  }
+};
 
 ChildProcess::ChildProcess() : native_(std::make_unique<Native>()) {}
 
@@ -127,22 +132,21 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     child_input.Reset(read_end);
     native_->input.Reset(write_end);
   } else {
-    child_input = OpenNull(GENERIC_READ);
+    child_input = win32::OpenNull(GENERIC_READ);
   }
-  OutputPipe& output = native_->output;
-  if (!CreateOutputPipe(output.handle, child_output)) return false;
-  output.read_done.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!child_input.IsValid() || !output.read_done.IsValid()) return false;
-  output.overlapped.hEvent = output.read_done.get();
+  if (!CreateOutputPipe(native_->output, child_output)) return false;
+  native_->read_done.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!child_input.IsValid() || !native_->read_done.IsValid()) return false;
+  native_->overlapped.hEvent = native_->read_done.get();
   if (streams.quiet) {
-    child_error = OpenNull(GENERIC_WRITE);
+    child_error = win32::OpenNull(GENERIC_WRITE);
   } else if (!streams.error_to_output && streams.error_file != nullptr) {
     child_error.Reset(CreateFileW(win32::ToWide(Utf8ToWide(streams.error_file)).c_str(), GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!child_error.IsValid()) return false;
   } else if (!streams.error_to_output) {
-    child_error = OwnStandardError();
+    child_error = win32::OwnStandardHandle(STD_ERROR_HANDLE);
   }
   const HANDLE error = streams.error_to_output ? child_output.get() : child_error.get();
 
@@ -162,40 +166,6 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   return true;
 }
 
-namespace {
-
-// Appends what the child writes next to `buffered` and returns true; false at the end of its output (the
-// pipe is closed then) or when nothing came before `deadline` (the read stays pending for the next call).
-bool ReadMore(OutputPipe& pipe, std::string& buffered, std::int64_t deadline) {
-  if (!pipe.handle.IsValid()) return false;
-  if (!pipe.read_pending) {
-    ResetEvent(pipe.read_done.get());
-    if (!ReadFile(pipe.handle.get(), pipe.chunk, sizeof pipe.chunk, nullptr, &pipe.overlapped) &&
-        GetLastError() != ERROR_IO_PENDING) {
-      // The child and every holder of its output have closed it (broken pipe), or the pipe failed.
-      pipe.handle.Reset();
-      return false;
-    }
-    pipe.read_pending = true;
-  }
-  const std::int64_t left_ms = (deadline - SteadyNs()) / 1000000;
-  if (left_ms <= 0) return false;
-  if (WaitForSingleObject(pipe.read_done.get(), Milliseconds(std::chrono::milliseconds(left_ms))) != WAIT_OBJECT_0) {
-    return false;
-  }
-  DWORD count = 0;
-  const BOOL read = GetOverlappedResult(pipe.handle.get(), &pipe.overlapped, &count, FALSE);
-  pipe.read_pending = false;
-  if (!read) {
-    pipe.handle.Reset();
-    return false;
-  }
-  buffered.append(pipe.chunk, count);
-  return true;
-}
-
-}  // namespace
-
 bool ChildProcess::ReadLine(std::string& line, std::chrono::milliseconds timeout) {
   const std::int64_t deadline = SteadyNs() + static_cast<std::int64_t>(timeout.count()) * 1000000;
   for (;;) {
@@ -207,17 +177,17 @@ bool ChildProcess::ReadLine(std::string& line, std::chrono::milliseconds timeout
       buffered_.erase(0, end + 1);
       return true;
     }
-    if (!ReadMore(native_->output, buffered_, deadline)) return false;
+    if (!native_->ReadMore(buffered_, deadline)) return false;
   }
 }
 
 bool ChildProcess::ReadToEnd(std::string& text, std::chrono::milliseconds timeout) {
   const std::int64_t deadline = SteadyNs() + static_cast<std::int64_t>(timeout.count()) * 1000000;
-  while (ReadMore(native_->output, buffered_, deadline)) {
+  while (native_->ReadMore(buffered_, deadline)) {
   }
   text = std::move(buffered_);
   buffered_.clear();
-  return !native_->output.handle.IsValid();
+  return !native_->output.IsValid();
 }
 
 bool ChildProcess::ReadUntil(const std::string& prefix, std::string& line, std::chrono::milliseconds timeout) {

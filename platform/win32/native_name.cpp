@@ -11,7 +11,7 @@ namespace platform::win32 {
 namespace {
 
 // The prefix as this process's environment holds it now; empty when unset. Read from the system's block,
-// which platform::SetEnvironmentVariable keeps in step with the C runtime's copy.
+// which platform::SetEnvironmentValue keeps in step with the C runtime's copy.
 std::wstring ObjectPrefix() {
   std::wstring name(kObjectPrefixVariable, kObjectPrefixVariable + std::char_traits<char>::length(kObjectPrefixVariable));
   std::wstring value(64, L'\0');

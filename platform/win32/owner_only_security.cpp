@@ -36,7 +36,8 @@ OwnerOnlySecurity::OwnerOnlySecurity(DWORD all_access) {
   attributes_.bInheritHandle = FALSE;
   attributes_.lpSecurityDescriptor = nullptr;
 
-  std::vector<unsigned char> sids[] = {CurrentUserSid(), WellKnownSid(WinLocalSystemSid),
+  user_ = CurrentUserSid();
+  std::vector<unsigned char> sids[] = {user_, WellKnownSid(WinLocalSystemSid),
                                        WellKnownSid(WinBuiltinAdministratorsSid)};
   DWORD acl_size = sizeof(ACL);
   for (const auto& sid : sids) {
@@ -53,6 +54,9 @@ OwnerOnlySecurity::OwnerOnlySecurity(DWORD all_access) {
   }
   if (!InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION)) return;
   if (!SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE)) return;
+  // Owned by the user too, not by the token's default owner (the Administrators group for an elevated
+  // administrator), so that the diagnostics name the account that made it.
+  if (!SetSecurityDescriptorOwner(&descriptor_, user_.data(), FALSE)) return;
   attributes_.lpSecurityDescriptor = &descriptor_;
 }
 

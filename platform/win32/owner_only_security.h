@@ -1,5 +1,5 @@
 #pragma once
-// Security for the objects this program creates: a DACL that grants full access to the creating account
+// Security for the objects this program creates: owned by the creating account, with a DACL that grants full access to the creating account
 // (the token user's SID), SYSTEM and the Administrators group, and nothing to anyone else. The record in
 // the segment carries a password. The creator is named by its SID: the "owner rights" form of the SDDL
 // locks out even the creator on some systems.
@@ -27,6 +27,7 @@ class OwnerOnlySecurity {
   SECURITY_ATTRIBUTES* attributes() { return &attributes_; }
 
  private:
+  std::vector<unsigned char> user_;
   std::vector<DWORD> acl_;
   SECURITY_DESCRIPTOR descriptor_{};
   SECURITY_ATTRIBUTES attributes_{};

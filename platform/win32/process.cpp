@@ -91,18 +91,23 @@ bool LaunchProcess(std::u16string_view path, LaunchStreams streams) {
   win32::AppendQuotedArgument(command_line, win32::ToWide(path), true);
   command_line += L' ';
 
-  win32::StandardHandles handles;
-  UniqueHandle null_input;
-  UniqueHandle null_output;
+  // Only the three standard handles pass to the program, ours or the null device's.
+  UniqueHandle input;
+  UniqueHandle output;
+  UniqueHandle error;
   if (streams == LaunchStreams::kNull) {
-    null_input.Reset(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-    null_output.Reset(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!null_input.IsValid() || !null_output.IsValid()) return false;
-    handles = {null_input.get(), null_output.get(), null_output.get()};
+    input = win32::OpenNull(GENERIC_READ);
+    output = win32::OpenNull(GENERIC_WRITE);
+    error = win32::OpenNull(GENERIC_WRITE);
+    if (!input.IsValid() || !output.IsValid() || !error.IsValid()) return false;
+  } else {
+    input = win32::OwnStandardHandle(STD_INPUT_HANDLE);
+    output = win32::OwnStandardHandle(STD_OUTPUT_HANDLE);
+    error = win32::OwnStandardHandle(STD_ERROR_HANDLE);
   }
   // A process group of its own: a Ctrl+C in our console is not meant for it.
   win32::SpawnedProcess spawned;
-  return win32::Spawn(std::move(command_line), handles, CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS, spawned);
+  return win32::Spawn(std::move(command_line), {input.get(), output.get(), error.get()}, CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS, spawned);
 }
 
 // Windows keeps no remains of an ended process that is not held: there is nothing to reap.

@@ -46,6 +46,18 @@ class HandleListAttribute {
 
 }  // namespace
 
+UniqueHandle OpenNull(DWORD access) {
+  return UniqueHandle(CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+UniqueHandle OwnStandardHandle(DWORD which) {
+  const HANDLE own = GetStdHandle(which);
+  if (own == nullptr || own == INVALID_HANDLE_VALUE) return {};
+  HANDLE copy = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) return {};
+  return UniqueHandle(copy);
+}
+
 void AppendQuotedArgument(std::wstring& command_line, std::wstring_view argument, bool always_quote) {
   if (!command_line.empty()) command_line += L' ';
   if (!always_quote && !argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring_view::npos) {

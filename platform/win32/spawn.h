@@ -15,6 +15,13 @@ namespace platform::win32 {
 // `always_quote` for the program's path, which may hold blanks and never holds a quote.
 void AppendQuotedArgument(std::wstring& command_line, std::wstring_view argument, bool always_quote = false);
 
+// The null device, for a stream that a program must not share with us; invalid on failure.
+UniqueHandle OpenNull(DWORD access);
+
+// A private copy of our standard input, output or error (`which`: STD_INPUT_HANDLE...) for a program we
+// start, whatever the inheritance flag of ours is; invalid when we have none.
+UniqueHandle OwnStandardHandle(DWORD which);
+
 struct StandardHandles {
   // Null for a stream the program does not get; all null: the program gets nothing of ours passed.
   HANDLE input = nullptr;

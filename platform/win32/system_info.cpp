@@ -9,9 +9,6 @@
 #include "platform/win32/unique_handle.h"
 #include "textutil/utf_convert.h"
 
-// windows.h names its own call so; ours is meant here.
-#undef SetEnvironmentVariable
-
 namespace platform {
 namespace {
 
@@ -44,7 +41,7 @@ bool FillRandomBytes(void* out, std::size_t size) {
   return true;
 }
 
-bool SetEnvironmentVariable(const char* name, const char* value) {
+bool SetEnvironmentValue(const char* name, const char* value) {
   if (name == nullptr || *name == '\0') return false;
   const std::wstring wide_name = win32::ToWide(Utf8ToWide(name));
   const std::wstring wide_value = value != nullptr ? win32::ToWide(Utf8ToWide(value)) : std::wstring();

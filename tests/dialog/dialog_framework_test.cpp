@@ -1,24 +1,16 @@
-// The dialog framework on Qt: a dialog built from a template, controls by number, keys, timer and posted
-// commands.
+// The dialog framework through the window system, driven as its user would: a dialog built from a
+// template, controls by number, keys, timer and posted commands.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTest>
-#include <QTextBlock>
-#include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "dialog/dialog.h"
-#include "dialog/qt/qt_dialog_window.h"
-#include "tests/support/qt_wait.h"
+#include "dialog/ui_driver.h"
+#include "tests/support/pinned_pixels.h"
 
 namespace {
 
@@ -66,12 +58,6 @@ class RecordingDialog : public Dialog {
   void OnOK() override {}  // like the tester: Enter never ends the dialog
   void OnTimer(int timer_id) override { timers.push_back(timer_id); }
 
-  QtDialogWindow& Qt() const { return *dynamic_cast<QtDialogWindow*>(Window()); }
-  template <typename T>
-  T* ControlWidget(int id) const {
-    return qobject_cast<T*>(Qt().Control(id));
-  }
-
   int init_calls = 0;
   std::function<void(Dialog&)> on_init;
   std::vector<int> commands;
@@ -87,45 +73,60 @@ class DialogFrameworkTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dialog_.Create()); }
   RecordingDialog dialog_;
+  UiDriver user_{dialog_};
+};
+
+// Pixels of the test template for the fonts the dialogs get where the tests run. The template asks for
+// "MS Sans Serif", which the Linux machines lack: Qt on the offscreen platform falls back to fontconfig's
+// sans, DejaVu Sans, at 8 points and 96 dots per inch, whose base units are 7 x 13 pixels. The numbers are
+// what the window shows, not what a formula gives, so that a wrong base unit, a wrong rounding (several
+// values here fall on a half: 87.5, 97.5, 162.5, 262.5, all rounded up) or a swapped axis shows.
+const PinnedLayout kPinnedLayouts[] = {
+    {u"DejaVu Sans",
+     8,
+     {0, 0, 280, 163},
+     {{kButton, {9, 130, 88, 23}},
+      {kNotes, {9, 24, 263, 65}},
+      {kStamp, {105, 98, 166, 20}},
+      {kSecondButton, {105, 130, 88, 23}}}},
+    // The Win32 backend under Wine, which finds none of the template's faces on these machines and takes
+    // the host's Liberation Sans: base units 6 x 12.
+    {u"Liberation Sans",
+     8,
+     {0, 0, 240, 150},
+     {{kButton, {8, 120, 75, 21}},
+      {kNotes, {8, 23, 225, 60}},
+      {kStamp, {90, 90, 143, 18}},
+      {kSecondButton, {90, 120, 75, 21}}}},
 };
 
 TEST_F(DialogFrameworkTest, LaysOutTheTemplateInDialogUnitsOfItsFont) {
-  QtDialogWindow& window = dialog_.Qt();
-  const BaseUnits base = window.DialogBaseUnits();
-  const QFontMetrics metrics(window.font());
-  EXPECT_EQ(base.x, (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2);
-  EXPECT_EQ(base.y, metrics.height());
-  EXPECT_EQ(window.font().pointSize(), 8);
-
-  EXPECT_EQ(window.width(), MulDiv(160, base.x, 4));
-  EXPECT_EQ(window.height(), MulDiv(100, base.y, 8));
+  ExpectPinnedLayout(kPinnedLayouts, user_);
   // No sizing border: the size is fixed.
-  EXPECT_EQ(window.minimumSize(), window.maximumSize());
-  EXPECT_EQ(window.windowTitle(), QStringLiteral("Test dialog"));
-
-  const QRect notes = window.Control(kNotes)->geometry();
-  EXPECT_EQ(notes, QRect(MulDiv(5, base.x, 4), MulDiv(15, base.y, 8), MulDiv(150, base.x, 4), MulDiv(40, base.y, 8)));
-  const QRect button = window.Control(kButton)->geometry();
-  EXPECT_EQ(button, QRect(MulDiv(5, base.x, 4), MulDiv(80, base.y, 8), MulDiv(50, base.x, 4), MulDiv(14, base.y, 8)));
-  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(user_.UserCanResize());
+  EXPECT_EQ(user_.Caption(), u"Test dialog");
+  EXPECT_TRUE(user_.IsVisible());
 }
 
 TEST_F(DialogFrameworkTest, ControlsAreAddressedByNumber) {
   EXPECT_EQ(dialog_.GetDlgItemText(kButton), u"&Press");
   EXPECT_EQ(dialog_.GetDlgItemText(kStamp), u"stamp");
   EXPECT_EQ(dialog_.GetDlgItemText(kCaptionText), u"&Name:");
-  EXPECT_EQ(dialog_.ControlWidget<QLabel>(kCaptionText)->text(), QStringLiteral("Name:"));
+  // Shown without the mnemonic marks.
+  EXPECT_EQ(user_.ShownText(kCaptionText), u"Name:");
+  EXPECT_EQ(user_.ShownText(kButton), u"Press");
 
   dialog_.SetDlgItemText(kButton, u"Again");
   dialog_.SetDlgItemText(kStamp, u"05.03.2024 14:07:09:045");
   EXPECT_EQ(dialog_.GetDlgItemText(kButton), u"Again");
-  EXPECT_EQ(dialog_.ControlWidget<QPushButton>(kButton)->text(), QStringLiteral("Again"));
+  EXPECT_EQ(user_.ShownText(kButton), u"Again");
+  EXPECT_EQ(user_.ShownText(kStamp), u"05.03.2024 14:07:09:045");
   EXPECT_EQ(dialog_.GetDlgItemText(kStamp), u"05.03.2024 14:07:09:045");
 
   EXPECT_TRUE(dialog_.IsDlgItemEnabled(kButton));
   dialog_.EnableDlgItem(kButton, false);
   EXPECT_FALSE(dialog_.IsDlgItemEnabled(kButton));
-  EXPECT_FALSE(dialog_.ControlWidget<QPushButton>(kButton)->isEnabled());
+  EXPECT_FALSE(user_.IsEnabled(kButton));
   dialog_.EnableDlgItem(kButton, true);
   EXPECT_TRUE(dialog_.IsDlgItemEnabled(kButton));
 
@@ -152,95 +153,84 @@ TEST_F(DialogFrameworkTest, MultiLineFieldKeepsItsLineEnds) {
       {u"a\r\r\nb", u"a\r\n\r\nb", 3},  // a lone CR breaks the line and reads back as CR LF
       {u"tab\there  two spaces", u"tab\there  two spaces", 1},
   };
-  auto* edit = dialog_.ControlWidget<QPlainTextEdit>(kNotes);
   for (const Case& c : cases) {
     dialog_.SetDlgItemText(kNotes, c.set);
     EXPECT_EQ(dialog_.GetDlgItemText(kNotes), c.read);
     // What is shown: one line per line end, bare line feeds included.
-    int lines = 0;
-    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
-      lines += static_cast<int>(block.text().count(QChar::LineSeparator)) + 1;
-    }
-    EXPECT_EQ(lines, c.shown_lines);
+    EXPECT_EQ(user_.ShownLineCount(kNotes), c.shown_lines);
   }
 }
 
 TEST_F(DialogFrameworkTest, EnterDoesNothingAnywhere) {
-  auto* edit = dialog_.ControlWidget<QPlainTextEdit>(kNotes);
   dialog_.SetDlgItemText(kNotes, u"typed");
-  edit->moveCursor(QTextCursor::End);
-  QTest::keyClick(edit, Qt::Key_Return);
-  QTest::keyClick(edit, Qt::Key_Enter);
-  QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+  user_.PressKey(kNotes, Key::kEnter);
+  user_.PressKey(kNotes, Key::kKeypadEnter);
+  user_.PressKey(kNotes, Key::kEnter, key_modifier::kShift);
   EXPECT_EQ(dialog_.GetDlgItemText(kNotes), u"typed");
 
-  QTest::keyClick(dialog_.Qt().Control(kButton), Qt::Key_Return);
-  QTest::keyClick(dialog_.Qt().Control(kStamp), Qt::Key_Return);
-  QTest::keyClick(&dialog_.Qt(), Qt::Key_Return);
+  user_.PressKey(kButton, Key::kEnter);
+  user_.PressKey(kStamp, Key::kEnter);
+  user_.PressKeyOnWindow(Key::kEnter);
 
   // Each Enter reached the dialog as the OK command, and nothing else happened: no button was pressed.
   EXPECT_EQ(dialog_.commands, std::vector<int>(6, kIdOk));
   EXPECT_FALSE(dialog_.IsEnded());
-  EXPECT_TRUE(dialog_.Qt().isVisible());
+  EXPECT_TRUE(user_.IsVisible());
 }
 
 TEST_F(DialogFrameworkTest, CtrlEnterStartsANewLineInTheMultiLineField) {
-  auto* edit = dialog_.ControlWidget<QPlainTextEdit>(kNotes);
   dialog_.SetDlgItemText(kNotes, u"ab");
-  edit->moveCursor(QTextCursor::End);
-  QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
-  QTest::keyClicks(edit, "c");
+  user_.PressKey(kNotes, Key::kEnter, key_modifier::kCtrl);
+  user_.TypeAtEnd(kNotes, u"c");
   EXPECT_EQ(dialog_.GetDlgItemText(kNotes), u"ab\r\nc");
   EXPECT_TRUE(dialog_.commands.empty());
 }
 
 TEST_F(DialogFrameworkTest, EscapeEndsTheDialogWithCancel) {
-  QTest::keyClick(dialog_.ControlWidget<QPlainTextEdit>(kNotes), Qt::Key_Escape);
+  user_.PressKey(kNotes, Key::kEscape);
   EXPECT_EQ(dialog_.commands, std::vector<int>{kIdCancel});
   EXPECT_TRUE(dialog_.IsEnded());
   EXPECT_EQ(dialog_.Result(), kIdCancel);
-  EXPECT_FALSE(dialog_.Qt().isVisible());
+  EXPECT_FALSE(user_.IsVisible());
 }
 
 TEST_F(DialogFrameworkTest, CloseBoxEndsTheDialogWithCancel) {
-  dialog_.Qt().close();
+  user_.CloseWithCloseBox();
   EXPECT_EQ(dialog_.commands, std::vector<int>{kIdCancel});
   EXPECT_TRUE(dialog_.IsEnded());
   EXPECT_EQ(dialog_.Result(), kIdCancel);
 }
 
 TEST_F(DialogFrameworkTest, ButtonsSendTheirNumbers) {
-  QTest::mouseClick(dialog_.Qt().Control(kSecondButton), Qt::LeftButton);
-  dialog_.Qt().Control(kButton)->setFocus();
-  QTest::keyClick(dialog_.Qt().Control(kButton), Qt::Key_Space);
+  user_.Click(kSecondButton);
+  user_.PressKey(kButton, Key::kSpace);
   EXPECT_EQ(dialog_.commands, (std::vector<int>{kSecondButton, kButton}));
 
   // A disabled button sends nothing.
   dialog_.EnableDlgItem(kButton, false);
-  QTest::mouseClick(dialog_.Qt().Control(kButton), Qt::LeftButton);
+  user_.Click(kButton);
   EXPECT_EQ(dialog_.commands.size(), 2u);
 }
 
 TEST_F(DialogFrameworkTest, MnemonicPressesTheButton) {
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_.Qt(), 30000));
-  QTest::keyClick(&dialog_.Qt(), Qt::Key_P, Qt::AltModifier);
+  ASSERT_TRUE(user_.PressMnemonic('p'));
   // The button shows itself pressed for a moment before it sends its command.
-  EXPECT_TRUE(ProcessEventsUntil([&] { return !dialog_.commands.empty(); }));
+  EXPECT_TRUE(RunEventsUntil([&] { return !dialog_.commands.empty(); }));
   EXPECT_EQ(dialog_.commands, std::vector<int>{kButton});
 }
 
 TEST_F(DialogFrameworkTest, FocusGoesToTheFirstTabStopThatTakesIt) {
-  EXPECT_EQ(dialog_.Qt().focusWidget(), dialog_.Qt().Control(kButton));
+  EXPECT_EQ(user_.FocusedControl(), kButton);
 
   RecordingDialog second;
   second.on_init = [](Dialog& dialog) { dialog.EnableDlgItem(kButton, false); };
   ASSERT_TRUE(second.Create());
-  EXPECT_EQ(second.Qt().focusWidget(), second.Qt().Control(kNotes));
+  EXPECT_EQ(UiDriver(second).FocusedControl(), kNotes);
 }
 
 TEST_F(DialogFrameworkTest, TimerDeliversItsNumber) {
   ASSERT_TRUE(dialog_.SetTimer(7, 1));
-  EXPECT_TRUE(ProcessEventsUntil([&] { return Contains(dialog_.timers, 7); }));
+  EXPECT_TRUE(RunEventsUntil([&] { return Contains(dialog_.timers, 7); }));
   EXPECT_TRUE(std::all_of(dialog_.timers.begin(), dialog_.timers.end(), [](int id) { return id == 7; }));
 }
 
@@ -249,7 +239,7 @@ TEST_F(DialogFrameworkTest, CommandsPostedFromAnotherThreadRunOnTheWindowsThread
   std::thread poster([&] { posted = dialog_.PostCommand(1004); });
   poster.join();
   EXPECT_TRUE(posted);
-  EXPECT_TRUE(ProcessEventsUntil([&] { return Contains(dialog_.commands, 1004); }));
+  EXPECT_TRUE(RunEventsUntil([&] { return Contains(dialog_.commands, 1004); }));
   ASSERT_EQ(dialog_.command_threads.size(), 1u);
   EXPECT_EQ(dialog_.command_threads[0], std::this_thread::get_id());
 }
@@ -262,8 +252,7 @@ TEST_F(DialogFrameworkTest, CommandsPostedAfterTheWindowIsGoneAreDropped) {
   std::thread poster([&] { posted = dialog_.PostCommand(1005); });
   poster.join();
   EXPECT_FALSE(posted);
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents();
+  RunPendingEvents();
   EXPECT_TRUE(dialog_.commands.empty());
 }
 
@@ -276,13 +265,12 @@ TEST_F(DialogFrameworkTest, PostsOfACommandStillQueuedMergeWithIt) {
     EXPECT_TRUE(dialog_.PostCommand(1004));
   });
   poster.join();
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents();
+  RunPendingEvents();
   EXPECT_EQ(dialog_.commands, (std::vector<int>{1004, 1005}));
 
   // Dispatched, the command is no longer queued: the next post queues it again.
   EXPECT_TRUE(dialog_.PostCommand(1004));
-  EXPECT_TRUE(ProcessEventsUntil([&] { return dialog_.commands.size() == 3; }));
+  EXPECT_TRUE(RunEventsUntil([&] { return dialog_.commands.size() == 3; }));
   EXPECT_EQ(dialog_.commands.back(), 1004);
 }
 
@@ -302,9 +290,8 @@ TEST(DialogPostTest, APostWhileTheHandlerRunsQueuesTheCommandOnceMore) {
   Reposting dialog;
   ASSERT_TRUE(dialog.Create());
   EXPECT_TRUE(dialog.PostCommand(1004));
-  EXPECT_TRUE(ProcessEventsUntil([&] { return dialog.commands.size() >= 2; }));
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents();
+  EXPECT_TRUE(RunEventsUntil([&] { return dialog.commands.size() >= 2; }));
+  RunPendingEvents();
   EXPECT_EQ(dialog.commands, (std::vector<int>{1004, 1004}));
 }
 
@@ -317,16 +304,17 @@ TEST(DialogPostTest, ANewWindowStartsWithNothingQueued) {
   dialog.DestroyWindow();
   ASSERT_TRUE(dialog.Create());
   EXPECT_TRUE(dialog.PostCommand(1004));
-  EXPECT_TRUE(ProcessEventsUntil([&] { return !dialog.commands.empty(); }));
-  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(RunEventsUntil([&] { return !dialog.commands.empty(); }));
+  RunPendingEvents();
   EXPECT_EQ(dialog.commands, std::vector<int>{1004});
 }
 
 TEST(DialogModalTest, DoModalRunsUntilTheDialogEndsAndDestroysTheWindow) {
   RecordingDialog dialog;
   dialog.on_init = [](Dialog& d) {
-    // Ends the dialog from inside its loop, the way a key or another thread would.
-    QTimer::singleShot(0, [&d] { d.PostCommand(kIdCancel); });
+    // Ends the dialog from inside its loop, the way another thread would: the post is handled once the
+    // loop runs.
+    std::thread([&d] { d.PostCommand(kIdCancel); }).join();
   };
   EXPECT_EQ(dialog.DoModal(), kIdCancel);
   EXPECT_EQ(dialog.init_calls, 1);
@@ -337,15 +325,16 @@ TEST(DialogModalTest, DoModalRunsUntilTheDialogEndsAndDestroysTheWindow) {
 TEST(DialogIconTest, SetIconGivesTheWindowItsIcon) {
   RecordingDialog dialog;
   ASSERT_TRUE(dialog.Create());
+  const UiDriver user(dialog);
+  EXPECT_FALSE(user.HasIcon());
   Icon icon;
   icon.width = 16;
   icon.height = 16;
   icon.pixels.assign(256, 0xFF2F6FBFu);
   dialog.SetIcon(icon, true);
   dialog.SetIcon(icon, false);
-  const QIcon shown = dialog.Qt().windowIcon();
-  ASSERT_FALSE(shown.isNull());
-  EXPECT_EQ(shown.pixmap(16, 16).toImage().pixel(8, 8), 0xFF2F6FBFu);
+  ASSERT_TRUE(user.HasIcon());
+  EXPECT_EQ(user.IconPixel(16, 8, 8), 0xFF2F6FBFu);
 }
 
 }  // namespace

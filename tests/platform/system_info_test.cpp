@@ -57,14 +57,14 @@ TEST(SystemInfoTest, RandomBytesFillTheWholeBuffer) {
 
 TEST(SystemInfoTest, EnvironmentVariablesAreSetAndRemoved) {
   constexpr const char* kName = "VOSTREL_SYSTEM_INFO_TEST";
-  ASSERT_TRUE(platform::SetEnvironmentVariable(kName, "one value"));
+  ASSERT_TRUE(platform::SetEnvironmentValue(kName, "one value"));
   ASSERT_NE(std::getenv(kName), nullptr);
   EXPECT_STREQ(std::getenv(kName), "one value");
-  ASSERT_TRUE(platform::SetEnvironmentVariable(kName, "another"));
+  ASSERT_TRUE(platform::SetEnvironmentValue(kName, "another"));
   EXPECT_STREQ(std::getenv(kName), "another");
-  ASSERT_TRUE(platform::SetEnvironmentVariable(kName, nullptr));
+  ASSERT_TRUE(platform::SetEnvironmentValue(kName, nullptr));
   EXPECT_EQ(std::getenv(kName), nullptr);
-  EXPECT_TRUE(platform::SetEnvironmentVariable(kName, nullptr)) << "removing what is not there is no failure";
+  EXPECT_TRUE(platform::SetEnvironmentValue(kName, nullptr)) << "removing what is not there is no failure";
 }
 
 TEST(SystemInfoTest, TheCurrentAccountHasANameAMachineAndAnIdentifier) {

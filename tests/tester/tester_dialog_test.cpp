@@ -4,30 +4,25 @@
 #include "app/vostrelntester_dlg.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <QDeadlineTimer>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTest>
 #include <cstdlib>
 #include <ctime>
-#include <functional>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "app/resource.h"
-#include "dialog/qt/qt_dialog_window.h"
+#include "dialog/ui_driver.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
 #include "exchange/shared_memory.h"
 #include "loginparams/login_params.h"
 #include "platform/object_name.h"
+#include "platform/system_info.h"
 #include "platform/wait.h"
-#include "tests/support/qt_wait.h"
+#include "tests/support/pinned_pixels.h"
+#include "tests/support/report_now.h"
 #include "tests/support/linux/thread_creation_blocked.h"
 #include "tests/support/utc_stamp.h"
 #include "textutil/utf_convert.h"
@@ -79,19 +74,16 @@ bool IsSignalled(platform::Event& event) {
   return result.status == platform::WaitStatus::kSignaled;
 }
 
-std::u16string ReadReportNow() {
-  ESharedMemory segment;
-  return ReadPublishedData(segment);
-}
-
 class TesterDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string prefix = std::string("tester-dlg-") + std::to_string(getpid()) + "-" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    setenv(platform::kObjectPrefixVariable, prefix.c_str(), 1);
+  void SetUp() override { UseObjectPrefix(""); }
+  // Objects of this test (and of this `part` of it) are met by nobody else.
+  static void UseObjectPrefix(const std::string& part) {
+    const std::string prefix = std::string("tester-dlg-") + std::to_string(platform::CurrentProcessId()) + "-" +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name() + part;
+    platform::SetEnvironmentValue(platform::kObjectPrefixVariable, prefix.c_str());
   }
-  void TearDown() override { unsetenv(platform::kObjectPrefixVariable); }
+  void TearDown() override { platform::SetEnvironmentValue(platform::kObjectPrefixVariable, nullptr); }
 
   // Creates the dialog as the application does, with the companion running or not.
   std::unique_ptr<CVostrelntesterDlg> MakeDialog(bool companion_running) {
@@ -100,8 +92,6 @@ class TesterDialogTest : public ::testing::Test {
     EXPECT_TRUE(dialog->Create());
     return dialog;
   }
-
-  static QtDialogWindow& Window(CVostrelntesterDlg& dialog) { return *dynamic_cast<QtDialogWindow*>(dialog.Window()); }
 
   FakeCompanion companion_;
 };
@@ -245,13 +235,26 @@ TEST_F(TesterDialogTest, ButtonStatesFollowTheStateTable) {
   }
 }
 
-TEST_F(TesterDialogTest, ConstructionSetsTheInitialCounters) {
-  CVostrelntesterDlg dialog(companion_);
-  EXPECT_FALSE(dialog.CompanionRunning());
-  EXPECT_EQ(dialog.CompanionWaitTicks(), 2);
-  EXPECT_EQ(dialog.TriggerWaitTicks(), 0);
-  EXPECT_EQ(dialog.OnQueryDragIcon().width, 16);
-  EXPECT_EQ(dialog.OnQueryDragIcon().height, 16);
+// What the user meets when the dialog has opened, with the companion running and without.
+TEST_F(TesterDialogTest, AfterStartUpTheButtonsFollowTheCompanion) {
+  for (const bool running : {true, false}) {
+    SCOPED_TRACE(running ? "companion running" : "no companion");
+    auto dialog = MakeDialog(running);
+    const UiDriver user(*dialog);
+    EXPECT_EQ(user.ShownText(IDC_START_TERMINATE), running ? kTerminate : kStart);
+    EXPECT_TRUE(user.IsEnabled(IDC_START_TERMINATE));
+    EXPECT_EQ(user.IsEnabled(IDC_TRIGGER_UPDATE), running);
+    EXPECT_TRUE(user.IsEnabled(IDC_SET_AUTH_FAILED));
+    EXPECT_EQ(user.ShownText(IDC_UPDATE_TIME), u"");
+    // The first control that takes the focus has it: Trigger update, or the report while it is disabled.
+    EXPECT_EQ(user.FocusedControl(), running ? IDC_TRIGGER_UPDATE : IDC_USER_INFO);
+    // The window shows the icon that is dragged, at its small size.
+    const Icon& icon = dialog->OnQueryDragIcon();
+    ASSERT_EQ(icon.width, 16);
+    ASSERT_EQ(icon.height, 16);
+    ASSERT_TRUE(user.HasIcon());
+    EXPECT_EQ(user.IconPixel(16, 8, 8), icon.pixels[8 * 16 + 8]);
+  }
 }
 
 // ---- Start-up, the report field and the time stamp ----
@@ -264,8 +267,9 @@ TEST_F(TesterDialogTest, StartUpAsksForDataAndShowsTheReadResultNotTheWaitingMes
   // No driver under this prefix: the read explains why there is nothing.
   EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), kSegmentMissingText);
   EXPECT_EQ(dialog->GetDlgItemText(IDC_UPDATE_TIME), u"");
-  EXPECT_EQ(Window(*dialog).windowTitle(), QStringLiteral("Pellago Sundrel user information"));
-  EXPECT_FALSE(Window(*dialog).windowIcon().isNull());
+  const UiDriver user(*dialog);
+  EXPECT_EQ(user.Caption(), u"Pellago Sundrel user information");
+  EXPECT_TRUE(user.HasIcon());
 }
 
 TEST_F(TesterDialogTest, StartUpShowsThePublishedReport) {
@@ -278,40 +282,67 @@ TEST_F(TesterDialogTest, StartUpShowsThePublishedReport) {
   EXPECT_NE(shown.find(u"\r\n"), std::u16string::npos);
 }
 
-TEST_F(TesterDialogTest, TriggerAppendsTheWaitingMessageAfterTheReportEachTime) {
-  FakeDriver driver(u"jdoe");
-  ASSERT_TRUE(driver.ok());
-  platform::Event request = CreateNamedEvent(kSetUserDataEventName, false, false);
-  auto dialog = MakeDialog(true);
-  ASSERT_TRUE(IsSignalled(request));  // the start-up request
-  const std::u16string report = dialog->GetDlgItemText(IDC_USER_INFO);
-
-  QTest::mouseClick(Window(*dialog).Control(IDC_TRIGGER_UPDATE), Qt::LeftButton);
-  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), report + std::u16string(kWaiting));
-  EXPECT_TRUE(IsSignalled(request));
-
-  // Pressed again before an answer (the button is disabled, so by its command): appended once more.
-  dialog->OnCommand(IDC_TRIGGER_UPDATE);
-  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), report + std::u16string(kWaiting) + std::u16string(kWaiting));
-  EXPECT_TRUE(IsSignalled(request));
-}
-
-TEST_F(TesterDialogTest, TriggerAppendsAfterTheUsersOwnText) {
-  auto dialog = MakeDialog(true);
-  auto* edit = qobject_cast<QPlainTextEdit*>(Window(*dialog).Control(IDC_USER_INFO));
-  ASSERT_NE(edit, nullptr);
-  edit->setFocus();
-  edit->selectAll();
-  QTest::keyClicks(edit, "my own notes");
-  QTest::mouseClick(Window(*dialog).Control(IDC_TRIGGER_UPDATE), Qt::LeftButton);
-  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), u"my own notes" + std::u16string(kWaiting));
-}
-
-TEST_F(TesterDialogTest, TriggerAppendsItsMessageAlsoWhenNobodyListens) {
-  auto dialog = MakeDialog(true);
-  dialog->SetDlgItemText(IDC_USER_INFO, u"before");
-  dialog->OnCommand(IDC_TRIGGER_UPDATE);  // no event "Tapix4SetUserData" exists under this prefix
-  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), u"before" + std::u16string(kWaiting));
+// Trigger update appends its waiting message to whatever the report field holds, each time it is pressed,
+// and sets the driver's request event when there is one. Only the first press is a click: the button is
+// disabled until an answer or the next tick, so later presses come as its command.
+TEST_F(TesterDialogTest, TriggerAppendsTheWaitingMessageToWhatTheFieldHolds) {
+  enum class Before { kPublishedReport, kUserTyped, kProgramSet };
+  const struct {
+    const char* what;
+    Before before;
+    bool driver_listens;  // the request event exists
+    int presses;
+  } cases[] = {
+      {"after the published report, each time", Before::kPublishedReport, true, 2},
+      {"after the user's own text", Before::kUserTyped, true, 1},
+      {"also when nobody listens", Before::kProgramSet, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseObjectPrefix(std::string("-") + c.what);
+    std::optional<FakeDriver> driver;
+    if (c.before == Before::kPublishedReport) {
+      driver.emplace(u"jdoe");
+      ASSERT_TRUE(driver->ok());
+    }
+    std::optional<platform::Event> request;
+    if (c.driver_listens) {
+      request = CreateNamedEvent(kSetUserDataEventName, false, false);
+      ASSERT_TRUE(request->IsValid());
+    }
+    auto dialog = MakeDialog(true);
+    UiDriver user(*dialog);
+    if (request) {
+      ASSERT_TRUE(IsSignalled(*request));  // the start-up request
+    }
+    switch (c.before) {
+      case Before::kPublishedReport:
+        ASSERT_NE(dialog->GetDlgItemText(IDC_USER_INFO).find(u"jdoe"), std::u16string::npos);
+        break;
+      case Before::kUserTyped:
+        user.TypeOverAll(IDC_USER_INFO, u"my own notes");
+        ASSERT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), u"my own notes");
+        break;
+      case Before::kProgramSet:
+        dialog->SetDlgItemText(IDC_USER_INFO, u"before");
+        break;
+    }
+    std::u16string expected = dialog->GetDlgItemText(IDC_USER_INFO);
+    for (int press = 0; press < c.presses; ++press) {
+      SCOPED_TRACE("press " + std::to_string(press + 1));
+      if (press == 0) {
+        user.Click(IDC_TRIGGER_UPDATE);
+      } else {
+        ASSERT_FALSE(user.IsEnabled(IDC_TRIGGER_UPDATE));
+        dialog->OnCommand(IDC_TRIGGER_UPDATE);
+      }
+      expected += kWaiting;
+      EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), expected);
+      if (request) {
+        EXPECT_TRUE(IsSignalled(*request));
+      }
+    }
+  }
 }
 
 TEST_F(TesterDialogTest, UpdateWithoutTriggerRefreshesReportAndTime) {
@@ -343,7 +374,7 @@ TEST_F(TesterDialogTest, DriversNoticeReachesTheDialogThroughTheNotificationThre
   platform::Event notice = CreateNamedEvent(kGetUserDataEventName, true, false);
   ASSERT_TRUE(notice.IsValid());
   ASSERT_TRUE(notice.Set());
-  EXPECT_TRUE(ProcessEventsUntil([&] { return !dialog->GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
+  EXPECT_TRUE(RunEventsUntil([&] { return !dialog->GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
   EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), ReadReportNow());
 }
 
@@ -351,6 +382,7 @@ TEST_F(TesterDialogTest, WithoutANotificationThreadTheReportSaysSoAndTheDialogWo
   FakeDriver driver(u"jdoe");
   ASSERT_TRUE(driver.ok());
   std::unique_ptr<CVostrelntesterDlg> dialog;
+  if (!ThreadCreationBlocked::Supported()) GTEST_SKIP() << "this system offers no way to make thread creation fail";
   {
     const ThreadCreationBlocked no_threads;
     ASSERT_TRUE(no_threads.blocked());
@@ -364,10 +396,10 @@ TEST_F(TesterDialogTest, WithoutANotificationThreadTheReportSaysSoAndTheDialogWo
   ASSERT_TRUE(notice.IsValid());
   ASSERT_TRUE(notice.Set());
   const int checks = companion_.checks;
-  EXPECT_TRUE(ProcessEventsUntil([&] { return companion_.checks > checks; })) << "the timer ticks";
+  EXPECT_TRUE(RunEventsUntil([&] { return companion_.checks > checks; })) << "the timer ticks";
   EXPECT_EQ(dialog->GetDlgItemText(IDC_UPDATE_TIME), u"");
   EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), report);
-  QTest::mouseClick(Window(*dialog).Control(IDC_START_TERMINATE), Qt::LeftButton);
+  UiDriver(*dialog).Click(IDC_START_TERMINATE);
   EXPECT_EQ(companion_.shutdown_requests, 1);
   dialog.reset();
 }
@@ -377,7 +409,7 @@ TEST_F(TesterDialogTest, SetAuthFailedSignalsTheDriverAndChangesNothing) {
   ASSERT_TRUE(auth_failed.IsValid());
   auto dialog = MakeDialog(true);
   const std::u16string text = dialog->GetDlgItemText(IDC_USER_INFO);
-  QTest::mouseClick(Window(*dialog).Control(IDC_SET_AUTH_FAILED), Qt::LeftButton);
+  UiDriver(*dialog).Click(IDC_SET_AUTH_FAILED);
   EXPECT_TRUE(IsSignalled(auth_failed));
   EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), text);
   EXPECT_TRUE(dialog->IsDlgItemEnabled(IDC_SET_AUTH_FAILED));
@@ -388,67 +420,73 @@ TEST_F(TesterDialogTest, SetAuthFailedSignalsTheDriverAndChangesNothing) {
 
 TEST_F(TesterDialogTest, EnterDoesNothingAlsoInTheReportField) {
   auto dialog = MakeDialog(true);
-  auto* edit = qobject_cast<QPlainTextEdit*>(Window(*dialog).Control(IDC_USER_INFO));
-  edit->setFocus();
-  edit->moveCursor(QTextCursor::End);
+  UiDriver user(*dialog);
   const std::u16string text = dialog->GetDlgItemText(IDC_USER_INFO);
-  QTest::keyClick(edit, Qt::Key_Return);
-  QTest::keyClick(edit, Qt::Key_Enter);
-  QTest::keyClick(Window(*dialog).Control(IDC_TRIGGER_UPDATE), Qt::Key_Return);
-  QTest::keyClick(Window(*dialog).Control(IDC_UPDATE_TIME), Qt::Key_Return);
+  user.PressKey(IDC_USER_INFO, Key::kEnter);
+  user.PressKey(IDC_USER_INFO, Key::kKeypadEnter);
+  user.PressKey(IDC_TRIGGER_UPDATE, Key::kEnter);
+  user.PressKey(IDC_UPDATE_TIME, Key::kEnter);
   EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), text);
   EXPECT_FALSE(dialog->IsEnded());
-  EXPECT_TRUE(Window(*dialog).isVisible());
+  EXPECT_TRUE(user.IsVisible());
   EXPECT_EQ(dialog->TriggerWaitTicks(), 1);  // no button was pressed
   EXPECT_EQ(companion_.starts + companion_.shutdown_requests, 0);
 }
 
 TEST_F(TesterDialogTest, EscapeEndsTheDialog) {
   auto dialog = MakeDialog(false);
-  QTest::keyClick(Window(*dialog).Control(IDC_USER_INFO), Qt::Key_Escape);
+  UiDriver user(*dialog);
+  user.PressKey(IDC_USER_INFO, Key::kEscape);
   EXPECT_TRUE(dialog->IsEnded());
   EXPECT_EQ(dialog->Result(), kIdCancel);
-  EXPECT_FALSE(Window(*dialog).isVisible());
+  EXPECT_FALSE(user.IsVisible());
 }
 
 TEST_F(TesterDialogTest, CloseBoxEndsTheDialog) {
   auto dialog = MakeDialog(false);
-  Window(*dialog).close();
+  UiDriver(*dialog).CloseWithCloseBox();
   EXPECT_TRUE(dialog->IsEnded());
   EXPECT_EQ(dialog->Result(), kIdCancel);
 }
 
+// ---- Layout ----
+
+// The main dialog's pixels for the fonts it gets where the tests run. It asks for "MS Sans Serif", which
+// the Linux machines lack; the Qt backend on its headless platform falls back to fontconfig's sans, DejaVu
+// Sans, at 8 points and 96 dots per inch: base units 7 x 13. Measured once, not computed, so that a wrong
+// base unit, rounding or axis shows.
+const PinnedLayout kPinnedLayouts[] = {
+    {u"DejaVu Sans",
+     8,
+     {0, 0, 429, 346},
+     {{IDC_TRIGGER_UPDATE, {166, 312, 123, 23}},
+      {IDC_USER_INFO, {12, 34, 403, 247}},
+      {IDC_UPDATE_TIME, {189, 286, 228, 20}},
+      {IDC_SET_AUTH_FAILED, {294, 312, 123, 23}},
+      {IDC_START_TERMINATE, {12, 312, 149, 23}}}},
+};
+
 TEST_F(TesterDialogTest, TemplateLayoutAndTabOrder) {
   auto dialog = MakeDialog(false);
-  QtDialogWindow& window = Window(*dialog);
-  const BaseUnits base = window.DialogBaseUnits();
-  auto px = [&](int x, int y, int w, int h) {
-    const PixelRect r = DialogUnitsToPixels(x, y, w, h, base);
-    return QRect(r.x, r.y, r.width, r.height);
-  };
-  EXPECT_EQ(window.size(), px(0, 0, 245, 213).size());
-  EXPECT_EQ(window.Control(IDC_TRIGGER_UPDATE)->geometry(), px(95, 192, 70, 14));
-  EXPECT_EQ(window.Control(IDC_USER_INFO)->geometry(), px(7, 21, 230, 152));
-  EXPECT_EQ(window.Control(IDC_UPDATE_TIME)->geometry(), px(108, 176, 130, 12));
-  EXPECT_EQ(window.Control(IDC_SET_AUTH_FAILED)->geometry(), px(168, 192, 70, 14));
-  EXPECT_EQ(window.Control(IDC_START_TERMINATE)->geometry(), px(7, 192, 85, 14));
+  UiDriver user(*dialog);
+  ExpectPinnedLayout(kPinnedLayouts, user);
+  EXPECT_FALSE(user.UserCanResize());
+  EXPECT_EQ(user.ShownText(IDC_TRIGGER_UPDATE), u"Trigger update");
   EXPECT_EQ(dialog->GetDlgItemText(IDC_TRIGGER_UPDATE), u"&Trigger update");
-  EXPECT_EQ(dialog->GetDlgItemText(IDC_SET_AUTH_FAILED), u"Set Auth failed");
+  EXPECT_EQ(user.ShownText(IDC_SET_AUTH_FAILED), u"Set Auth failed");
   // No button is the default button.
   for (const int id : {IDC_TRIGGER_UPDATE, IDC_SET_AUTH_FAILED, IDC_START_TERMINATE}) {
-    auto* button = qobject_cast<QPushButton*>(window.Control(id));
-    EXPECT_FALSE(button->isDefault());
-    EXPECT_FALSE(button->autoDefault());
+    EXPECT_FALSE(user.IsDefaultButton(id)) << id;
   }
   // Trigger update is disabled (no companion), so the report field has the focus.
-  EXPECT_EQ(window.focusWidget(), window.Control(IDC_USER_INFO));
+  EXPECT_EQ(user.FocusedControl(), IDC_USER_INFO);
   // Tab goes on in template order, also out of the multi-line field.
-  QTest::keyClick(window.Control(IDC_USER_INFO), Qt::Key_Tab);
-  EXPECT_EQ(window.focusWidget(), window.Control(IDC_UPDATE_TIME));
-  QTest::keyClick(window.Control(IDC_UPDATE_TIME), Qt::Key_Tab);
-  EXPECT_EQ(window.focusWidget(), window.Control(IDC_SET_AUTH_FAILED));
-  QTest::keyClick(window.Control(IDC_SET_AUTH_FAILED), Qt::Key_Tab);
-  EXPECT_EQ(window.focusWidget(), window.Control(IDC_START_TERMINATE));
+  user.PressKey(IDC_USER_INFO, Key::kTab);
+  EXPECT_EQ(user.FocusedControl(), IDC_UPDATE_TIME);
+  user.PressKey(IDC_UPDATE_TIME, Key::kTab);
+  EXPECT_EQ(user.FocusedControl(), IDC_SET_AUTH_FAILED);
+  user.PressKey(IDC_SET_AUTH_FAILED, Key::kTab);
+  EXPECT_EQ(user.FocusedControl(), IDC_START_TERMINATE);
 }
 
 }  // namespace

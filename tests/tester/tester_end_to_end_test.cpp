@@ -1,49 +1,31 @@
 // The tester against the simulated driver and companion, each test under an object-name prefix of its own:
 // the report shown, a requested update, and starting and ending the companion from the dialog.
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <QDeadlineTimer>
-#include <QPushButton>
-#include <QTest>
-#include <chrono>
+#include <algorithm>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <memory>
-#include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/companion_control.h"
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
+#include "dialog/ui_driver.h"
 #include "platform/child_process.h"
-#include "dialog/qt/qt_dialog_window.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
 #include "tests/support/isolated_objects.h"
-#include "tests/support/qt_wait.h"
+#include "tests/support/bin_file.h"
+#include "tests/support/report_now.h"
 #include "tests/support/utc_stamp.h"
 #include "textutil/utf_convert.h"
-#include "tests/support/wait_until.h"
 
 namespace {
 
 constexpr std::u16string_view kStart = u"Start vostreln3.exe";
 constexpr std::u16string_view kTerminate = u"Terminate vostreln3.exe";
-
-std::string BinFile(const char* name) {
-  return (std::filesystem::path(WideToUtf8(platform::ExecutableDirectory())) / name).string();
-}
-
-std::u16string ReadReportNow() {
-  ESharedMemory segment;
-  return ReadPublishedData(segment);
-}
 
 bool HasOnlyCrLfLineEnds(const std::u16string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -92,7 +74,7 @@ class TesterEndToEndTest : public IsolatedObjectsTest {
     IsolatedObjectsTest::SetUp();
     // The companion is recognised by name across the machine: no other one may run (ctest serialises the
     // tests that start one; this waits out a companion that is just ending).
-    ASSERT_TRUE(WaitUntil([] { return !IsProcessRunningInConsoleSession(kCompanionExeName); }))
+    ASSERT_TRUE(RunEventsUntil([] { return !IsProcessRunningInConsoleSession(kCompanionExeName); }))
         << "a vostreln3.exe outside this test is running";
     ASSERT_TRUE(driver_.Start(BinFile("vostrel-driver-sim"), {}));
     std::string line;
@@ -107,7 +89,7 @@ class TesterEndToEndTest : public IsolatedObjectsTest {
     dialog_.reset();
     if (IsProcessRunningInConsoleSession(kCompanionExeName)) {
       RequestCompanionShutdown();
-      EXPECT_TRUE(WaitUntil([] { return !IsProcessRunningInConsoleSession(kCompanionExeName); }));
+      EXPECT_TRUE(RunEventsUntil([] { return !IsProcessRunningInConsoleSession(kCompanionExeName); }));
     }
     driver_.RequestStop();
     EXPECT_EQ(driver_.Wait(), 0);
@@ -119,7 +101,6 @@ class TesterEndToEndTest : public IsolatedObjectsTest {
     EXPECT_TRUE(dialog_->Create());
     return *dialog_;
   }
-  QtDialogWindow& Window() { return *dynamic_cast<QtDialogWindow*>(dialog_->Window()); }
 
   platform::ChildProcess driver_;
   ObservedCompanion companion_;
@@ -137,14 +118,14 @@ TEST_F(TesterEndToEndTest, ShowsTheDriversRecordWithCrLfLineEnds) {
 TEST_F(TesterEndToEndTest, TriggerUpdateMakesTheDriverRepublishAndTheDialogReadAgain) {
   ObservedDialog& dialog = MakeDialog();
   // The start-up request is answered first.
-  ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
+  ASSERT_TRUE(RunEventsUntil([&] { return !dialog.GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
 
   dialog.SetDlgItemText(IDC_UPDATE_TIME, u"");
   dialog.SetDlgItemText(IDC_USER_INFO, u"stale");
   const std::time_t before = std::time(nullptr);
   dialog.OnCommand(IDC_TRIGGER_UPDATE);
   EXPECT_EQ(dialog.GetDlgItemText(IDC_USER_INFO), u"stale" u"Event set, waiting for response from vostreln3.exe...\n");
-  ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
+  ASSERT_TRUE(RunEventsUntil([&] { return !dialog.GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
   const std::time_t after = std::time(nullptr);
 
   EXPECT_EQ(dialog.GetDlgItemText(IDC_USER_INFO), ReadReportNow());
@@ -158,14 +139,14 @@ TEST_F(TesterEndToEndTest, TriggerUpdateMakesTheDriverRepublishAndTheDialogReadA
 // notice away from the dialog, also when requests come one after another.
 TEST_F(TesterEndToEndTest, ScriptedRequestsReachTheTesterToo) {
   ObservedDialog& dialog = MakeDialog();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
+  ASSERT_TRUE(RunEventsUntil([&] { return !dialog.GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
   for (int request = 0; request < 5; ++request) {
     SCOPED_TRACE(request);
     dialog.SetDlgItemText(IDC_UPDATE_TIME, u"");
     dialog.SetDlgItemText(IDC_USER_INFO, u"stale");
     platform::ChildProcess script;
     ASSERT_TRUE(script.Start(BinFile("vostrelctl"), {"request", "--timeout", "60"}, platform::kNoInput));
-    EXPECT_TRUE(ProcessEventsUntil([&] { return !dialog.GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
+    EXPECT_TRUE(RunEventsUntil([&] { return !dialog.GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
     EXPECT_EQ(dialog.GetDlgItemText(IDC_USER_INFO), ReadReportNow());
     std::string line;
     EXPECT_TRUE(script.ReadUntil("Round trip: ", line));
@@ -180,8 +161,8 @@ TEST_F(TesterEndToEndTest, StartAndTerminateTheCompanionFromTheDialog) {
 
   // Start: the companion comes up from the tester's own folder, and the first tick that sees it flips the
   // button.
-  QTest::mouseClick(Window().Control(IDC_START_TERMINATE), Qt::LeftButton);
-  ASSERT_TRUE(ProcessEventsUntil([&] {
+  UiDriver(dialog).Click(IDC_START_TERMINATE);
+  ASSERT_TRUE(RunEventsUntil([&] {
     return dialog.GetDlgItemText(IDC_START_TERMINATE) == kTerminate && dialog.IsDlgItemEnabled(IDC_START_TERMINATE);
   }));
   EXPECT_TRUE(IsProcessRunningInConsoleSession(kCompanionExeName));
@@ -190,12 +171,12 @@ TEST_F(TesterEndToEndTest, StartAndTerminateTheCompanionFromTheDialog) {
   ASSERT_NE(first_seen, dialog.ticks.end());
   EXPECT_EQ(first_seen->button_text, kTerminate);
   EXPECT_TRUE(first_seen->button_enabled);
-  EXPECT_TRUE(ProcessEventsUntil([&] { return dialog.IsDlgItemEnabled(IDC_TRIGGER_UPDATE); }));
+  EXPECT_TRUE(RunEventsUntil([&] { return dialog.IsDlgItemEnabled(IDC_TRIGGER_UPDATE); }));
 
   // Terminate: the companion ends itself on the shutdown event, and the button flips back.
   dialog.ticks.clear();
-  QTest::mouseClick(Window().Control(IDC_START_TERMINATE), Qt::LeftButton);
-  ASSERT_TRUE(ProcessEventsUntil([&] {
+  UiDriver(dialog).Click(IDC_START_TERMINATE);
+  ASSERT_TRUE(RunEventsUntil([&] {
     return dialog.GetDlgItemText(IDC_START_TERMINATE) == kStart && dialog.IsDlgItemEnabled(IDC_START_TERMINATE);
   }));
   auto first_gone = std::find_if(dialog.ticks.begin(), dialog.ticks.end(),

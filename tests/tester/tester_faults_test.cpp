@@ -1,14 +1,9 @@
-// The tester when its counterparts die by SIGKILL: a killed driver leaves no segment behind, the dialog
+// The tester when its counterparts are killed: a killed driver leaves no segment behind, the dialog
 // says so and shows the record again once a new driver publishes; a killed companion flips the
 // Start/Terminate button at the first tick after its death, also while nobody has reaped it yet.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <filesystem>
-#include <functional>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,27 +11,19 @@
 #include "app/companion_control.h"
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
+#include "dialog/ui_driver.h"
 #include "platform/child_process.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
 #include "tests/support/isolated_objects.h"
-#include "tests/support/qt_wait.h"
-#include "textutil/utf_convert.h"
+#include "tests/support/bin_file.h"
+#include "tests/support/report_now.h"
 
 namespace {
 
 constexpr std::u16string_view kStart = u"Start vostreln3.exe";
 constexpr std::u16string_view kTerminate = u"Terminate vostreln3.exe";
-
-std::string BinFile(const char* name) {
-  return (std::filesystem::path(WideToUtf8(platform::ExecutableDirectory())) / name).string();
-}
-
-std::u16string ReadReportNow() {
-  ESharedMemory segment;
-  return ReadPublishedData(segment);
-}
 
 // The dialog, with the companion button as each tick of its timer left it.
 class TickRecordingDialog final : public CVostrelntesterDlg {
@@ -54,7 +41,7 @@ class TesterFaultTest : public IsolatedObjectsTest {
     IsolatedObjectsTest::SetUp();
     // The companion is recognised by name across the machine: no other one may run (ctest runs the tests
     // that start one under a shared lock; this waits out one that is just ending).
-    ASSERT_TRUE(ProcessEventsUntil([] { return !IsProcessRunningInConsoleSession(kCompanionExeName); }))
+    ASSERT_TRUE(RunEventsUntil([] { return !IsProcessRunningInConsoleSession(kCompanionExeName); }))
         << "a vostreln3.exe outside this test is running";
   }
   void TearDown() override {
@@ -92,15 +79,15 @@ TEST_F(TesterFaultTest, AKilledDriverLeavesNoSegmentAndANewDriversRecordIsShownA
 
   // The dialog still holds the notice event: a notice makes it read, and it says that the segment is gone.
   ASSERT_TRUE(SetNamedEvent(kGetUserDataEventName));
-  ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.GetDlgItemText(IDC_USER_INFO) == kSegmentMissingText; }));
+  ASSERT_TRUE(RunEventsUntil([&] { return dialog.GetDlgItemText(IDC_USER_INFO) == kSegmentMissingText; }));
   // It lives on: the timer keeps ticking without a driver.
   const std::size_t ticks = dialog.buttons.size() + 1;
-  ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.buttons.size() >= ticks; }));
+  ASSERT_TRUE(RunEventsUntil([&] { return dialog.buttons.size() >= ticks; }));
 
   // A new driver publishes and signals; the dialog reads and shows the record.
   platform::ChildProcess second;
   ASSERT_TRUE(StartDriver(second));
-  ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.GetDlgItemText(IDC_USER_INFO) != kSegmentMissingText; }));
+  ASSERT_TRUE(RunEventsUntil([&] { return dialog.GetDlgItemText(IDC_USER_INFO) != kSegmentMissingText; }));
   EXPECT_EQ(dialog.GetDlgItemText(IDC_USER_INFO), ReadReportNow());
   EXPECT_EQ(dialog.GetDlgItemText(IDC_USER_INFO), report);
 
@@ -113,14 +100,14 @@ TEST_F(TesterFaultTest, AKilledCompanionFlipsTheButtonAtTheFirstTickAfterItsDeat
   platform::ChildProcess companion;
   ASSERT_TRUE(companion.Start(BinFile("vostreln3.exe"), {}));
   TickRecordingDialog& dialog = MakeDialog();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.GetDlgItemText(IDC_START_TERMINATE) == kTerminate; }));
+  ASSERT_TRUE(RunEventsUntil([&] { return dialog.GetDlgItemText(IDC_START_TERMINATE) == kTerminate; }));
 
   companion.KillHard();
-  // Until it has ended; not reaped, so that it lingers as a zombie: that must not count as running.
-  siginfo_t info{};
-  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(companion.id()), &info, WEXITED | WNOWAIT), 0);
+  // Until it has ended, its exit not yet collected (on Linux it lingers as a zombie): that must not count as
+  // running.
+  ASSERT_TRUE(companion.WaitForEnd(std::chrono::seconds(60)));
   const std::size_t ticks_before = dialog.buttons.size();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.buttons.size() > ticks_before; }));
+  ASSERT_TRUE(RunEventsUntil([&] { return dialog.buttons.size() > ticks_before; }));
   EXPECT_EQ(dialog.buttons[ticks_before], kStart);
   EXPECT_TRUE(dialog.IsDlgItemEnabled(IDC_START_TERMINATE));
   EXPECT_FALSE(dialog.IsDlgItemEnabled(IDC_TRIGGER_UPDATE));

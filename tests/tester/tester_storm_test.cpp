@@ -2,25 +2,22 @@
 // as it can and republishes now and then, the timer keeps ticking, the update commands merge instead of
 // queueing up, and the last record published is what the dialog shows at the end.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <atomic>
-#include <functional>
 #include <string>
 #include <thread>
 
 #include "app/companion_control.h"
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
+#include "dialog/ui_driver.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/shared_memory.h"
 #include "loginparams/login_params.h"
 #include "platform/object_name.h"
+#include "platform/system_info.h"
 #include "sim/publish_document.h"
-#include "tests/support/qt_wait.h"
 #include "textutil/utf_convert.h"
 
 namespace {
@@ -62,8 +59,8 @@ std::string RecordDocument(const std::u16string& computer_name) {
 }
 
 TEST(TesterStormTest, ANoticeStormMergesIntoFewCommandsWhileTheTimerTicksAndTheLastRecordIsShown) {
-  const std::string prefix = "tester-storm-" + std::to_string(getpid());
-  setenv(platform::kObjectPrefixVariable, prefix.c_str(), 1);
+  const std::string prefix = "tester-storm-" + std::to_string(platform::CurrentProcessId());
+  platform::SetEnvironmentValue(platform::kObjectPrefixVariable, prefix.c_str());
   ESharedMemory segment;
   ASSERT_TRUE(segment.Create(kUserDataSegmentName, kUserDataSegmentSize, true));
   PublishDocument(segment, RecordDocument(u"PC-0"));
@@ -94,7 +91,7 @@ TEST(TesterStormTest, ANoticeStormMergesIntoFewCommandsWhileTheTimerTicksAndTheL
     }
     storm_over = true;
   });
-  ProcessEventsUntil([&] { return storm_over.load(); });
+  RunEventsUntil([&] { return storm_over.load(); });
   stop = true;
   storm.join();
   ASSERT_TRUE(ticked) << "the timer stopped ticking during the storm";
@@ -102,15 +99,15 @@ TEST(TesterStormTest, ANoticeStormMergesIntoFewCommandsWhileTheTimerTicksAndTheL
 
   // Everything posted before the marker is handled before it: the commands still queued at the storm's end.
   ASSERT_TRUE(dialog.PostCommand(kMarkerCommand));
-  ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.marker_seen; }));
+  ASSERT_TRUE(RunEventsUntil([&] { return dialog.marker_seen; }));
   // One command queued, and one the notification thread may still post for the last signals.
   EXPECT_LE(dialog.updates - updates_at_end, 2) << "update commands queued up during the storm";
 
-  ASSERT_TRUE(ProcessEventsUntil(
+  ASSERT_TRUE(RunEventsUntil(
       [&] { return dialog.GetDlgItemText(IDC_USER_INFO).find(last_name) != std::u16string::npos; }))
       << "the last record published is not shown";
   dialog.DestroyWindow();
-  unsetenv(platform::kObjectPrefixVariable);
+  platform::SetEnvironmentValue(platform::kObjectPrefixVariable, nullptr);
 }
 
 }  // namespace
