@@ -106,9 +106,9 @@ TEST_F(NameSpaceTest, GlobalSessionAndPrefixedNamesAreDifferentObjects) {
   EXPECT_FALSE(existed);
 
   const std::string own_prefix = prefix_;
-  ASSERT_TRUE(platform::SetEnvironmentVariable(platform::kObjectPrefixVariable, (own_prefix + "-other").c_str()));
+  ASSERT_TRUE(platform::SetEnvironmentValue(platform::kObjectPrefixVariable, (own_prefix + "-other").c_str()));
   EXPECT_FALSE(platform::SharedSegment::Exists(u"Global\\Same"));
-  ASSERT_TRUE(platform::SetEnvironmentVariable(platform::kObjectPrefixVariable, own_prefix.c_str()));
+  ASSERT_TRUE(platform::SetEnvironmentValue(platform::kObjectPrefixVariable, own_prefix.c_str()));
   EXPECT_TRUE(platform::SharedSegment::Exists(u"Global\\Same"));
 }
 

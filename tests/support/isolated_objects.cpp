@@ -26,12 +26,12 @@ void IsolatedObjectsTest::SetUp() {
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
   }
   prefix_ = "vt" + std::to_string(platform::CurrentProcessId()) + "-" + name;
-  ASSERT_TRUE(platform::SetEnvironmentVariable(platform::kObjectPrefixVariable, prefix_.c_str()));
+  ASSERT_TRUE(platform::SetEnvironmentValue(platform::kObjectPrefixVariable, prefix_.c_str()));
 }
 
 void IsolatedObjectsTest::TearDown() {
   EXPECT_EQ(LeftoverObjects(), std::vector<std::string>()) << "objects left behind";
-  platform::SetEnvironmentVariable(platform::kObjectPrefixVariable, nullptr);
+  platform::SetEnvironmentValue(platform::kObjectPrefixVariable, nullptr);
 }
 
 std::vector<std::string> IsolatedObjectsTest::LeftoverObjects() const {

@@ -23,7 +23,7 @@
 #include "platform/wait.h"
 #include "tests/support/pinned_pixels.h"
 #include "tests/support/report_now.h"
-#include "tests/support/linux/thread_creation_blocked.h"
+#include "tests/support/thread_creation_blocked.h"
 #include "tests/support/utc_stamp.h"
 #include "textutil/utf_convert.h"
 

@@ -15,7 +15,7 @@
 #include "tests/exchange/exchange_fixture.h"
 #include "platform/linux/object_path.h"
 #include "tests/exchange/recording_poster.h"
-#include "tests/support/linux/thread_creation_blocked.h"
+#include "tests/support/thread_creation_blocked.h"
 #include "tests/support/wait_until.h"
 
 namespace {
