@@ -20,6 +20,9 @@ struct ChildStreams {
   bool quiet = false;
   // Standard error comes to us with standard output, for callers that check a program's messages.
   bool error_to_output = false;
+  // Standard error goes to this file (UTF-8 path), created or emptied, for callers that check standard
+  // output and standard error apart, as a script sees them. Ignored with quiet or error_to_output.
+  const char* error_file = nullptr;
 };
 
 // A program that reads no input (a simulator, the tester), with its errors shown or left out.

@@ -111,6 +111,8 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_adddup2(&actions, child_output.get(), STDERR_FILENO);
   } else if (streams.quiet) {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  } else if (streams.error_file != nullptr) {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, streams.error_file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   }
 
   std::vector<std::string> storage;

@@ -140,6 +140,11 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   native_->overlapped.hEvent = native_->read_done.get();
   if (streams.quiet) {
     child_error = win32::OpenNull(GENERIC_WRITE);
+  } else if (!streams.error_to_output && streams.error_file != nullptr) {
+    child_error.Reset(CreateFileW(win32::ToWide(Utf8ToWide(streams.error_file)).c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!child_error.IsValid()) return false;
   } else if (!streams.error_to_output) {
     child_error = win32::OwnStandardHandle(STD_ERROR_HANDLE);
   }

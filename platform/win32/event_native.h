@@ -9,7 +9,20 @@
 
 namespace platform {
 
+namespace win32 {
+
+// Ends the watches that marks of the event `handle` started (win32/wait.cpp): each holds a copy of the
+// handle, which would keep a named event alive after its last Event is closed.
+void EndWatchesOf(HANDLE handle);
+
+}  // namespace win32
+
 struct Event::Native {
+  Native() = default;
+  Native(const Native&) = delete;
+  Native& operator=(const Native&) = delete;
+  ~Native() { win32::EndWatchesOf(handle.get()); }
+
   win32::UniqueHandle handle;
   bool manual_reset = false;
   // The handle may query the event's state (the query-state right): an opened event that another account

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/win32/event_native.h"
 #include "platform/win32/unique_handle.h"
@@ -40,6 +41,7 @@ class SetWatch {
 
   // Starts watching `event`; false when the watch cannot be set up.
   bool Start(HANDLE event) {
+    source_ = event;
     HANDLE own = nullptr;
     if (!DuplicateHandle(GetCurrentProcess(), event, GetCurrentProcess(), &own, SYNCHRONIZE, FALSE, 0)) return false;
     event_.Reset(own);
@@ -55,6 +57,8 @@ class SetWatch {
 
   // Signalled once the event has been set after the mark.
   HANDLE seen() const { return seen_.get(); }
+  // The handle of the Event that was marked.
+  HANDLE source() const { return source_; }
 
  private:
   static void CALLBACK Quit(ULONG_PTR) {}
@@ -69,6 +73,7 @@ class SetWatch {
 
   UniqueHandle event_;
   UniqueHandle seen_;
+  HANDLE source_ = nullptr;
   HANDLE armed_ = nullptr;  // owned by Start, which waits for the thread to signal it
   UniqueHandle thread_;
 };
@@ -107,6 +112,28 @@ void RetireWatch(std::uint64_t id) {
   }
   // The watch thread is ended outside the lock.
 }
+
+}  // namespace
+
+void win32::EndWatchesOf(HANDLE handle) {
+  if (handle == nullptr) return;
+  WatchRegistry& registry = Watches();
+  std::vector<std::shared_ptr<SetWatch>> ended;
+  {
+    const std::lock_guard lock(registry.mutex);
+    for (auto entry = registry.watches.begin(); entry != registry.watches.end();) {
+      if (entry->second->source() == handle) {
+        ended.push_back(std::move(entry->second));
+        entry = registry.watches.erase(entry);
+      } else {
+        ++entry;
+      }
+    }
+  }
+  // The watch threads are ended outside the lock.
+}
+
+namespace {
 
 bool ValidEvents(std::span<Event* const> events) {
   if (events.empty() || events.size() > kMaxWaitEvents) return false;

@@ -2,8 +2,6 @@
 // Fixture for the vostrelctl tests: own object names per test, the simulated driver or a stand-in that
 // publishes what the test tells it, and vostrelctl run as a program.
 
-#include <signal.h>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -11,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "isolated_objects.h"
+#include "tests/support/isolated_objects.h"
 #include "platform/child_process.h"
 #include "tests/sim/program_run.h"
 #include "tests/support/helper_program.h"
@@ -54,12 +52,11 @@ class CtlTest : public IsolatedObjectsTest {
     return driver_.WriteLine(command) && driver_.ReadLine(line) && line == "done";
   }
 
-  // Runs vostrelctl with `args`; standard error is caught through the shell into a file of its own.
+  // Runs vostrelctl with `args`; standard error goes to a file of its own.
   ScriptRun Run(const std::vector<std::string>& args, const std::string& program = kVostrelctl) {
     const std::string err_file = testing::TempDir() + prefix_ + ".err";
-    std::vector<std::string> command = {"-c", "exec \"$0\" \"$@\" 2>'" + err_file + "'", program};
-    command.insert(command.end(), args.begin(), args.end());
-    const ProgramRun run = RunToEnd("/bin/sh", command);
+    const ProgramRun run =
+        RunToEnd(program, args, platform::ChildStreams{.pipe_input = false, .error_file = err_file.c_str()});
     ScriptRun result{run.status, run.output, ReadFile(err_file)};
     std::remove(err_file.c_str());
     return result;

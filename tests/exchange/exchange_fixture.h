@@ -1,15 +1,25 @@
 #pragma once
-// Fixture for the exchange tests: own object names per test (see isolated_objects.h) and a stand-in driver
-// process.
+// Fixture for the exchange tests: own object names per test (see tests/support/isolated_objects.h) and a
+// stand-in driver process.
 
+#include <cstdint>
 #include <string>
 
+#include "exchange/full_object_name.h"
 #include "platform/child_process.h"
-#include "isolated_objects.h"
+#include "platform_helper.h"
 #include "tests/support/helper_program.h"
+#include "tests/support/isolated_objects.h"
 
 class ExchangeTest : public IsolatedObjectsTest {
  protected:
+  // Besides the driver's objects, the segments and events that the exchange tests make under their own names.
+  ExchangeTest()
+      : IsolatedObjectsTest({.segments = {GlobalObjectName(u"Seg"), GlobalObjectName(std::u16string(252, u'n')),
+                                          SegmentObjectName(std::u16string(259, u'n'), false)},
+                             .events = {GlobalObjectName(u"Shared"), GlobalObjectName(u"Kept"),
+                                        GlobalObjectName(u"Auto"), GlobalObjectName(u"Missing")}}) {}
+
   // Starts the stand-in driver with a segment of `size` bytes; true once it is ready.
   static bool StartDriver(platform::ChildProcess& driver, std::uint32_t size = 4000) {
     std::string line;

@@ -10,15 +10,14 @@
 //   stress-writer       opens (or creates) the segment, says "ready", and publishes two records of the
 //                       same shape (StressRecord('a') and StressRecord('b')) and garbage in turn, the
 //                       driver's way, until end of input.
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "exchange/named_event.h"
@@ -30,13 +29,27 @@ namespace {
 
 void Say(const std::string& line) { std::cout << line << std::endl; }
 
-// True once the input has ended; does not block.
-bool InputEnded() {
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  if (poll(&input, 1, 0) <= 0) return false;
-  char byte;
-  return read(STDIN_FILENO, &byte, 1) <= 0;
-}
+// Tells, without blocking, whether the input has ended: a thread of its own reads the input to its end.
+class InputEnd {
+ public:
+  InputEnd()
+      : reader_([this] {
+          std::string line;
+          while (std::getline(std::cin, line)) {
+          }
+          ended_ = true;
+        }) {}
+  InputEnd(const InputEnd&) = delete;
+  InputEnd& operator=(const InputEnd&) = delete;
+  // The input has ended once we look here, so the reader is about to end too.
+  ~InputEnd() { reader_.join(); }
+
+  bool Reached() const { return ended_; }
+
+ private:
+  std::atomic<bool> ended_{false};
+  std::thread reader_;
+};
 
 int Driver(int argc, char** argv) {
   const std::uint32_t size = argc > 2 ? static_cast<std::uint32_t>(std::stoul(argv[2])) : kUserDataSegmentSize;
@@ -69,10 +82,11 @@ int Driver(int argc, char** argv) {
 int SignalLoop() {
   platform::Event update = CreateNamedEvent(kGetUserDataEventName, true, false);
   if (!update.IsValid()) return 1;
+  const InputEnd input;
   Say("ready");
   for (std::uint64_t i = 0;; ++i) {
     update.Set();
-    if (i % 64 == 0 && InputEnded()) return 0;
+    if (i % 64 == 0 && input.Reached()) return 0;
   }
 }
 
@@ -97,6 +111,7 @@ int StressWriter() {
   // middle of a rewrite never leaves a half-written record that looks published.
   const auto write_record = [&](const std::string& record) { PublishDocument(segment, record); };
   write_record(records[0]);
+  const InputEnd input;
   Say("ready");
   for (std::uint64_t cycle = 0;; ++cycle) {
     switch (cycle % 3) {
@@ -110,10 +125,10 @@ int StressWriter() {
         break;
     }
     if (cycle % 64 == 0) {
-      if (InputEnded()) return 0;
+      if (input.Reached()) return 0;
       // Bursts of rewrites that land in the middle of the reader's copies, and quiet spells in which a
       // reader can take two copies of one record.
-      usleep(200);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   }
 }

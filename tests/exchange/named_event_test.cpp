@@ -21,7 +21,7 @@ TEST_F(NamedEventTest, SetAndResetOnAMissingEventCreateNothing) {
   EXPECT_FALSE(SetNamedEvent(u"Missing"));
   ResetNamedEvent(u"Missing");
   EXPECT_FALSE(platform::Event::Open(u"Global\\Missing").IsValid());
-  EXPECT_EQ(ObjectFiles(), std::vector<std::string>());
+  EXPECT_EQ(LeftoverObjects(), std::vector<std::string>());
 }
 
 TEST_F(NamedEventTest, SetAndResetReachTheEventInTheGlobalNameSpace) {

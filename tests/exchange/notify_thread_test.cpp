@@ -1,12 +1,8 @@
 #include "exchange/notify_thread.h"
 
-#include <time.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +11,8 @@
 #include "exchange/object_names.h"
 #include "exchange_fixture.h"
 #include "recording_poster.h"
+#include "tests/support/process_counts.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -34,12 +32,7 @@ class NotifyThreadTest : public ExchangeTest {
   }
   // Waits, within generous bounds, until the thread has created or opened the update event.
   static bool AwaitUpdateEvent() {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (platform::Event::Open(u"Global\\Tapix4GetUserData").IsValid()) return true;
-      std::this_thread::sleep_for(1ms);
-    }
-    return false;
+    return WaitUntil([] { return platform::Event::Open(u"Global\\Tapix4GetUserData").IsValid(); });
   }
 
   RecordingPoster poster_;
@@ -126,16 +119,14 @@ TEST_F(NotifyThreadTest, ManyStartStopCyclesWhileSignalsArriveLeaveNothingBehind
   std::string line;
   ASSERT_TRUE(signaller.Start(ExchangeHelper(), {"signal-loop"}));
   ASSERT_TRUE(signaller.ReadLine(line));
-  const auto count_entries = [](const char* folder) {
-    return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
-  };
   // A first life sets up what a process sets up once for threads (a sanitizer's own helper thread, say).
   auto first = StartThread();
   ASSERT_TRUE(poster_.AwaitCount(1));
   VostrelN3NotiyThread::StopAndDelete(first);
-  const auto fds_before = count_entries("/proc/self/fd");
-  const auto threads_before = count_entries("/proc/self/task");
-  const std::vector<std::string> objects_before = ObjectFiles();
+  const ProcessCounts before = CountOwnHandlesAndThreads();
+  ASSERT_GE(before.handles, 0);
+  ASSERT_GE(before.threads, 0);
+  const std::vector<std::string> objects_before = LeftoverObjects();
   constexpr int kCycles = 1000;
   for (int i = 0; i < kCycles; ++i) {
     const std::size_t posted = poster_.Commands().size();
@@ -144,9 +135,10 @@ TEST_F(NotifyThreadTest, ManyStartStopCyclesWhileSignalsArriveLeaveNothingBehind
     VostrelN3NotiyThread::StopAndDelete(thread);
     ASSERT_EQ(thread, nullptr);
   }
-  EXPECT_EQ(count_entries("/proc/self/fd"), fds_before);
-  EXPECT_EQ(count_entries("/proc/self/task"), threads_before);
-  EXPECT_EQ(ObjectFiles(), objects_before);
+  const ProcessCounts after = CountOwnHandlesAndThreads();
+  EXPECT_EQ(after.handles, before.handles) << "descriptors or handles";
+  EXPECT_EQ(after.threads, before.threads);
+  EXPECT_EQ(LeftoverObjects(), objects_before);
   signaller.CloseInput();
   EXPECT_EQ(signaller.Wait(), 0);
 }

@@ -1,7 +1,5 @@
 #include "exchange/published_data.h"
 
-#include <signal.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "isolated_objects.h"
+#include "platform_helper.h"
+#include "tests/support/isolated_objects.h"
 
 namespace {
 
 // Names of the helpers' objects get the test's prefix; none may be left behind.
-class ChildProcessTest : public IsolatedObjectsTest {};
+class ChildProcessTest : public IsolatedObjectsTest {
+ protected:
+  ChildProcessTest() : IsolatedObjectsTest({.events = {u"Global\\NoSuchEvent"}}) {}
+};
 
 TEST_F(ChildProcessTest, LinesComeWithoutTheirEndsAndTheWholeOutputAsWritten) {
   const std::string text = "one\r\ntwo\n\nthree\r\r\nrest";

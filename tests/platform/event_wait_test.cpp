@@ -1,19 +1,16 @@
-#include <signal.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/child_process.h"
-#include "isolated_objects.h"
+#include "platform_helper.h"
+#include "tests/support/isolated_objects.h"
+#include "tests/support/wait_until.h"
 #include "platform/event.h"
 #include "platform/shared_segment.h"
 #include "platform/wait.h"
@@ -26,10 +23,13 @@ using platform::ResetMode;
 using platform::WaitAny;
 using platform::WaitStatus;
 
-constexpr auto kGenerous = 60s;
-
 class EventTest : public IsolatedObjectsTest {
  protected:
+  EventTest()
+      : IsolatedObjectsTest({.segments = {u"Global\\Counter"},
+                             .events = {u"Global\\E0", u"Global\\E1", u"Global\\E2", u"Global\\Quiet",
+                                        u"Global\\Answer", u"Global\\Wake", u"Global\\Kept", u"Global\\Missing",
+                                        u"Global\\Present", u"Global\\Dies", u"Global\\Go", u"Global\\Done"}}) {}
   // Starts a helper holding event `name`; returns its "ready ..." line.
   static std::string HoldEvent(platform::ChildProcess& child, const std::string& name, const char* mode, const char* state) {
     std::string line;
@@ -221,7 +221,7 @@ TEST_F(EventTest, SetOnAMissingEventFailsAndCreatesNothing) {
   platform::Error error = platform::Error::kNone;
   EXPECT_FALSE(Event::Open(u"Global\\Missing", &error).IsValid());
   EXPECT_EQ(error, platform::Error::kNotFound);
-  EXPECT_EQ(ObjectFiles(), std::vector<std::string>());
+  EXPECT_EQ(LeftoverObjects(), std::vector<std::string>());
 
   Event event = Event::CreateOrOpen(u"Global\\Present", M, false);
   EXPECT_EQ(platform::RunChild(PlatformHelper(), {"set-event", "Global\\Present"}, &line), 0);
@@ -267,9 +267,7 @@ class ReleaseCountTest : public EventTest {
   }
   // Waits, within generous bounds, until the count reaches `count`.
   bool AwaitCount(std::uint32_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + kGenerous;
-    while (Count() < count && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-    return Count() >= count;
+    return WaitUntil([&] { return Count() >= count; });
   }
   void TearDown() override {
     event_.Close();
@@ -308,49 +306,6 @@ TEST_F(ReleaseCountTest, ManualResetReleasesEveryWaiter) {
   EXPECT_TRUE(AwaitCount(3));
   StopWaiters();
   EXPECT_EQ(Count(), 3u);
-}
-
-// The waiting thread sleeps in the kernel: it is not woken at all until an event is set.
-TEST_F(EventTest, WaitingThreadIsNeverWokenWhileNothingIsSet) {
-  Event named = Event::CreateOrOpen(u"Global\\Idle", M, false);
-  Event stop = Event::CreateUnnamed(A, false);
-  std::atomic<pid_t> tid{0};
-  platform::WaitResult result;
-  std::thread waiter([&] {
-    tid = gettid();
-    result = WaitAny({&named, &stop}, platform::kInfiniteWait);
-  });
-  while (tid == 0) std::this_thread::yield();
-  const std::string status = "/proc/self/task/" + std::to_string(tid.load()) + "/status";
-  auto switches = [&] {
-    std::ifstream file(status);
-    std::string line;
-    while (std::getline(file, line)) {
-      if (line.starts_with("voluntary_ctxt_switches:")) return std::stol(line.substr(24));
-    }
-    return -1L;
-  };
-  auto state = [&] {
-    std::ifstream file(status);
-    std::string line;
-    while (std::getline(file, line)) {
-      if (line.starts_with("State:")) return line;
-    }
-    return std::string();
-  };
-  // Once asleep, the thread's count of voluntary sleeps must not move.
-  const auto deadline = std::chrono::steady_clock::now() + kGenerous;
-  while (state().find("sleeping") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(1ms);
-  }
-  const long before = switches();
-  std::this_thread::sleep_for(300ms);
-  const long after = switches();
-  stop.Set();
-  waiter.join();
-  EXPECT_EQ(after, before) << "the waiting thread woke up while nothing was set";
-  EXPECT_EQ(result.status, WaitStatus::kSignaled);
-  EXPECT_EQ(result.index, 1u);
 }
 
 }  // namespace

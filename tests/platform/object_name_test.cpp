@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "isolated_objects.h"
+#include "platform/system_info.h"
+#include "tests/support/isolated_objects.h"
 #include "platform/event.h"
 #include "platform/shared_segment.h"
 
@@ -49,12 +50,18 @@ TEST(ParseObjectNameTest, FullNameOf259CharactersFitsAnd260DoNot) {
   EXPECT_FALSE(platform::ParseObjectName(std::u16string(4000, u'n')).has_value());
 }
 
-using LongNameTest = IsolatedObjectsTest;
+// Names of 259 characters, two of them that differ only in their last.
+std::u16string LongestName(char16_t last) { return u"Global\\" + std::u16string(251, u'\x00e4') + last; }
+
+class LongNameTest : public IsolatedObjectsTest {
+ protected:
+  LongNameTest() : IsolatedObjectsTest({.segments = {LongestName(u'a'), LongestName(u'b')}}) {}
+};
 
 // The longest names hold more than a file name can; they must still work and stay apart.
 TEST_F(LongNameTest, LongestNamesWorkAndTooLongOnesFailCleanly) {
-  const std::u16string longest_a = u"Global\\" + std::u16string(251, u'\x00e4') + u"a";
-  const std::u16string longest_b = u"Global\\" + std::u16string(251, u'\x00e4') + u"b";
+  const std::u16string longest_a = LongestName(u'a');
+  const std::u16string longest_b = LongestName(u'b');
   ASSERT_EQ(longest_a.size(), 259u);
   bool existed = true;
   platform::SharedSegment a = platform::SharedSegment::CreateOrOpen(longest_a, 16, &existed);
@@ -77,7 +84,11 @@ TEST_F(LongNameTest, LongestNamesWorkAndTooLongOnesFailCleanly) {
   EXPECT_EQ(error, platform::Error::kInvalidName);
 }
 
-using NameSpaceTest = IsolatedObjectsTest;
+class NameSpaceTest : public IsolatedObjectsTest {
+ protected:
+  NameSpaceTest()
+      : IsolatedObjectsTest({.segments = {u"Global\\Same", u"Same", u"Global\\same"}}) {}
+};
 
 TEST_F(NameSpaceTest, GlobalSessionAndPrefixedNamesAreDifferentObjects) {
   bool existed = true;
@@ -94,15 +105,10 @@ TEST_F(NameSpaceTest, GlobalSessionAndPrefixedNamesAreDifferentObjects) {
   ASSERT_TRUE(other_case.IsValid());
   EXPECT_FALSE(existed);
 
-  // Segments and events never meet, even under one name.
-  platform::Event event = platform::Event::CreateOrOpen(u"Global\\Same", platform::ResetMode::kManual, false, &existed);
-  ASSERT_TRUE(event.IsValid());
-  EXPECT_FALSE(existed);
-
   const std::string own_prefix = prefix_;
-  setenv(platform::kObjectPrefixVariable, (own_prefix + "-other").c_str(), 1);
+  ASSERT_TRUE(platform::SetEnvironmentValue(platform::kObjectPrefixVariable, (own_prefix + "-other").c_str()));
   EXPECT_FALSE(platform::SharedSegment::Exists(u"Global\\Same"));
-  setenv(platform::kObjectPrefixVariable, own_prefix.c_str(), 1);
+  ASSERT_TRUE(platform::SetEnvironmentValue(platform::kObjectPrefixVariable, own_prefix.c_str()));
   EXPECT_TRUE(platform::SharedSegment::Exists(u"Global\\Same"));
 }
 

@@ -10,24 +10,21 @@
 //                                       "ready"; then wait for DONE (index 0) or EVENT (index 1); each EVENT
 //                                       adds one to the first 32-bit word of segment COUNTER; with "once",
 //                                       only the first does and then the helper waits for DONE alone
-//   list-fds                            the number of open descriptors of object files
 //   write TEXT                          TEXT on standard output as it is, no line end added
 //   await-stop                          "ready"; on a stop request "stopped" and exit 0
 //   spin MS                             uses MS milliseconds of processor time, then exits 0
 //
 // Holders keep their objects until their input ends, then close them and exit 0.
-#include <dirent.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
+#include <chrono>
 #include <iostream>
 #include <string>
 
+#include "helper_process.h"
 #include "platform/event.h"
 #include "platform/shared_segment.h"
 #include "platform/stop_request.h"
@@ -117,22 +114,6 @@ int CountReleases(int argc, char** argv) {
   }
 }
 
-int ListFds() {
-  int count = 0;
-  DIR* dir = opendir("/proc/self/fd");
-  if (dir == nullptr) return 1;
-  while (const dirent* entry = readdir(dir)) {
-    char target[4096] = {};
-    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-    if (readlink(link.c_str(), target, sizeof target - 1) > 0 && std::strncmp(target, "/dev/shm/vostrel.", 17) == 0) {
-      ++count;
-    }
-  }
-  closedir(dir);
-  Say(std::to_string(count));
-  return 0;
-}
-
 int AwaitStop() {
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
   const platform::StopRequest stop_request([&stop] { stop.Set(); });
@@ -145,9 +126,9 @@ int AwaitStop() {
 
 int Spin(int argc, char** argv) {
   if (argc < 3) return 64;
-  const std::clock_t until = std::clock() + static_cast<std::clock_t>(std::stol(argv[2]) * CLOCKS_PER_SEC / 1000);
+  const std::chrono::microseconds until = OwnProcessorTime() + std::chrono::milliseconds(std::stol(argv[2]));
   volatile std::uint64_t sum = 0;
-  while (std::clock() < until) sum = sum + 1;
+  while (OwnProcessorTime() < until) sum = sum + 1;
   return 0;
 }
 
@@ -160,8 +141,10 @@ int main(int argc, char** argv) {
   if (command == "hold-event") return HoldEvent(argc, argv);
   if (command == "set-event") return SetEvent(argc, argv);
   if (command == "count-releases") return CountReleases(argc, argv);
-  if (command == "list-fds") return ListFds();
-  if (command == "write" && argc > 2) return std::fputs(argv[2], stdout) < 0 ? 1 : 0;
+  if (command == "write" && argc > 2) {
+    SetBinaryStandardOutput();
+    return std::fputs(argv[2], stdout) < 0 ? 1 : 0;
+  }
   if (command == "await-stop") return AwaitStop();
   if (command == "spin") return Spin(argc, argv);
   return 64;

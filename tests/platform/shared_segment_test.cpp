@@ -1,7 +1,5 @@
 #include "platform/shared_segment.h"
 
-#include <signal.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +7,8 @@
 #include <string>
 
 #include "platform/child_process.h"
-#include "isolated_objects.h"
+#include "platform_helper.h"
+#include "tests/support/isolated_objects.h"
 
 namespace {
 
@@ -17,6 +16,8 @@ using platform::SharedSegment;
 
 class SharedSegmentTest : public IsolatedObjectsTest {
  protected:
+  SharedSegmentTest() : IsolatedObjectsTest({.segments = {u"Global\\Seg", u"Seg", u"Global\\Race"}}) {}
+
   // Starts a helper that holds segment `name`; returns its "ready ..." line.
   std::string Hold(platform::ChildProcess& child, const std::string& name, std::size_t size, const std::string& text = "") {
     std::vector<std::string> args = {"hold-segment", name, std::to_string(size)};
@@ -45,13 +46,16 @@ TEST_F(SharedSegmentTest, ExistingSegmentKeepsItsContentsAndItsOwnSize) {
   SharedSegment segment = SharedSegment::CreateOrOpen(u"Global\\Seg", 4000, &existed);
   ASSERT_TRUE(segment.IsValid());
   EXPECT_TRUE(existed);
-  EXPECT_EQ(segment.size(), 100u) << "the mapping ends where the segment ends";
+  // Linux knows the segment's own size (linux/object_path_test.cpp); Windows only its pages, and maps the
+  // size asked for as long as the pages hold it.
+  EXPECT_GE(segment.size(), 100u);
+  EXPECT_LE(segment.size(), 4000u);
   EXPECT_EQ(std::string(static_cast<const char*>(segment.data()), 8), "<hello/>");
 
   // Writes travel both ways.
   std::memcpy(segment.data(), "<howdy/>", 8);
   platform::ChildProcess second;
-  ASSERT_EQ(Hold(second, "Global\\Seg", 10), "ready existed 100");
+  ASSERT_TRUE(Hold(second, "Global\\Seg", 10).starts_with("ready existed ")) << "an existing segment is opened";
 }
 
 TEST_F(SharedSegmentTest, ZeroSizeFails) {

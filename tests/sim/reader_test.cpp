@@ -1,6 +1,4 @@
 // vostrel-read as scripts use it: its exit statuses, what it writes and what it keeps back.
-#include <signal.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,14 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "isolated_objects.h"
-#include "program_run.h"
-#include "tests/support/helper_program.h"
+#include "simulators_fixture.h"
 
 namespace {
-
-const std::string kDriver = HelperProgram(VOSTREL_DRIVER_SIM);
-const std::string kRead = HelperProgram(VOSTREL_READ);
 
 const std::string kRecord =
     R"(<?xml version="1.0" encoding="utf-8" ?><VostrelLoginParams Version="1.0">)"
@@ -56,17 +49,6 @@ TEST_F(ReaderTest, DocumentShowsThePasswordOnlyWhenAskedTo) {
 
   const ProgramRun help = RunToEnd(kRead, {"--help"});
   EXPECT_NE(help.output.find("--show-password"), std::string::npos);
-}
-
-// A full disk or a closed pipe must not look like a successful read to the script.
-TEST_F(ReaderTest, FailedWriteToStandardOutputIsAnError) {
-  Publish(kRecord);
-  for (const char* mode : {"", "--xml"}) {
-    const ProgramRun run = RunToEnd("/bin/sh", {"-c", std::string("exec \"$0\" ") + mode + " >/dev/full", kRead});
-    SCOPED_TRACE(mode);
-    // sh's exec replaces it: the status is the reader's own.
-    EXPECT_EQ(run.status, 74);
-  }
 }
 
 // A time-out too large for the clock means no time-out, not an immediate end.

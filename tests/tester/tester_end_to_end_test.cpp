@@ -16,7 +16,7 @@
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
-#include "isolated_objects.h"
+#include "tests/support/isolated_objects.h"
 #include "tests/support/bin_file.h"
 #include "tests/support/report_now.h"
 #include "tests/support/utc_stamp.h"

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "isolated_objects.h"
+#include "tests/support/isolated_objects.h"
 #include "linux/other_account.h"
 #include "linux/planted_file.h"
 #include "linux/watchdog.h"

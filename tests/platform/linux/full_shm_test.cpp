@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "isolated_objects.h"
+#include "tests/support/isolated_objects.h"
 #include "platform/event.h"
 #include "platform/linux/event_native.h"
 #include "platform/linux/object_path.h"

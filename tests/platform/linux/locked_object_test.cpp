@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "isolated_objects.h"
+#include "tests/support/isolated_objects.h"
 #include "linux/other_account.h"
 #include "linux/planted_file.h"
 #include "linux/watchdog.h"

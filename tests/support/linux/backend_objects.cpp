@@ -1,36 +1,16 @@
-#include "isolated_objects.h"
+// The files in /dev/shm of the objects under a prefix that some process holds.
+#include "tests/support/backend_objects.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cctype>
-#include <cstdlib>
-
-#include "platform/object_name.h"
-#include "tests/support/helper_program.h"
-
-void IsolatedObjectsTest::SetUp() {
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-  for (char& c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
-  }
-  prefix_ = "vt" + std::to_string(getpid()) + "-" + name;
-  setenv(platform::kObjectPrefixVariable, prefix_.c_str(), 1);
-}
-
-void IsolatedObjectsTest::TearDown() {
-  EXPECT_EQ(ObjectFiles(), std::vector<std::string>()) << "objects left behind";
-  unsetenv(platform::kObjectPrefixVariable);
-}
-
-std::vector<std::string> IsolatedObjectsTest::ObjectFiles() const {
+std::vector<std::string> HeldBackendObjects(const std::string& prefix) {
   std::vector<std::string> files;
   DIR* dir = opendir("/dev/shm");
   if (dir == nullptr) return files;
-  const std::string marker = "." + prefix_ + ".";
+  const std::string marker = "." + prefix + ".";
   while (const dirent* entry = readdir(dir)) {
     const std::string file = entry->d_name;
     if (!file.starts_with("vostrel.") || file.find(marker) == std::string::npos) continue;
@@ -49,5 +29,3 @@ std::vector<std::string> IsolatedObjectsTest::ObjectFiles() const {
   closedir(dir);
   return files;
 }
-
-std::string PlatformHelper() { return HelperProgram(VOSTREL_PLATFORM_HELPER); }

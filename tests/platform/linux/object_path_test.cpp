@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/child_process.h"
-#include "isolated_objects.h"
+#include "tests/support/isolated_objects.h"
 #include "platform/event.h"
 #include "platform/object_name.h"
 #include "platform/linux/sha256.h"
@@ -62,7 +62,27 @@ TEST(ObjectPathTest, DifferentNamesNeverShareAFile) {
   unsetenv(platform::kObjectPrefixVariable);
 }
 
-using ObjectFileTest = IsolatedObjectsTest;
+class ObjectFileTest : public IsolatedObjectsTest {
+ protected:
+  ObjectFileTest()
+      : IsolatedObjectsTest({.segments = {u"Global\\Seg", u"Global\\Squatted", u"Global\\Leftover"},
+                             .events = {u"Global\\Evt", u"Global\\Seg"}}) {}
+};
+
+// How many descriptors of object files a program started now has: ls shows its own open descriptors.
+int InheritedObjectDescriptors() {
+  platform::ChildProcess ls;
+  std::string listing;
+  if (!ls.Start("/bin/ls", {"-l", "/proc/self/fd"}, platform::kNoInput) || !ls.ReadToEnd(listing) || ls.Wait() != 0) {
+    return -1;
+  }
+  int count = 0;
+  for (std::size_t at = listing.find("/dev/shm/vostrel."); at != std::string::npos;
+       at = listing.find("/dev/shm/vostrel.", at + 1)) {
+    ++count;
+  }
+  return count;
+}
 
 TEST_F(ObjectFileTest, FilesAreOwnerOnlyAndDescriptorsCloseOnExec) {
   platform::SharedSegment segment = platform::SharedSegment::CreateOrOpen(u"Global\\Seg", 64);
@@ -77,9 +97,7 @@ TEST_F(ObjectFileTest, FilesAreOwnerOnlyAndDescriptorsCloseOnExec) {
     EXPECT_EQ(info.st_uid, geteuid()) << path;
   }
   // A program started now inherits none of them.
-  std::string count;
-  ASSERT_EQ(platform::RunChild(PlatformHelper(), {"list-fds"}, &count), 0);
-  EXPECT_EQ(count, "0");
+  EXPECT_EQ(InheritedObjectDescriptors(), 0);
 }
 
 TEST_F(ObjectFileTest, UmaskDoesNotChangeTheAccess) {
@@ -90,6 +108,25 @@ TEST_F(ObjectFileTest, UmaskDoesNotChangeTheAccess) {
   struct stat info {};
   ASSERT_EQ(stat(ObjectPath(ObjectKind::kSegment, u"Global\\Seg").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+// Each object is a file of its own size and kind: an existing segment keeps its size whatever an opener
+// asks for, and a segment and an event never meet under one name.
+TEST_F(ObjectFileTest, ExistingSegmentKeepsItsSizeAndKindsStayApart) {
+  bool existed = true;
+  platform::SharedSegment created = platform::SharedSegment::CreateOrOpen(u"Global\\Seg", 100, &existed);
+  ASSERT_TRUE(created.IsValid());
+  EXPECT_FALSE(existed);
+  for (const std::size_t asked : {std::size_t{10}, std::size_t{4000}}) {
+    platform::SharedSegment opened = platform::SharedSegment::CreateOrOpen(u"Global\\Seg", asked, &existed);
+    ASSERT_TRUE(opened.IsValid());
+    EXPECT_TRUE(existed);
+    EXPECT_EQ(opened.size(), 100u) << "the mapping ends where the segment ends";
+  }
+  platform::Event event =
+      platform::Event::CreateOrOpen(u"Global\\Seg", platform::ResetMode::kManual, false, &existed);
+  ASSERT_TRUE(event.IsValid());
+  EXPECT_FALSE(existed);
 }
 
 // A file under the name that others may open, or that another account owns, is never used: the segment

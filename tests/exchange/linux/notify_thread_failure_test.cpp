@@ -12,10 +12,11 @@
 
 #include "exchange/notify_thread.h"
 #include "exchange/object_names.h"
-#include "exchange_fixture.h"
+#include "tests/exchange/exchange_fixture.h"
 #include "platform/linux/object_path.h"
-#include "recording_poster.h"
+#include "tests/exchange/recording_poster.h"
 #include "tests/support/thread_creation_blocked.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ class NotifyThreadFailureTest : public ExchangeTest {
   static void ExpectNoticesReach(RecordingPoster& poster) {
     platform::ChildProcess driver;
     ASSERT_TRUE(StartDriver(driver));
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (poster.Commands().empty() && std::chrono::steady_clock::now() < deadline) {
-      ASSERT_TRUE(Tell(driver, "signal"));
-      std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_FALSE(poster.Commands().empty());
+    EXPECT_TRUE(WaitUntil([&] { return Tell(driver, "signal") && !poster.Commands().empty(); }));
   }
 };
 

@@ -1,0 +1,13 @@
+#include "helper_process.h"
+
+#include <time.h>
+
+std::chrono::microseconds OwnProcessorTime() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::seconds(now.tv_sec) +
+                                                               std::chrono::nanoseconds(now.tv_nsec));
+}
+
+// Linux streams never translate line ends.
+void SetBinaryStandardOutput() {}

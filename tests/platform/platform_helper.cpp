@@ -1,0 +1,5 @@
+#include "platform_helper.h"
+
+#include "tests/support/helper_program.h"
+
+std::string PlatformHelper() { return HelperProgram(VOSTREL_PLATFORM_HELPER); }
