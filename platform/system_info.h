@@ -20,6 +20,12 @@ bool UtcCalendarTime(std::time_t seconds, std::tm& utc);
 // Fills `size` bytes at `out` from the operating system's random source. False when it cannot.
 bool FillRandomBytes(void* out, std::size_t size);
 
+// Makes standard output and standard error pass bytes as the program writes them, as on Linux: Windows'
+// C runtime writes "\r\n" for "\n" in its text mode, which turns a text that has its own "\r\n" into
+// "\r\r\n". The tools call it before their first write, so that they write the same bytes on both systems.
+// A stream that is not open is left as it is.
+void UntranslatedStandardStreams();
+
 // Sets (or, with `value` null, removes) a variable of this process's environment. False on failure.
 bool SetEnvironmentValue(const char* name, const char* value);
 

@@ -14,15 +14,23 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 vostrel_wine_start() {
   mkdir -p "$VOSTREL_ROOT/build"
   if [[ ! -f $WINEPREFIX/.vostrel-booted ]]; then
-    # A fresh prefix: wineboot writes the registry and system folders (8-15 s); the server that did it
-    # is ended so that the persistent one below starts from the finished prefix.
+    # A fresh prefix: wineboot writes the registry and system folders (8-15 s).
     wineboot -i </dev/null >/dev/null 2>&1 || return 1
     wineserver -w
-    # Windows without a display: the null graphics driver runs dialogs, their loops and timers headless.
+    touch "$WINEPREFIX/.vostrel-booted"
+  fi
+  # The prefix's settings, applied once per version of this list (a prefix booted before a setting came
+  # gets it too); the server that wrote them is ended so that the persistent one below starts from them.
+  #   Graphics=null          Windows without a display: dialogs, their loops and timers run headless.
+  #   ShowCrashDialog=0      a program that faults ends after winedbg's backtrace on standard error, as
+  #                          death tests expect, instead of waiting for a crash dialog no one can close.
+  if [[ ! -f $WINEPREFIX/.vostrel-settings-2 ]]; then
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1 || return 1
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1 ||
+      return 1
     wineserver -k 2>/dev/null || true
     wineserver -w
-    touch "$WINEPREFIX/.vostrel-booted"
+    touch "$WINEPREFIX/.vostrel-settings-2"
   fi
   # A persistent server before any other Wine process: started later it has no effect, and every program
   # would pay a cold start. One that runs already (status 2) serves as well.

@@ -17,6 +17,7 @@ constexpr std::string_view kProgram = "vostreln3.exe";
 }
 
 int main() {
+  platform::UntranslatedStandardStreams();
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
   platform::StopRequest stop_request([&stop] { stop.Set(); });
   if (!stop_request.IsValid()) {

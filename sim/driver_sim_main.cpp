@@ -12,6 +12,7 @@
 #include "exchange/shared_memory.h"
 #include "platform/object_diagnostics.h"
 #include "platform/stop_request.h"
+#include "platform/system_info.h"
 #include "platform/wait.h"
 #include "sim/console_log.h"
 #include "sim/driver_record.h"
@@ -59,6 +60,7 @@ void Publish(ESharedMemory& segment, platform::Event& published, const std::stri
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::UntranslatedStandardStreams();
   std::string record_file;
   int republish_ms = -1;
   VostrelLoginParams record;

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 #include <bcrypt.h>
+#include <fcntl.h>
+#include <io.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -27,6 +30,14 @@ int CurrentProcessId() { return static_cast<int>(GetCurrentProcessId()); }
 bool StandardOutputIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
 
 bool StandardErrorIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
+
+void UntranslatedStandardStreams() {
+  // What is buffered already was written in the mode it was written in.
+  for (FILE* stream : {stdout, stderr}) {
+    std::fflush(stream);
+    if (_fileno(stream) >= 0) _setmode(_fileno(stream), _O_BINARY);
+  }
+}
 
 bool UtcCalendarTime(std::time_t seconds, std::tm& utc) { return gmtime_s(&utc, &seconds) == 0; }
 

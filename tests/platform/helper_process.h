@@ -5,6 +5,3 @@
 
 // The processor time this process has used so far, user and system.
 std::chrono::microseconds OwnProcessorTime();
-
-// Standard output passes bytes as they are: no line-end translation (Windows' text mode).
-void SetBinaryStandardOutput();

@@ -28,6 +28,7 @@
 #include "platform/event.h"
 #include "platform/shared_segment.h"
 #include "platform/stop_request.h"
+#include "platform/system_info.h"
 #include "platform/wait.h"
 
 namespace {
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
   if (command == "set-event") return SetEvent(argc, argv);
   if (command == "count-releases") return CountReleases(argc, argv);
   if (command == "write" && argc > 2) {
-    SetBinaryStandardOutput();
+    platform::UntranslatedStandardStreams();
     return std::fputs(argv[2], stdout) < 0 ? 1 : 0;
   }
   if (command == "await-stop") return AwaitStop();

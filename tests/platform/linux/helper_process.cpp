@@ -8,6 +8,3 @@ std::chrono::microseconds OwnProcessorTime() {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::seconds(now.tv_sec) +
                                                                std::chrono::nanoseconds(now.tv_nsec));
 }
-
-// Linux streams never translate line ends.
-void SetBinaryStandardOutput() {}

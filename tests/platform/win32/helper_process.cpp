@@ -1,11 +1,8 @@
 #include "helper_process.h"
 
 #include <windows.h>
-#include <fcntl.h>
-#include <io.h>
 
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 
@@ -21,9 +18,4 @@ std::chrono::microseconds OwnProcessorTime() {
   FILETIME created{}, exited{}, kernel{}, user{};
   if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return {};
   return Microseconds(kernel) + Microseconds(user);
-}
-
-void SetBinaryStandardOutput() {
-  std::fflush(stdout);
-  _setmode(_fileno(stdout), _O_BINARY);
 }
