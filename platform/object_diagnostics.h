@@ -27,7 +27,7 @@ struct NamedObjectInfo {
   std::string owner;
   // The owner is the calling process's own account.
   bool own = false;
-  // Size in bytes of a file.
+  // Size in bytes as the system keeps it: a file's exact size on Linux, a section's in whole pages on Windows.
   std::uint64_t size = 0;
 };
 NamedObjectInfo InspectNamedObject(ObjectType type, std::u16string_view full_name);

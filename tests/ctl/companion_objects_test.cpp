@@ -2,6 +2,7 @@
 // as a person debugging the exchange first looks at them.
 #include "app/companion_control.h"
 #include "ctl_fixture.h"
+#include "tests/support/kept_segment_size.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_F(CompanionObjectsTest, ObjectsShowsWhatExistsAndTheNoticesState) {
     std::string name, type, state;
     nlohmann::json extra;
   } expected[] = {
-      {"Tapix4UserDataSharedMemory", "segment", "present", {{"size", 4000}}},
+      {"Tapix4UserDataSharedMemory", "segment", "present", {{"size", KeptSegmentSize(4000)}}},
       {"Tapix4GetUserData", "event", "present", {{"reset", "manual"}, {"signaled", true}}},
       {"Tapix4SetUserData", "event", "present", {{"reset", "automatic"}, {"signaled", false}}},
       {"Tapix4AuthFailed", "event", "present", {{"reset", "automatic"}, {"signaled", false}}},
@@ -68,7 +69,7 @@ TEST_F(CompanionObjectsTest, ObjectsShowsWhatExistsAndTheNoticesState) {
 
   const ScriptRun table = Run({"objects"});
   EXPECT_NE(table.out.find("Tapix4UserDataSharedMemory"), std::string::npos);
-  EXPECT_NE(table.out.find("4000 bytes"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find(std::to_string(KeptSegmentSize(4000)) + " bytes"), std::string::npos) << table.out;
 }
 
 }  // namespace

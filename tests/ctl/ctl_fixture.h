@@ -30,6 +30,9 @@ class CtlTest : public IsolatedObjectsTest {
  protected:
   void TearDown() override {
     if (driver_.id() > 0) {
+      // The simulated driver ends on a stop request, the stand-in at the end of its input (a stop request
+      // ends it only where it is a signal's default action, as on Linux).
+      driver_.CloseInput();
       driver_.RequestStop();
       driver_.Wait();
     }

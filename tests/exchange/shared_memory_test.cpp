@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "exchange/object_names.h"
 #include "exchange_fixture.h"
@@ -58,20 +59,22 @@ TEST_F(ESharedMemoryTest, ReadAndWriteCopyAtMostTheRememberedSize) {
   EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 'w'), 100);
 }
 
-// The driver made the segment smaller than the reader asks for: the reader must stay inside it.
+// The driver made the segment smaller than the reader asks for: the reader must stay inside it. A whole
+// page, because Windows keeps sections in whole pages (tests/exchange/linux/ checks a size within one).
 TEST_F(ESharedMemoryTest, AnExistingSmallerSegmentBoundsReadsAndWrites) {
+  constexpr std::size_t kMade = 4096, kAsked = 8192;
   platform::ChildProcess driver;
-  ASSERT_TRUE(StartDriver(driver, 100));
-  ASSERT_TRUE(Tell(driver, "fill 100 d"));
+  ASSERT_TRUE(StartDriver(driver, kMade));
+  ASSERT_TRUE(Tell(driver, "fill " + std::to_string(kMade) + " d"));
   ESharedMemory memory;
-  ASSERT_TRUE(memory.Create(kUserDataSegmentName, 4000, true));
-  auto buffer = Sentinels();
-  ASSERT_TRUE(memory.Read(buffer.data(), 4000));
+  ASSERT_TRUE(memory.Create(kUserDataSegmentName, kAsked, true));
+  std::vector<char> buffer(kAsked + 100, kSentinel);
+  ASSERT_TRUE(memory.Read(buffer.data(), kAsked));
   EXPECT_EQ(buffer[0], '<');
-  EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 'd'), 99);
-  EXPECT_EQ(buffer[100], kSentinel);
-  const std::string big(4000, 'w');
-  EXPECT_TRUE(memory.Write(big.data(), 4000));
+  EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 'd'), static_cast<std::ptrdiff_t>(kMade - 1));
+  EXPECT_EQ(buffer[kMade], kSentinel);
+  const std::string big(kAsked, 'w');
+  EXPECT_TRUE(memory.Write(big.data(), kAsked));
 }
 
 TEST_F(ESharedMemoryTest, ClosedObjectMovesNoBytes) {
