@@ -6,6 +6,12 @@ constexpr wchar_t kFrameworkDialogProperty[] = L"VostrelFrameworkDialog";
 
 bool g_application_loop_running = false;
 
+bool PeekDueTimer(MSG& message) { return ::PeekMessageW(&message, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE) != FALSE; }
+
+bool PeekLoopMessage(MSG& message) {
+  return PeekDueTimer(message) || ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE;
+}
+
 bool IsFrameworkDialog(HWND window) {
   return window != nullptr && ::GetPropW(window, kFrameworkDialogProperty) != nullptr;
 }
@@ -62,14 +68,20 @@ void DispatchLoopMessage(MSG& message) {
   ::DispatchMessageW(&message);
 }
 
-bool DispatchPendingMessages() {
+BOOL GetLoopMessage(MSG& message) {
+  if (PeekDueTimer(message)) return TRUE;
+  return ::GetMessageW(&message, nullptr, 0, 0);
+}
+
+bool DispatchPendingMessages(const std::function<bool()>& stop) {
   MSG message;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekLoopMessage(message)) {
     if (message.message == WM_QUIT) {
       ::PostQuitMessage(static_cast<int>(message.wParam));
       return false;
     }
     DispatchLoopMessage(message);
+    if (stop && stop()) return true;
   }
   return true;
 }
@@ -78,7 +90,7 @@ int RunApplicationLoop() {
   g_application_loop_running = true;
   MSG message;
   BOOL got = FALSE;
-  while ((got = ::GetMessageW(&message, nullptr, 0, 0)) > 0) DispatchLoopMessage(message);
+  while ((got = GetLoopMessage(message)) > 0) DispatchLoopMessage(message);
   g_application_loop_running = false;
   return got == 0 ? static_cast<int>(message.wParam) : 1;
 }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 // Marks a window as one of the framework's dialogs (a window property).
 void MarkFrameworkDialog(HWND dialog);
 void UnmarkFrameworkDialog(HWND dialog);
@@ -14,9 +16,15 @@ void UnmarkFrameworkDialog(HWND dialog);
 // framework's dialogs, and is translated and dispatched as usual for other windows.
 void DispatchLoopMessage(MSG& message);
 
-// Handles the messages queued now and returns. False when WM_QUIT came (it is posted again for the
-// outer loop).
-bool DispatchPendingMessages();
+// GetMessageW for the framework's loops: a timer that is due comes first. The system makes WM_TIMER only
+// when no posted message waits, so a thread that posts commands as fast as they are handled (a storm of
+// update notices) would otherwise stop every timer.
+BOOL GetLoopMessage(MSG& message);
+
+// Handles the messages queued now, and those they queue, and returns once none is left or, after a
+// message, `stop` (when given) holds: a thread that posts commands as fast as they are handled keeps the
+// queue from ever being empty. False when WM_QUIT came (it is posted again for the outer loop).
+bool DispatchPendingMessages(const std::function<bool()>& stop = nullptr);
 
 // The application's loop: runs until WM_QUIT, which comes when the last visible dialog of the framework is
 // hidden or destroyed. Returns the exit code that WM_QUIT carries.

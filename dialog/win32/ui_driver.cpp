@@ -29,7 +29,7 @@ HeadlessWindowSystem::~HeadlessWindowSystem() = default;
 bool RunEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
-    DispatchPendingMessages();
+    DispatchPendingMessages([&] { return done() || std::chrono::steady_clock::now() > deadline; });
     if (done()) return true;
     const auto now = std::chrono::steady_clock::now();
     if (now > deadline) return false;

@@ -97,7 +97,7 @@ void Win32DialogWindow::RunModalLoop() {
   if (disable_owner) ::EnableWindow(owner, FALSE);
   MSG message;
   while (!quit_requested_) {
-    const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+    const BOOL got = GetLoopMessage(message);
     if (got == 0) {
       // The application is ending: the outer loop sees the quit too.
       ::PostQuitMessage(static_cast<int>(message.wParam));

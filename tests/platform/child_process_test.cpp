@@ -81,13 +81,18 @@ TEST_F(ChildProcessTest, AChildThatEndsOnItsOwnKeepsItsExitCodeDespiteAHardKill)
   EXPECT_EQ(child.Wait(), 3);
 }
 
+// What every system shows of an ended child; Wine tells an ended child's processor time only in part and
+// its memory not at all, so the whole figures are checked in tests/platform/linux/child_usage_test.cpp.
 TEST_F(ChildProcessTest, UsageTellsTheProcessorTimeAndMemoryUsed) {
   platform::ChildProcess child;
   ASSERT_TRUE(child.Start(PlatformHelper(), {"spin", "200"}, platform::kNoInput));
-  platform::ChildUsage usage;
+  platform::ChildUsage usage{.user_cpu = std::chrono::microseconds(-1), .system_cpu = std::chrono::microseconds(-1),
+                             .peak_memory_kib = -1};
   ASSERT_EQ(child.Wait(&usage), 0);
-  EXPECT_GE(usage.user_cpu + usage.system_cpu, std::chrono::milliseconds(200));
-  EXPECT_GT(usage.peak_memory_kib, 0);
+  EXPECT_GT(usage.user_cpu + usage.system_cpu, std::chrono::microseconds(0));
+  EXPECT_GE(usage.user_cpu.count(), 0);
+  EXPECT_GE(usage.system_cpu.count(), 0);
+  EXPECT_GE(usage.peak_memory_kib, 0);
 }
 
 TEST_F(ChildProcessTest, AProgramThatCannotBeStartedLeavesNoChild) {
