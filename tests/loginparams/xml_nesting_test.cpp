@@ -1,7 +1,6 @@
 // Deeply nested text is refused before the XML parser, which recurses once per element, can run out of
 // stack on it; the count must see the nesting exactly as the parser will, and never refuse a record.
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "loginparams/login_params.h"
 #include "loginparams/passphrase_cipher.h"
 #include "loginparams/xml_nesting.h"
+#include "tests/support/thread_with_stack.h"
 
 namespace {
 
@@ -99,28 +99,13 @@ TEST(XmlNesting, CountsWhatTheParserSeesAsElements) {
 
 // Reads the text on a thread with a stack of 256 KiB, where the parser cannot survive a deep text.
 bool ReadOnSmallStack(const std::string& text, const char* passphrase) {
-  struct Job {
-    const std::string* text;
-    const char* passphrase;
-    bool read = true;
-  } job{&text, passphrase};
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 256 * 1024);
-  pthread_t thread;
-  const int started = pthread_create(
-      &thread, &attributes,
-      [](void* argument) -> void* {
-        auto* j = static_cast<Job*>(argument);
-        VostrelLoginParams record;
-        j->read = record.FromXml(j->text->c_str(), j->passphrase);
-        return nullptr;
-      },
-      &job);
-  pthread_attr_destroy(&attributes);
-  EXPECT_EQ(started, 0);
-  if (started == 0) pthread_join(thread, nullptr);
-  return job.read;
+  bool read = true;
+  const bool ran = RunOnThreadWithStack(256 * 1024, [&] {
+    VostrelLoginParams record;
+    read = record.FromXml(text.c_str(), passphrase);
+  });
+  EXPECT_TRUE(ran) << "no thread with a small stack";
+  return read;
 }
 
 TEST(XmlNesting, AFullSegmentOfNestedElementsIsRefusedOnASmallStack) {
