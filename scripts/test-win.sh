@@ -8,12 +8,10 @@ cd "$(dirname "$0")/.."
 echo "== win: dependencies" >&2
 scripts/win-deps.sh >/dev/null || { echo "== win: dependencies failed" >&2; exit 1; }
 
-# What the Windows build covers so far: the libraries with the Win32 backend, and the suites that build on
-# them. sim/, ctl/ and the process tests (platform_test, exchange_test, sim_test, ctl_test) still use POSIX
-# directly until they sit on the seams; then this list goes and the whole tree is built and tested.
-targets=(platform exchange textutil_test loginparams_test passphrase_cipher_test xml_parse_bounds_test)
+# The whole tree is built and tested for Windows. A target list here would build only those targets
+# (each left out showing as <suite>_NOT_BUILT in ctest, not run); it stays empty.
+targets=()
 
-# Suites left out show as <suite>_NOT_BUILT in ctest: not run while a target list is set.
 only=()
 not_built=()
 if [[ ${#targets[@]} -gt 0 ]]; then
