@@ -19,8 +19,9 @@ struct PixelRect {
 // dialog managers do.
 BaseUnits BaseUnitsFromFont(int alphabet_width, int font_height);
 
-// `number` * `numerator` / `denominator`, rounded to the nearest integer (halves away from zero).
-int MulDiv(int number, int numerator, int denominator);
+// `number` * `numerator` / `denominator`, rounded to the nearest integer (halves away from zero). Not named
+// MulDiv: the Win32 headers declare that name, and the Win32 backend includes both.
+int MulDivRounded(int number, int numerator, int denominator);
 
 int HorizontalDialogUnitsToPixels(int units, BaseUnits base);
 int VerticalDialogUnitsToPixels(int units, BaseUnits base);

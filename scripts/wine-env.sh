@@ -18,6 +18,8 @@ vostrel_wine_start() {
     # is ended so that the persistent one below starts from the finished prefix.
     wineboot -i </dev/null >/dev/null 2>&1 || return 1
     wineserver -w
+    # Windows without a display: the null graphics driver runs dialogs, their loops and timers headless.
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1 || return 1
     wineserver -k 2>/dev/null || true
     wineserver -w
     touch "$WINEPREFIX/.vostrel-booted"

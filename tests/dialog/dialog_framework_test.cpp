@@ -89,6 +89,15 @@ const PinnedLayout kPinnedLayouts[] = {
       {kNotes, {9, 24, 263, 65}},
       {kStamp, {105, 98, 166, 20}},
       {kSecondButton, {105, 130, 88, 23}}}},
+    // The Win32 backend under Wine, which finds none of the template's faces on these machines and takes
+    // the host's Liberation Sans: base units 6 x 12.
+    {u"Liberation Sans",
+     8,
+     {0, 0, 240, 150},
+     {{kButton, {8, 120, 75, 21}},
+      {kNotes, {8, 23, 225, 60}},
+      {kStamp, {90, 90, 143, 18}},
+      {kSecondButton, {90, 120, 75, 21}}}},
 };
 
 TEST_F(DialogFrameworkTest, LaysOutTheTemplateInDialogUnitsOfItsFont) {

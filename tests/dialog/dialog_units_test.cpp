@@ -16,12 +16,12 @@ TEST(MulDivTest, RoundsToNearestWithHalvesAwayFromZero) {
       {0, 7, 4, 0},        //
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MulDiv(c.number, c.numerator, c.denominator), c.expected)
+    EXPECT_EQ(MulDivRounded(c.number, c.numerator, c.denominator), c.expected)
         << c.number << " * " << c.numerator << " / " << c.denominator;
   }
   // The product is taken in 64 bits: no overflow on the way.
-  EXPECT_EQ(MulDiv(100000, 30000, 1000000), 3000);
-  EXPECT_EQ(MulDiv(1, 2, 0), -1);
+  EXPECT_EQ(MulDivRounded(100000, 30000, 1000000), 3000);
+  EXPECT_EQ(MulDivRounded(1, 2, 0), -1);
 }
 
 TEST(DialogUnitsTest, BaseUnitsRoundLikeDialogManagers) {
