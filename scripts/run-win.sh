@@ -18,7 +18,7 @@ on_display() {
   local headless=$1
   source "$root/scripts/wine-env.sh"
   export WINEPREFIX=$root/build/wine-prefix-run
-  local pids=()
+  pids=()   # global: the exit trap reads it after this function has returned
   finish() {
     for pid in "${pids[@]}"; do kill -INT "$pid" 2>/dev/null || true; done   # Ctrl+C under Wine
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
