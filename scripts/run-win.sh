@@ -26,14 +26,18 @@ on_display() {
   }
   trap finish EXIT
   vostrel_wine_start
-  if [[ ! -f $WINEPREFIX/.vostrel-x11 ]]; then
-    # The first boot set the null driver (for the tests): this prefix shows windows. Its server restarts so
-    # that no process keeps the old driver.
+  if [[ ! -f $WINEPREFIX/.vostrel-display ]]; then
+    # The first boot set the null driver (for the tests): this prefix shows windows, every program in the
+    # virtual desktop "vostrel" (as 'wine explorer /desktop=vostrel,800x600 PROGRAM' would, but then the
+    # desktop would outlive the tester, and 'wine PROGRAM' returns when the program ends). Its server
+    # restarts so that no process keeps the old driver.
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f </dev/null >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d vostrel /f </dev/null >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v vostrel /d 800x600 /f </dev/null >/dev/null 2>&1
     vostrel_wine_stop
     wineserver -w
     vostrel_wine_start
-    touch "$WINEPREFIX/.vostrel-x11"
+    touch "$WINEPREFIX/.vostrel-display"
   fi
 
   wine "$bin/vostrel-driver-sim.exe" </dev/null >"$out/driver-windows.log" 2>&1 &
@@ -48,12 +52,12 @@ on_display() {
        "$out/companion-windows.log"
 
   if [[ $headless == 0 ]]; then
-    # Returns when the tester has ended (the user closed it) and its desktop with it.
-    wine explorer /desktop=vostrel,800x600 "$bin/vostrelntester.exe" </dev/null >"$out/tester-windows.log" 2>&1
+    # Returns when the user has closed the tester.
+    wine "$bin/vostrelntester.exe" </dev/null >"$out/tester-windows.log" 2>&1 || true
     return 0
   fi
 
-  wine explorer /desktop=vostrel,800x600 "$bin/vostrelntester.exe" </dev/null >"$out/tester-windows.log" 2>&1 &
+  wine "$bin/vostrelntester.exe" </dev/null >"$out/tester-windows.log" 2>&1 &
   for _ in $(seq 300); do
     xwininfo -name "$caption" >/dev/null 2>&1 && break
     sleep 0.1
