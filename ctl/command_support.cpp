@@ -7,11 +7,11 @@
 #include "textutil/utf_convert.h"
 
 bool ParseCommand(const std::vector<std::string>& args, std::span<const KnownOption> known_options, const char* usage,
-                  ParsedOptions& parsed, int& status) {
+                  ParsedOptions& parsed, ExitStatus& status) {
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
       std::fputs(usage, stdout);
-      status = kExitSuccess;
+      status = ExitStatus::kSuccess;
       return false;
     }
   }
@@ -23,10 +23,10 @@ bool ParseCommand(const std::vector<std::string>& args, std::span<const KnownOpt
   return true;
 }
 
-int UsageError(std::string_view message, const char* usage) {
+ExitStatus UsageError(std::string_view message, const char* usage) {
   Output(kProgramName).Error(message);
   std::fputs(usage, stderr);
-  return kExitUsage;
+  return ExitStatus::kUsage;
 }
 
 void ReadRecord(RecordRead& out) {

@@ -15,12 +15,12 @@
 inline constexpr std::string_view kProgramName = "vostrelctl";
 
 // Parses a subcommand's options; on `--help` prints `usage` and sets `status` to 0, on an error prints
-// the error and the usage to standard error and sets `status` to kExitUsage. True when the command goes on.
+// the error and the usage to standard error and sets `status` to ExitStatus::kUsage. True when the command goes on.
 bool ParseCommand(const std::vector<std::string>& args, std::span<const KnownOption> known_options, const char* usage,
-                  ParsedOptions& parsed, int& status);
+                  ParsedOptions& parsed, ExitStatus& status);
 
 // Prints a usage error for the command: the message, then its usage, on standard error.
-int UsageError(std::string_view message, const char* usage);
+ExitStatus UsageError(std::string_view message, const char* usage);
 
 // One read of the published record: what happened, the record read from it and when.
 struct RecordRead {

@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "ctl/exit_status.h"
+
 using Words = std::vector<std::string>;
 
-int RunShow(const Words& args);
-int RunXml(const Words& args);
-int RunWatch(const Words& args);
-int RunRequest(const Words& args);
-int RunAuthFailed(const Words& args);
-int RunWait(const Words& args);
-int RunCompanion(const Words& args);
-int RunObjects(const Words& args);
+ExitStatus RunShow(const Words& args);
+ExitStatus RunXml(const Words& args);
+ExitStatus RunWatch(const Words& args);
+ExitStatus RunRequest(const Words& args);
+ExitStatus RunAuthFailed(const Words& args);
+ExitStatus RunWait(const Words& args);
+ExitStatus RunCompanion(const Words& args);
+ExitStatus RunObjects(const Words& args);

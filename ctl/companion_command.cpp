@@ -41,7 +41,7 @@ bool PollUntil(Clock::time_point deadline, Done done) {
   }
 }
 
-int Status(const ParsedOptions& options) {
+ExitStatus Status(const ParsedOptions& options) {
   Output out(kProgramName);
   const int pid = RunningPid();
   if (options.Has("--json")) {
@@ -51,58 +51,58 @@ int Status(const ParsedOptions& options) {
   } else {
     out.Line(pid != 0 ? "running (pid " + std::to_string(pid) + ")" : std::string("not running"));
   }
-  return out.Finish(pid != 0 ? kExitSuccess : kExitNotThere);
+  return out.Finish(pid != 0 ? ExitStatus::kSuccess : ExitStatus::kNotThere);
 }
 
-int Start(Clock::time_point deadline) {
+ExitStatus Start(Clock::time_point deadline) {
   Output out(kProgramName);
   if (const int pid = RunningPid(); pid != 0) {
     out.Line("already running (pid " + std::to_string(pid) + ")");
-    return out.Finish(kExitSuccess);
+    return out.Finish(ExitStatus::kSuccess);
   }
   const std::u16string path = CompanionPath();
   // The companion outlives this command: it must not keep the command's output open for a script that
   // reads it to its end.
   if (LaunchProgram(path, platform::LaunchStreams::kNull) != 0) {
     out.Error("cannot start " + WideToUtf8(path));
-    return kExitNoResources;
+    return ExitStatus::kNoResources;
   }
   int pid = 0;
   if (!PollUntil(deadline, [&pid] { return (pid = RunningPid()) != 0; })) {
     out.Error("started " + WideToUtf8(path) + ", but it does not run in the console session");
-    return kExitTimedOut;
+    return ExitStatus::kTimedOut;
   }
   out.Line("started (pid " + std::to_string(pid) + ")");
-  return out.Finish(kExitSuccess);
+  return out.Finish(ExitStatus::kSuccess);
 }
 
-int Stop(Clock::time_point deadline) {
+ExitStatus Stop(Clock::time_point deadline) {
   Output out(kProgramName);
   const int pid = RunningPid();
   if (pid == 0) {
     out.Line("not running");
-    return out.Finish(kExitSuccess);
+    return out.Finish(ExitStatus::kSuccess);
   }
   platform::Error error = platform::Error::kNone;
   if (!SetNamedEvent(kShutdownEventName, &error)) {
     out.Error("vostreln3.exe runs (pid " + std::to_string(pid) + ") but the event \"" +
               WideToUtf8(kShutdownEventName) + "\" cannot be signalled: " + platform::ErrorName(error));
-    return error == platform::Error::kNotFound ? kExitNotThere : kExitNotAccessible;
+    return error == platform::Error::kNotFound ? ExitStatus::kNotThere : ExitStatus::kNotAccessible;
   }
   if (!PollUntil(deadline, [] { return RunningPid() == 0; })) {
     out.Error("asked to shut down, but vostreln3.exe (pid " + std::to_string(pid) + ") still runs");
-    return kExitTimedOut;
+    return ExitStatus::kTimedOut;
   }
   out.Line("stopped (pid " + std::to_string(pid) + ")");
-  return out.Finish(kExitSuccess);
+  return out.Finish(ExitStatus::kSuccess);
 }
 
 }  // namespace
 
-int RunCompanion(const Words& args) {
+ExitStatus RunCompanion(const Words& args) {
   static constexpr KnownOption kKnownOptions[] = {{"--json"}, {"--timeout", true}};
   ParsedOptions options;
-  int status = 0;
+  ExitStatus status = ExitStatus::kSuccess;
   if (!ParseCommand(args, kKnownOptions, kCompanionUsage, options, status)) return status;
   if (options.words.size() != 1) return UsageError("expected one of status, start, stop", kCompanionUsage);
   Clock::time_point deadline = Clock::now() + kDefaultWait;

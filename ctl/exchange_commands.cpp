@@ -52,11 +52,11 @@ constexpr auto kDefaultAnswerTime = std::chrono::seconds(10);
 constexpr auto kWaitPollInterval = std::chrono::seconds(1);
 
 // The exit status and message for an event that could not be opened or created.
-int EventFailure(const Output& out, std::u16string_view name, platform::Error error, const std::string& doing) {
+ExitStatus EventFailure(const Output& out, std::u16string_view name, platform::Error error, const std::string& doing) {
   std::string message = doing + " the event \"" + WideToUtf8(name) + "\": ";
   if (error == platform::Error::kNotFound) {
     out.Error(message + "no one has created it (no driver is running)");
-    return kExitNotThere;
+    return ExitStatus::kNotThere;
   }
   message += platform::ErrorName(error);
   const std::string object = platform::DescribeNamedObject(platform::ObjectType::kEvent, GlobalObjectName(name));
@@ -64,9 +64,9 @@ int EventFailure(const Output& out, std::u16string_view name, platform::Error er
   out.Error(message);
   switch (error) {
     case platform::Error::kAccessDenied:
-    case platform::Error::kIncompatible: return kExitNotAccessible;
-    case platform::Error::kBusy: return kExitBusy;
-    default: return kExitNoResources;
+    case platform::Error::kIncompatible: return ExitStatus::kNotAccessible;
+    case platform::Error::kBusy: return ExitStatus::kBusy;
+    default: return ExitStatus::kNoResources;
   }
 }
 
@@ -116,10 +116,10 @@ std::string FieldNames() {
 
 }  // namespace
 
-int RunRequest(const Words& args) {
+ExitStatus RunRequest(const Words& args) {
   static constexpr KnownOption kKnownOptions[] = {{"--timeout", true}, {"--json"}};
   ParsedOptions options;
-  int status = 0;
+  ExitStatus status = ExitStatus::kSuccess;
   if (!ParseCommand(args, kKnownOptions, kRequestUsage, options, status)) return status;
   if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'", kRequestUsage);
   Clock::time_point deadline = Clock::now() + kDefaultAnswerTime;
@@ -130,7 +130,7 @@ int RunRequest(const Words& args) {
   Output out(kProgramName);
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
   platform::StopRequest stop_request([&stop] { stop.Set(); });
-  if (!ThreadsStarted(out, stop_request.IsValid() && stop.IsValid(), true)) return kExitNoResources;
+  if (!ThreadsStarted(out, stop_request.IsValid() && stop.IsValid(), true)) return ExitStatus::kNoResources;
 
   RecordRead read;
   RequestTimes times;
@@ -141,10 +141,10 @@ int RunRequest(const Words& args) {
     case RequestResult::kNoRequestEvent: return EventFailure(out, kSetUserDataEventName, error, "cannot signal");
     case RequestResult::kNoAnswer:
       out.Error("no answer: the driver did not signal \"" + WideToUtf8(kGetUserDataEventName) + "\" in time");
-      return kExitTimedOut;
+      return ExitStatus::kTimedOut;
     case RequestResult::kStopped:
       out.Error("interrupted");
-      return kExitTimedOut;
+      return ExitStatus::kTimedOut;
   }
   const double to_notice = Milliseconds(times.to_notice);
   const double to_read = Milliseconds(times.to_read);
@@ -165,21 +165,21 @@ int RunRequest(const Words& args) {
   return out.Finish(StatusOfRead(read.read, read.valid()));
 }
 
-int RunAuthFailed(const Words& args) {
+ExitStatus RunAuthFailed(const Words& args) {
   ParsedOptions options;
-  int status = 0;
+  ExitStatus status = ExitStatus::kSuccess;
   if (!ParseCommand(args, {}, kAuthFailedUsage, options, status)) return status;
   if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'", kAuthFailedUsage);
   Output out(kProgramName);
   platform::Error error = platform::Error::kNone;
   if (!SetNamedEvent(kAuthFailedEventName, &error)) return EventFailure(out, kAuthFailedEventName, error, "cannot signal");
-  return kExitSuccess;
+  return ExitStatus::kSuccess;
 }
 
-int RunWait(const Words& args) {
+ExitStatus RunWait(const Words& args) {
   static constexpr KnownOption kKnownOptions[] = {{"--valid"}, {"--invalid"}, {"--timeout", true}};
   ParsedOptions options;
-  int status = 0;
+  ExitStatus status = ExitStatus::kSuccess;
   if (!ParseCommand(args, kKnownOptions, kWaitUsage, options, status)) return status;
   const bool want_valid = options.Has("--valid");
   const bool want_invalid = options.Has("--invalid");
@@ -207,7 +207,7 @@ int RunWait(const Words& args) {
   Output out(kProgramName);
   UpdateListener listener;
   platform::StopRequest stop_request([&listener] { listener.Stop(); });
-  if (!ThreadsStarted(out, stop_request.IsValid(), listener.Start())) return kExitNoResources;
+  if (!ThreadsStarted(out, stop_request.IsValid(), listener.Start())) return ExitStatus::kNoResources;
   RecordRead read;
   for (;;) {
     ReadRecord(read);
@@ -215,14 +215,14 @@ int RunWait(const Words& args) {
     // Field values count in valid records only: an invalid record holds the defaults, not what was published.
     bool met = want_invalid ? document && !read.record.DataValid : read.valid();
     for (const FieldCondition& condition : conditions) met = met && Holds(read.record, condition);
-    if (met) return kExitSuccess;
+    if (met) return ExitStatus::kSuccess;
 
     const Clock::time_point now = Clock::now();
     const Clock::time_point next = deadline - now > kWaitPollInterval ? now + kWaitPollInterval : deadline;
     const UpdateListener::Wake wake = listener.Wait(next);
     if (wake == UpdateListener::Wake::kStopped) {
       out.Error("interrupted");
-      return kExitTimedOut;
+      return ExitStatus::kTimedOut;
     }
     if (wake == UpdateListener::Wake::kTimedOut && Clock::now() >= deadline) break;
   }
@@ -242,5 +242,5 @@ int RunWait(const Words& args) {
     if (seen.empty()) seen = "a valid record";
   }
   out.Error("timed out; the record read last: " + seen);
-  return kExitTimedOut;
+  return ExitStatus::kTimedOut;
 }

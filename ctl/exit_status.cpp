@@ -2,15 +2,15 @@
 
 ExitStatus StatusOfRead(const PublishedDocument& read, bool valid) {
   switch (read.outcome) {
-    case PublishedDocumentOutcome::kDocument: return valid ? kExitSuccess : kExitInvalidRecord;
-    case PublishedDocumentOutcome::kSegmentMissing: return kExitSegmentMissing;
-    case PublishedDocumentOutcome::kNothingPublished: return kExitNothingPublished;
-    case PublishedDocumentOutcome::kNotAccessible: return kExitNotAccessible;
+    case PublishedDocumentOutcome::kDocument: return valid ? ExitStatus::kSuccess : ExitStatus::kInvalidRecord;
+    case PublishedDocumentOutcome::kSegmentMissing: return ExitStatus::kSegmentMissing;
+    case PublishedDocumentOutcome::kNothingPublished: return ExitStatus::kNothingPublished;
+    case PublishedDocumentOutcome::kNotAccessible: return ExitStatus::kNotAccessible;
     case PublishedDocumentOutcome::kBusy:
-    case PublishedDocumentOutcome::kKeptChanging: return kExitBusy;
-    case PublishedDocumentOutcome::kNoResources: return kExitNoResources;
+    case PublishedDocumentOutcome::kKeptChanging: return ExitStatus::kBusy;
+    case PublishedDocumentOutcome::kNoResources: return ExitStatus::kNoResources;
   }
-  return kExitNoResources;
+  return ExitStatus::kNoResources;
 }
 
 const char* const kExitStatusHelp =

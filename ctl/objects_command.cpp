@@ -90,10 +90,10 @@ std::string Details(const nlohmann::ordered_json& json) {
 
 }  // namespace
 
-int RunObjects(const Words& args) {
+ExitStatus RunObjects(const Words& args) {
   static constexpr KnownOption kKnownOptions[] = {{"--json"}};
   ParsedOptions options;
-  int status = 0;
+  ExitStatus status = ExitStatus::kSuccess;
   if (!ParseCommand(args, kKnownOptions, kObjectsUsage, options, status)) return status;
   if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'", kObjectsUsage);
 
@@ -102,7 +102,7 @@ int RunObjects(const Words& args) {
   for (const ObjectRow& row : kObjects) all.push_back(Inspect(row));
   if (options.Has("--json")) {
     out.Line(JsonLine(all));
-    return out.Finish(kExitSuccess);
+    return out.Finish(ExitStatus::kSuccess);
   }
   char line[512];
   std::snprintf(line, sizeof line, "%-8s %-39s %-22s %-28s %s", "TYPE", "NAME", "STATE", "OWNER", "DETAILS");
@@ -113,5 +113,5 @@ int RunObjects(const Words& args) {
                   object["name"].get<std::string>().c_str(), object["state"].get<std::string>().c_str(), owner.c_str());
     out.Line(line + Details(object));
   }
-  return out.Finish(kExitSuccess);
+  return out.Finish(ExitStatus::kSuccess);
 }

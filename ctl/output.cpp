@@ -26,11 +26,11 @@ void Output::Error(std::string_view message) const {
   std::fprintf(stderr, "%s: %s\n", program_.c_str(), EscapeControlCharacters(message).c_str());
 }
 
-int Output::Finish(int status) {
+ExitStatus Output::Finish(ExitStatus status) {
   if (!failed_ && std::fflush(stdout) != 0) Fail();
   if (!failed_) return status;
   Error(std::string("cannot write to standard output: ") + std::strerror(error_));
-  return kExitOutputFailed;
+  return ExitStatus::kOutputFailed;
 }
 
 void Output::Fail() {

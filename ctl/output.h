@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "ctl/exit_status.h"
+
 class Output {
  public:
   // `program` names the tool in messages on standard error.
@@ -18,8 +20,8 @@ class Output {
   void Error(std::string_view message) const;
 
   bool failed() const { return failed_; }
-  // The exit status once everything is written: `status`, or kExitOutputFailed with a message.
-  int Finish(int status);
+  // The exit status once everything is written: `status`, or ExitStatus::kOutputFailed with a message.
+  ExitStatus Finish(ExitStatus status);
 
  private:
   void Fail();

@@ -71,10 +71,10 @@ void PrintChanges(Output& out, const RecordRead& before, const RecordRead& after
 
 }  // namespace
 
-int RunShow(const Words& args) {
+ExitStatus RunShow(const Words& args) {
   static constexpr KnownOption kKnownOptions[] = {{"--json"}};
   ParsedOptions options;
-  int status = 0;
+  ExitStatus status = ExitStatus::kSuccess;
   if (!ParseCommand(args, kKnownOptions, kShowUsage, options, status)) return status;
   if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'", kShowUsage);
 
@@ -87,10 +87,10 @@ int RunShow(const Words& args) {
   return out.Finish(StatusOfRead(read.read, read.valid()));
 }
 
-int RunXml(const Words& args) {
+ExitStatus RunXml(const Words& args) {
   static constexpr KnownOption kKnownOptions[] = {{"--show-password"}};
   ParsedOptions options;
-  int status = 0;
+  ExitStatus status = ExitStatus::kSuccess;
   if (!ParseCommand(args, kKnownOptions, kXmlUsage, options, status)) return status;
   if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'", kXmlUsage);
 
@@ -106,10 +106,10 @@ int RunXml(const Words& args) {
   return out.Finish(StatusOfRead(read.read, read.valid()));
 }
 
-int RunWatch(const Words& args) {
+ExitStatus RunWatch(const Words& args) {
   static constexpr KnownOption kKnownOptions[] = {{"--changes"}, {"--json"}, {"--timeout", true}, {"--count", true}};
   ParsedOptions options;
-  int status = 0;
+  ExitStatus status = ExitStatus::kSuccess;
   if (!ParseCommand(args, kKnownOptions, kWatchUsage, options, status)) return status;
   if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'", kWatchUsage);
   auto deadline = std::chrono::steady_clock::time_point::max();
@@ -126,7 +126,7 @@ int RunWatch(const Words& args) {
   Output out(kProgramName);
   UpdateListener listener;
   platform::StopRequest stop_request([&listener] { listener.Stop(); });
-  if (!ThreadsStarted(out, stop_request.IsValid(), listener.Start())) return kExitNoResources;
+  if (!ThreadsStarted(out, stop_request.IsValid(), listener.Start())) return ExitStatus::kNoResources;
 
   // The record holds no copies; two reads take turns.
   auto previous = std::make_unique<RecordRead>();

@@ -44,21 +44,21 @@ void PrintUsage(std::FILE* out) {
       out);
 }
 
-int UsageError(const std::string& message) {
+ExitStatus UsageError(const std::string& message) {
   Output(kReadProgram).Error(message);
   PrintUsage(stderr);
-  return kExitUsage;
+  return ExitStatus::kUsage;
 }
 
 // Reads once and prints the report or the dialog's text; returns the read's status.
-int PrintReport(Output& out, RecordRead& read) {
+ExitStatus PrintReport(Output& out, RecordRead& read) {
   ReadRecord(read);
   out.Line(read.read.outcome == PublishedDocumentOutcome::kDocument ? ReportText(read.record)
                                                                      : PublishedDataText(read.read));
   return StatusOfRead(read.read, read.valid());
 }
 
-int PrintXml(Output& out, bool show_password) {
+ExitStatus PrintXml(Output& out, bool show_password) {
   RecordRead read;
   ReadRecord(read);
   if (read.read.outcome == PublishedDocumentOutcome::kDocument) {
@@ -71,12 +71,12 @@ int PrintXml(Output& out, bool show_password) {
   return StatusOfRead(read.read, read.valid());
 }
 
-int Watch(Output& out, std::chrono::steady_clock::time_point deadline) {
+ExitStatus Watch(Output& out, std::chrono::steady_clock::time_point deadline) {
   UpdateListener listener;
   platform::StopRequest stop_request([&listener] { listener.Stop(); });
-  if (!ThreadsStarted(out, stop_request.IsValid(), listener.Start())) return kExitNoResources;
+  if (!ThreadsStarted(out, stop_request.IsValid(), listener.Start())) return ExitStatus::kNoResources;
   auto read = std::make_unique<RecordRead>();
-  int status = PrintReport(out, *read);
+  ExitStatus status = PrintReport(out, *read);
   while (!out.failed() && listener.Wait(deadline) == UpdateListener::Wake::kUpdate) {
     out.Line(u"Information updated: " + FormatSystemTime(CurrentSystemTime()));
     status = PrintReport(out, *read);
@@ -86,7 +86,7 @@ int Watch(Output& out, std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-int RunVostrelRead(int argc, char** argv) {
+ExitStatus RunVostrelRead(int argc, char** argv) {
   bool xml = false;
   bool show_password = false;
   bool watch = false;
@@ -96,7 +96,7 @@ int RunVostrelRead(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       PrintUsage(stdout);
-      return kExitSuccess;
+      return ExitStatus::kSuccess;
     } else if (arg == "--xml") {
       xml = true;
     } else if (arg == "--show-password") {

@@ -12,7 +12,7 @@ namespace {
 
 struct Command {
   std::string_view name;
-  int (*run)(const Words&);
+  ExitStatus (*run)(const Words&);
   std::string_view summary;
 };
 
@@ -42,16 +42,16 @@ void PrintUsage(std::FILE* out) {
 
 }  // namespace
 
-int RunVostrelctl(int argc, char** argv) {
+ExitStatus RunVostrelctl(int argc, char** argv) {
   if (argc < 2) {
     Output(kProgramName).Error("a command is needed");
     PrintUsage(stderr);
-    return kExitUsage;
+    return ExitStatus::kUsage;
   }
   const std::string_view name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
     PrintUsage(stdout);
-    return kExitSuccess;
+    return ExitStatus::kSuccess;
   }
   const Words args(argv + 2, argv + argc);
   for (const Command& command : kCommands) {
@@ -60,5 +60,5 @@ int RunVostrelctl(int argc, char** argv) {
   Output(kProgramName).Error(std::string(name.starts_with("-") ? "unknown option '" : "unknown command '") +
                              std::string(name) + "'");
   PrintUsage(stderr);
-  return kExitUsage;
+  return ExitStatus::kUsage;
 }

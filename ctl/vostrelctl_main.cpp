@@ -1,3 +1,3 @@
 #include "ctl/vostrelctl.h"
 
-int main(int argc, char** argv) { return RunVostrelctl(argc, argv); }
+int main(int argc, char** argv) { return ExitCode(RunVostrelctl(argc, argv)); }

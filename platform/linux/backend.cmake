@@ -21,7 +21,4 @@ target_sources(platform PRIVATE
   linux/shm_object.cpp
   linux/sha256.cpp)
 # Over-long names become a SHA-256 digest.
-if(NOT TARGET PkgConfig::CRYPTOPP)
-  pkg_check_modules(CRYPTOPP REQUIRED IMPORTED_TARGET GLOBAL libcrypto++)
-endif()
 target_link_libraries(platform PRIVATE PkgConfig::CRYPTOPP)

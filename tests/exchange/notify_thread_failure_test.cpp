@@ -71,6 +71,7 @@ TEST_F(NotifyThreadFailureTest, UnavailableEventNeitherSpinsNorBlocksTheStop) {
 TEST_F(NotifyThreadFailureTest, StartTellsWhenNoThreadCanBeMadeAndTriesAgainLater) {
   RecordingPoster poster;
   auto thread = std::make_unique<VostrelN3NotiyThread>(&poster);
+  if (!ThreadCreationBlocked::Supported()) GTEST_SKIP() << "this system offers no way to make thread creation fail";
   {
     const ThreadCreationBlocked no_threads;
     ASSERT_TRUE(no_threads.blocked());

@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+#include "platform/system_info.h"
+
 TEST(FormatSystemTimeTest, DayFirstWithColonBeforeMilliseconds) {
   struct Case {
     SystemTime time;
@@ -32,7 +34,7 @@ TEST(FormatSystemTimeTest, DayFirstWithColonBeforeMilliseconds) {
 
 TEST(CurrentSystemTimeTest, IsUtcNotLocalTime) {
   // A zone far from UTC, so that local time would differ in the hour or the day.
-  setenv("TZ", "Pacific/Kiritimati", 1);
+  ASSERT_TRUE(platform::SetEnvironmentValue("TZ", "Pacific/Kiritimati"));
   tzset();
   const std::time_t before = std::time(nullptr);
   const SystemTime now = CurrentSystemTime();
@@ -40,7 +42,7 @@ TEST(CurrentSystemTimeTest, IsUtcNotLocalTime) {
 
   auto matches = [&](std::time_t t) {
     std::tm utc{};
-    gmtime_r(&t, &utc);
+    if (!platform::UtcCalendarTime(t, utc)) return false;
     return now.wYear == utc.tm_year + 1900 && now.wMonth == utc.tm_mon + 1 && now.wDay == utc.tm_mday &&
            now.wHour == utc.tm_hour && now.wMinute == utc.tm_min && now.wDayOfWeek == utc.tm_wday;
   };

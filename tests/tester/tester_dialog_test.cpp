@@ -4,7 +4,6 @@
 #include "app/vostrelntester_dlg.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -20,6 +19,7 @@
 #include "exchange/shared_memory.h"
 #include "loginparams/login_params.h"
 #include "platform/object_name.h"
+#include "platform/system_info.h"
 #include "platform/wait.h"
 #include "tests/support/pinned_pixels.h"
 #include "tests/support/report_now.h"
@@ -79,11 +79,11 @@ class TesterDialogTest : public ::testing::Test {
   void SetUp() override { UseObjectPrefix(""); }
   // Objects of this test (and of this `part` of it) are met by nobody else.
   static void UseObjectPrefix(const std::string& part) {
-    const std::string prefix = std::string("tester-dlg-") + std::to_string(getpid()) + "-" +
+    const std::string prefix = std::string("tester-dlg-") + std::to_string(platform::CurrentProcessId()) + "-" +
                                ::testing::UnitTest::GetInstance()->current_test_info()->name() + part;
-    setenv(platform::kObjectPrefixVariable, prefix.c_str(), 1);
+    platform::SetEnvironmentValue(platform::kObjectPrefixVariable, prefix.c_str());
   }
-  void TearDown() override { unsetenv(platform::kObjectPrefixVariable); }
+  void TearDown() override { platform::SetEnvironmentValue(platform::kObjectPrefixVariable, nullptr); }
 
   // Creates the dialog as the application does, with the companion running or not.
   std::unique_ptr<CVostrelntesterDlg> MakeDialog(bool companion_running) {
@@ -382,6 +382,7 @@ TEST_F(TesterDialogTest, WithoutANotificationThreadTheReportSaysSoAndTheDialogWo
   FakeDriver driver(u"jdoe");
   ASSERT_TRUE(driver.ok());
   std::unique_ptr<CVostrelntesterDlg> dialog;
+  if (!ThreadCreationBlocked::Supported()) GTEST_SKIP() << "this system offers no way to make thread creation fail";
   {
     const ThreadCreationBlocked no_threads;
     ASSERT_TRUE(no_threads.blocked());

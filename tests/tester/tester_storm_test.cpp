@@ -2,7 +2,6 @@
 // as it can and republishes now and then, the timer keeps ticking, the update commands merge instead of
 // queueing up, and the last record published is what the dialog shows at the end.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -17,6 +16,7 @@
 #include "exchange/shared_memory.h"
 #include "loginparams/login_params.h"
 #include "platform/object_name.h"
+#include "platform/system_info.h"
 #include "sim/publish_document.h"
 #include "textutil/utf_convert.h"
 
@@ -59,8 +59,8 @@ std::string RecordDocument(const std::u16string& computer_name) {
 }
 
 TEST(TesterStormTest, ANoticeStormMergesIntoFewCommandsWhileTheTimerTicksAndTheLastRecordIsShown) {
-  const std::string prefix = "tester-storm-" + std::to_string(getpid());
-  setenv(platform::kObjectPrefixVariable, prefix.c_str(), 1);
+  const std::string prefix = "tester-storm-" + std::to_string(platform::CurrentProcessId());
+  platform::SetEnvironmentValue(platform::kObjectPrefixVariable, prefix.c_str());
   ESharedMemory segment;
   ASSERT_TRUE(segment.Create(kUserDataSegmentName, kUserDataSegmentSize, true));
   PublishDocument(segment, RecordDocument(u"PC-0"));
@@ -107,7 +107,7 @@ TEST(TesterStormTest, ANoticeStormMergesIntoFewCommandsWhileTheTimerTicksAndTheL
       [&] { return dialog.GetDlgItemText(IDC_USER_INFO).find(last_name) != std::u16string::npos; }))
       << "the last record published is not shown";
   dialog.DestroyWindow();
-  unsetenv(platform::kObjectPrefixVariable);
+  platform::SetEnvironmentValue(platform::kObjectPrefixVariable, nullptr);
 }
 
 }  // namespace
