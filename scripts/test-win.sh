@@ -11,7 +11,8 @@ scripts/win-deps.sh >/dev/null || { echo "== win: dependencies failed" >&2; exit
 # What the Windows build covers so far: the libraries with the Win32 backend, and the suites that build on
 # them. sim/, ctl/ and the process tests (platform_test, exchange_test, sim_test, ctl_test) still use POSIX
 # directly until they sit on the seams; then this list goes and the whole tree is built and tested.
-targets=(platform exchange textutil_test loginparams_test passphrase_cipher_test xml_parse_bounds_test)
+targets=(platform exchange textutil_test loginparams_test passphrase_cipher_test xml_parse_bounds_test
+         vostrel-msi)   # the installer package and the programs in it, for the test dist.msi
 
 # Suites left out show as <suite>_NOT_BUILT in ctest: not run while a target list is set.
 only=()
