@@ -84,6 +84,12 @@ class ChildProcess {
   std::int64_t started_ns() const { return started_ns_; }
 
  private:
+  // Appends what the child wrote to buffered_, waiting until `deadline_ns` (steady clock) for something.
+  // False at the end of its output or at the deadline.
+  bool ReadMore(std::int64_t deadline_ns);
+  // True once the child's output has ended (and ReadMore has seen it).
+  bool OutputEnded() const;
+
   struct Native;
   std::unique_ptr<Native> native_;
   std::string buffered_;

@@ -5,7 +5,9 @@
 # the tester; closing the tester stops both simulators. Without a display (no $DISPLAY) the tester runs on
 # a virtual display (Xvfb): once its window shows the first report, a screenshot is saved, its path and the
 # report text are printed, and everything ends by itself.
+# scripts/run.sh --windows runs the Windows build under Wine instead (scripts/run-win.sh).
 set -euo pipefail
+if [[ ${1:-} == --windows ]]; then exec "$(dirname "$0")/run-win.sh"; fi
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset release >/dev/null

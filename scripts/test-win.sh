@@ -8,19 +8,12 @@ cd "$(dirname "$0")/.."
 echo "== win: dependencies" >&2
 scripts/win-deps.sh >/dev/null || { echo "== win: dependencies failed" >&2; exit 1; }
 
-# The whole tree is built and tested for Windows. A target list here would build only those targets
-# (each left out showing as <suite>_NOT_BUILT in ctest, not run); it stays empty.
-targets=()
-
-only=()
-not_built=()
-if [[ ${#targets[@]} -gt 0 ]]; then
-  only=(--target "${targets[@]}")
-  not_built=(-E '_NOT_BUILT$')
-fi
+# The whole tree is built and tested for Windows (GUI on), and the installer package that the test
+# dist.msi installs: a target outside the default build, as packages are.
+targets=(all vostrel-msi)
 
 echo "== win: configure and build" >&2
-if ! { cmake --preset win >/dev/null && cmake --build --preset win "${only[@]}"; }; then
+if ! { cmake --preset win >/dev/null && cmake --build --preset win --target "${targets[@]}"; }; then
   echo "== win: build failed" >&2
   exit 1
 fi
@@ -29,4 +22,4 @@ echo "== win: tests" >&2
 source scripts/wine-env.sh
 trap vostrel_wine_stop EXIT
 vostrel_wine_start || { echo "== win: the Wine prefix did not start" >&2; exit 1; }
-ctest --preset win --no-label-summary "${not_built[@]}"
+ctest --preset win --no-label-summary

@@ -11,7 +11,7 @@ triplet=x86_64-w64-mingw32
 cxx=$triplet-g++-posix
 ar=$triplet-gcc-ar-posix
 
-scripts/install-deps.sh --only g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev nlohmann-json3-dev \
+scripts/install-deps.sh --only g++-mingw-w64-x86-64-posix wine wine64 wixl dpkg-dev nlohmann-json3-dev \
   cmake ninja-build pkg-config
 
 if [[ $(id -u) -eq 0 ]]; then sudo=(); else sudo=(sudo); fi

@@ -30,8 +30,8 @@ file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/win32/vostrelntester_version.
 #define VOSTREL_VERSION_TEXT \"@VOSTREL_VERSION_TEXT@\"
 " @ONLY)
 
-target_sources(vostrelntester PRIVATE vostrelntester.rc win32/resource_ids_check.cpp)
-set_source_files_properties(vostrelntester.rc PROPERTIES OBJECT_DEPENDS
+target_sources(vostrelntester PRIVATE win32/vostrelntester.rc win32/resource_ids_check.cpp)
+set_source_files_properties(win32/vostrelntester.rc PROPERTIES OBJECT_DEPENDS
   "${_vostrel_ico};${CMAKE_CURRENT_SOURCE_DIR}/win32/vostrelntester.manifest;${CMAKE_CURRENT_SOURCE_DIR}/win32/resource_ids.h")
 # The resource compiler finds the numbers and the manifest beside the script's helpers, the icon and the
 # version where the build wrote them.

@@ -52,7 +52,7 @@ std::chrono::microseconds Microseconds(const timeval& time) {
 
 // Appends what the child writes next to `buffered` and returns true; false at the end of its output (the
 // pipe is closed then) or when nothing came before `deadline`.
-bool ReadMore(UniqueFd& output, std::string& buffered, std::int64_t deadline) {
+bool ReadAvailable(UniqueFd& output, std::string& buffered, std::int64_t deadline) {
   for (;;) {
     if (!output.IsValid()) return false;
     const std::int64_t left_ms = (deadline - MonotonicNs()) / 1000000;
@@ -135,37 +135,9 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   return true;
 }
 
-bool ChildProcess::ReadLine(std::string& line, std::chrono::milliseconds timeout) {
-  const std::int64_t deadline = MonotonicNs() + static_cast<std::int64_t>(timeout.count()) * 1000000;
-  for (;;) {
-    const std::size_t end = buffered_.find('\n');
-    if (end != std::string::npos) {
-      const bool carriage_return = end > 0 && buffered_[end - 1] == '\r';
-      line = buffered_.substr(0, carriage_return ? end - 1 : end);
-      buffered_.erase(0, end + 1);
-      return true;
-    }
-    if (!ReadMore(native_->output, buffered_, deadline)) return false;
-  }
-}
+bool ChildProcess::ReadMore(std::int64_t deadline_ns) { return ReadAvailable(native_->output, buffered_, deadline_ns); }
 
-bool ChildProcess::ReadToEnd(std::string& text, std::chrono::milliseconds timeout) {
-  const std::int64_t deadline = MonotonicNs() + static_cast<std::int64_t>(timeout.count()) * 1000000;
-  while (ReadMore(native_->output, buffered_, deadline)) {
-  }
-  text = std::move(buffered_);
-  buffered_.clear();
-  return !native_->output.IsValid();
-}
-
-bool ChildProcess::ReadUntil(const std::string& prefix, std::string& line, std::chrono::milliseconds timeout) {
-  const std::int64_t deadline = MonotonicNs() + static_cast<std::int64_t>(timeout.count()) * 1000000;
-  for (;;) {
-    const std::int64_t left_ms = (deadline - MonotonicNs()) / 1000000;
-    if (left_ms <= 0 || !ReadLine(line, std::chrono::milliseconds(left_ms))) return false;
-    if (line.starts_with(prefix)) return true;
-  }
-}
+bool ChildProcess::OutputEnded() const { return !native_->output.IsValid(); }
 
 bool ChildProcess::WriteLine(const std::string& line) {
   if (!native_->input.IsValid()) return false;
@@ -218,14 +190,5 @@ bool ChildProcess::WaitForEnd(std::chrono::milliseconds timeout) {
 }
 
 int ChildProcess::id() const { return native_->pid > 0 ? static_cast<int>(native_->pid) : 0; }
-
-int RunChild(const std::string& program, const std::vector<std::string>& args, std::string* first_line) {
-  ChildProcess child;
-  if (!child.Start(program, args)) return -1;
-  child.CloseInput();
-  std::string line;
-  if (first_line != nullptr) *first_line = child.ReadLine(line) ? line : std::string();
-  return child.Wait();
-}
 
 }  // namespace platform

@@ -166,38 +166,9 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   return true;
 }
 
-bool ChildProcess::ReadLine(std::string& line, std::chrono::milliseconds timeout) {
-  const std::int64_t deadline = SteadyNs() + static_cast<std::int64_t>(timeout.count()) * 1000000;
-  for (;;) {
-    const std::size_t end = buffered_.find('\n');
-    if (end != std::string::npos) {
-      line = buffered_.substr(0, end);
-      // Programs that write text through the C runtime end their lines with CR LF.
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      buffered_.erase(0, end + 1);
-      return true;
-    }
-    if (!native_->ReadMore(buffered_, deadline)) return false;
-  }
-}
+bool ChildProcess::ReadMore(std::int64_t deadline_ns) { return native_->ReadMore(buffered_, deadline_ns); }
 
-bool ChildProcess::ReadToEnd(std::string& text, std::chrono::milliseconds timeout) {
-  const std::int64_t deadline = SteadyNs() + static_cast<std::int64_t>(timeout.count()) * 1000000;
-  while (native_->ReadMore(buffered_, deadline)) {
-  }
-  text = std::move(buffered_);
-  buffered_.clear();
-  return !native_->output.IsValid();
-}
-
-bool ChildProcess::ReadUntil(const std::string& prefix, std::string& line, std::chrono::milliseconds timeout) {
-  const std::int64_t deadline = SteadyNs() + static_cast<std::int64_t>(timeout.count()) * 1000000;
-  for (;;) {
-    const std::int64_t left_ms = (deadline - SteadyNs()) / 1000000;
-    if (left_ms <= 0 || !ReadLine(line, std::chrono::milliseconds(left_ms))) return false;
-    if (line.starts_with(prefix)) return true;
-  }
-}
+bool ChildProcess::OutputEnded() const { return !native_->output.IsValid(); }
 
 bool ChildProcess::WriteLine(const std::string& line) {
   if (!native_->input.IsValid()) return false;
@@ -259,14 +230,5 @@ bool ChildProcess::WaitForEnd(std::chrono::milliseconds timeout) {
 }
 
 int ChildProcess::id() const { return native_->process.IsValid() ? static_cast<int>(native_->id) : 0; }
-
-int RunChild(const std::string& program, const std::vector<std::string>& args, std::string* first_line) {
-  ChildProcess child;
-  if (!child.Start(program, args)) return -1;
-  child.CloseInput();
-  std::string line;
-  if (first_line != nullptr) *first_line = child.ReadLine(line) ? line : std::string();
-  return child.Wait();
-}
 
 }  // namespace platform

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The Windows run of the tester (scripts/run.sh --windows): builds the optimised Windows tree (preset
+# win-release) when needed, starts vostrel-driver-sim.exe and vostreln3.exe under Wine, then the tester in a
+# Wine virtual desktop (800x600) on the display; closing the tester ends the run. Without a display the
+# desktop is on a virtual one (Xvfb): once the dialog shows its first report a screenshot is saved
+# (build/run/vostrelntester-windows.png), its path and the report are printed, and everything ends.
+# The run has a Wine prefix of its own, build/wine-prefix-run, with Wine's X11 graphics driver: the tests'
+# prefix uses the null driver, which shows nothing. Only that prefix's server is ended.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build/run
+bin=$root/build/win-release/bin
+caption="Pellago Sundrel user information"
+
+# On the display (ours or Xvfb's): the simulators, the tester in its desktop; headless, also the screenshot.
+on_display() {
+  local headless=$1
+  source "$root/scripts/wine-env.sh"
+  export WINEPREFIX=$root/build/wine-prefix-run
+  pids=()   # global: the exit trap reads it after this function has returned
+  finish() {
+    for pid in "${pids[@]}"; do kill -INT "$pid" 2>/dev/null || true; done   # Ctrl+C under Wine
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    vostrel_wine_stop
+  }
+  trap finish EXIT
+  vostrel_wine_start
+  if [[ ! -f $WINEPREFIX/.vostrel-display ]]; then
+    # The first boot set the null driver (for the tests): this prefix shows windows, every program in the
+    # virtual desktop "vostrel" (as 'wine explorer /desktop=vostrel,800x600 PROGRAM' would, but then the
+    # desktop would outlive the tester, and 'wine PROGRAM' returns when the program ends). Its server
+    # restarts so that no process keeps the old driver.
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f </dev/null >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d vostrel /f </dev/null >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v vostrel /d 800x600 /f </dev/null >/dev/null 2>&1
+    vostrel_wine_stop
+    wineserver -w
+    vostrel_wine_start
+    touch "$WINEPREFIX/.vostrel-display"
+  fi
+
+  wine "$bin/vostrel-driver-sim.exe" </dev/null >"$out/driver-windows.log" 2>&1 &
+  pids+=($!)
+  wine "$bin/vostreln3.exe" </dev/null >"$out/companion-windows.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    wine "$bin/vostrel-read.exe" </dev/null >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  echo "simulated driver and companion running under Wine; their logs: $out/driver-windows.log," \
+       "$out/companion-windows.log"
+
+  if [[ $headless == 0 ]]; then
+    # Returns when the user has closed the tester.
+    wine "$bin/vostrelntester.exe" </dev/null >"$out/tester-windows.log" 2>&1 || true
+    return 0
+  fi
+
+  wine "$bin/vostrelntester.exe" </dev/null >"$out/tester-windows.log" 2>&1 &
+  for _ in $(seq 300); do
+    xwininfo -name "$caption" >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  sleep 1   # let the first paint finish
+  # The whole Wine desktop: the dialog's caption bar is drawn there, not in the dialog's own X window.
+  xwd -silent -name "vostrel - Wine desktop" | xwdtopnm 2>/dev/null | pnmtopng >"$out/vostrelntester-windows.png"
+  wine "$bin/vostrel-read.exe" </dev/null >"$out/report-windows.txt" 2>&1 || true
+  # Ending the server ends the tester and its desktop.
+}
+
+if [[ ${1:-} == --on-display ]]; then
+  on_display "$2"
+  exit 0
+fi
+
+scripts/install-deps.sh --only xvfb xauth x11-apps x11-utils netpbm
+scripts/win-deps.sh >/dev/null
+(
+  # The build runs programs it made (the icon writer) in the tests' prefix: its server ends after the build.
+  source scripts/wine-env.sh
+  trap vostrel_wine_stop EXIT
+  vostrel_wine_start
+  cmake --preset win-release >/dev/null
+  cmake --build --preset win-release --target vostrelntester vostreln3 vostrel-driver-sim vostrel-read >/dev/null
+)
+mkdir -p "$out"
+
+if [[ -n ${DISPLAY:-} ]]; then
+  "$0" --on-display 0
+  exit 0
+fi
+
+screenshot=$out/vostrelntester-windows.png
+rm -f "$screenshot" "$out/report-windows.txt"
+xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --on-display 1
+if [[ ! -s $screenshot ]]; then
+  echo "no screenshot was taken: the tester's window did not appear (its log: $out/tester-windows.log)" >&2
+  exit 1
+fi
+echo "screenshot of the dialog: $screenshot"
+echo "report shown in the dialog:"
+tr -d '\r' <"$out/report-windows.txt"
