@@ -71,7 +71,20 @@ done
 key="tinyxml-$v_tinyxml+cryptopp-$v_cryptopp+gtest-$v_gtest+json-$v_json+gcc-$v_gcc"
 deps=$root/build/win-deps
 prefix=$deps/${key//[^A-Za-z0-9.+_-]/_}
+
+# The package configuration files name their prefix by their own place, so the prefix still works after
+# the clone is moved or the cache copied to another tree. Also run on a finished prefix: older caches
+# held absolute paths.
+relocatable_pkgconfig() {
+  local pc
+  for pc in "$prefix"/lib/pkgconfig/*.pc; do
+    { printf '%s\n' 'prefix=${pcfiledir}/../..' 'libdir=${prefix}/lib' 'includedir=${prefix}/include'
+      grep -Ev '^(prefix|exec_prefix|libdir|includedir)=' "$pc"; } > "$pc.new" && mv "$pc.new" "$pc"
+  done
+}
+
 if [[ -f $prefix/.complete ]]; then
+  relocatable_pkgconfig
   ln -sfn "$(basename "$prefix")" "$deps/current"
   echo "$prefix"
   exit 0
@@ -168,6 +181,7 @@ mkdir -p "$prefix/share/cmake/nlohmann_json"
 ln -sfn /usr/include/nlohmann "$prefix/include/nlohmann"
 ln -sf /usr/share/cmake/nlohmann_json/*.cmake "$prefix/share/cmake/nlohmann_json/"
 
+relocatable_pkgconfig
 cd "$root"
 rm -rf "$work"
 touch "$prefix/.complete"
