@@ -30,6 +30,7 @@
 #include "platform/object_name.h"
 #include "platform/process.h"
 #include "request_round_trip.h"
+#include "idle_cost.h"
 #include "startup_cost.h"
 #include "table.h"
 #include "textutil/utf_convert.h"
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
   const bool startup = Part(options, "startup", "start-up and peak memory");
   const bool idle = options.only.empty() || options.only == "idle";
   if (startup || idle) {
-    const bool started = MeasureStartup(bin, startup ? options.startup_runs : 0, rows, width, height);
+    const bool started = MeasureStartup(bin, startup ? options.startup_runs : 0, "Qt", rows, width, height);
     measured = started && measured;
     if (started && Part(options, "idle", "idle CPU")) {
       measured = MeasureIdle(bin, options.idle_seconds, options.idle_runs, options.idle_extra_processes, width,

@@ -1,5 +1,5 @@
 #pragma once
-// What a measurement reads about a running process from the kernel.
+// What a measurement reads about a running process from the system.
 
 #include <sys/types.h>
 
@@ -8,11 +8,11 @@
 // CPU time of every thread of process `pid` so far, in nanoseconds; -1 when it cannot be read.
 std::int64_t ProcessCpuNs(pid_t pid);
 
-// Resident memory now (VmRSS) and its peak so far (VmHWM) in KiB, from /proc/<pid>/status; -1 when it
-// cannot be read. `pid` 0 means this process.
+// Resident memory now and its peak so far in KiB (on Linux VmRSS and VmHWM, on Windows the working set and
+// its peak); -1 when it cannot be read. `pid` 0 means this process.
 long ResidentKib(pid_t pid = 0);
 long PeakResidentKib(pid_t pid = 0);
 
-// Open descriptors and threads of this process.
+// Open descriptors (handles on Windows) and threads of this process.
 int OwnOpenFdCount();
 int OwnThreadCount();

@@ -37,3 +37,9 @@ void PrintTable(const std::vector<ResultRow>& rows) {
   }
   std::fflush(stdout);
 }
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}

@@ -17,5 +17,8 @@ struct ResultRow {
 // Prints the rows as an aligned table on standard output.
 void PrintTable(const std::vector<ResultRow>& rows);
 
+// The median of `values`; 0 for none.
+double Median(std::vector<double> values);
+
 // Formats a number with `decimals` decimals.
 std::string Fixed(double value, int decimals);

@@ -6,11 +6,13 @@
 # driver, under this run's object prefix). Without a display the programs run on a virtual one (Xvfb).
 #
 #   scripts/bench.sh [--quick] [--idle-seconds S] [--idle-runs N] [--idle-extra N] [--only PART]
+#   scripts/bench.sh --windows [--quick] [--runs N]     the Windows build's start-up, under Wine
 #
 # The options go to vostrel-measure (see bench/measure_main.cpp); --quick also shortens vostrel-bench.
 # Exit status: 0 when every target is met, 1 when one is missed, 2 when a measurement could not be made.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+[[ ${1:-} == --windows ]] && { shift; exec scripts/bench-win.sh "$@"; }
 scripts/install-deps.sh || exit 2
 
 echo "== build (release)" >&2

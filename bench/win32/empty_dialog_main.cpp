@@ -1,0 +1,127 @@
+// vostrel-empty-dialog (Windows): the baseline of the tester's start-up figures, an empty Win32 dialog from
+// an in-memory template with the tester's font, its client area of a given size.
+//   vostrel-empty-dialog WIDTH HEIGHT [--first-paint] [--controls]
+// Without --first-paint it shows the dialog until it is closed or terminated. With it, it ends once its
+// first paint is done (first_paint.h says what it prints). --controls fills the dialog with the tester's
+// kinds of controls and a report-sized text, as plain Win32 windows: what any dialog that shows such text
+// costs, without the tester's own code.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "first_paint.h"
+
+namespace {
+
+struct Options {
+  int width = 0;
+  int height = 0;
+  bool first_paint = false;
+  bool controls = false;
+};
+
+// A DLGTEMPLATE without controls: a modal frame with a caption, "MS Shell Dlg" 8 as the tester has.
+std::vector<WORD> EmptyTemplate() {
+  DLGTEMPLATE header{};
+  header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
+  std::vector<WORD> words(sizeof header / sizeof(WORD));
+  std::memcpy(words.data(), &header, sizeof header);
+  words.push_back(0);  // no menu
+  words.push_back(0);  // the standard dialog class
+  for (const wchar_t c : std::wstring(L"Empty dialog")) words.push_back(static_cast<WORD>(c));
+  words.push_back(0);
+  words.push_back(8);  // point size
+  for (const wchar_t c : std::wstring(L"MS Shell Dlg")) words.push_back(static_cast<WORD>(c));
+  words.push_back(0);
+  return words;
+}
+
+void AddControl(HWND dialog, const wchar_t* window_class, const wchar_t* text, DWORD style, int x, int y,
+                int width, int height) {
+  HWND control = CreateWindowExW(0, window_class, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, dialog,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(control, WM_SETFONT, static_cast<WPARAM>(SendMessageW(dialog, WM_GETFONT, 0, 0)), FALSE);
+}
+
+// Roughly the tester's layout: a heading, the report field with some thirty lines, the time field with its
+// label, three buttons.
+void AddControls(HWND dialog, int width, int height) {
+  AddControl(dialog, L"STATIC", L"The following user information was collected", 0, 10, 10, width - 20, 14);
+  std::wstring text;
+  for (int i = 0; i < 30; ++i) {
+    text += L"Field number " + std::to_wstring(i) + L": some value of the record\r\n";
+  }
+  AddControl(dialog, L"EDIT", text.c_str(),
+             WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_READONLY, 10,
+             30, width - 20, height * 7 / 10);
+  AddControl(dialog, L"STATIC", L"Information updated:", 0, 10, height * 7 / 10 + 40, 120, 20);
+  AddControl(dialog, L"EDIT", L"05.03.2024 14:07:09:045", WS_BORDER | ES_READONLY, 140, height * 7 / 10 + 40,
+             width - 150, 20);
+  const wchar_t* buttons[] = {L"Start program", L"&Trigger update", L"Set Auth failed"};
+  for (int i = 0; i < 3; ++i) {
+    AddControl(dialog, L"BUTTON", buttons[i], BS_PUSHBUTTON | WS_TABSTOP, 10 + i * (width - 20) / 3, height - 30,
+               (width - 20) / 3 - 6, 24);
+  }
+}
+
+INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      const auto& options = *reinterpret_cast<const Options*>(lparam);
+      SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+      // The client area of the asked size: the frame around it is the system's.
+      RECT frame{0, 0, options.width, options.height};
+      AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
+      SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                   SWP_NOMOVE | SWP_NOZORDER);
+      if (options.controls) AddControls(dialog, options.width, options.height);
+      return TRUE;
+    }
+    case WM_PAINT: {
+      const auto* options = reinterpret_cast<const Options*>(GetWindowLongPtrW(dialog, DWLP_USER));
+      PAINTSTRUCT paint;
+      BeginPaint(dialog, &paint);
+      EndPaint(dialog, &paint);
+      if (options != nullptr && options->first_paint) ReportFirstPaintAndExit(nullptr);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wparam) == IDCANCEL) EndDialog(dialog, 0);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (argc >= 3) {
+    options.width = std::atoi(argv[1]);
+    options.height = std::atoi(argv[2]);
+  }
+  if (options.width <= 0 || options.height <= 0) {
+    // A GUI program: to the handle the caller gave, never a message box that would wait for a click.
+    const std::string usage = "usage: vostrel-empty-dialog WIDTH HEIGHT [--first-paint] [--controls]\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), usage.data(), static_cast<DWORD>(usage.size()), &written, nullptr);
+    return 64;
+  }
+  for (int i = 3; i < argc; ++i) {
+    options.first_paint = options.first_paint || std::strcmp(argv[i], "--first-paint") == 0;
+    options.controls = options.controls || std::strcmp(argv[i], "--controls") == 0;
+  }
+  const INITCOMMONCONTROLSEX common{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&common);
+  const std::vector<WORD> dialog_template = EmptyTemplate();
+  DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(dialog_template.data()),
+                          nullptr, DialogProc, reinterpret_cast<LPARAM>(&options));
+  return 0;
+}
