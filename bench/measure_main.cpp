@@ -26,11 +26,11 @@
 
 #include "cipher_cost.h"
 #include "companion_cost.h"
+#include "idle_cost.h"
 #include "latency_driver.h"
 #include "platform/object_name.h"
 #include "platform/process.h"
 #include "request_round_trip.h"
-#include "idle_cost.h"
 #include "startup_cost.h"
 #include "table.h"
 #include "textutil/utf_convert.h"

@@ -4,27 +4,24 @@
 #include <psapi.h>
 #include <tlhelp32.h>
 
-#include <memory>
+#include "platform/win32/unique_handle.h"
 
 namespace {
 
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+using platform::win32::UniqueHandle;
 
-// The process to read: this one (a pseudo handle, nothing to close) or another by id.
-UniqueHandle OpenForQuery(pid_t pid, bool& own) {
-  own = pid == 0 || static_cast<DWORD>(pid) == GetCurrentProcessId();
-  if (own) return nullptr;
-  return UniqueHandle(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
+// The handle to read process `pid` through: the own process's pseudo handle for 0 or our own id, else one
+// opened into `owner`; null when the process cannot be opened.
+HANDLE QueryHandle(pid_t pid, UniqueHandle& owner) {
+  if (pid == 0 || static_cast<DWORD>(pid) == GetCurrentProcessId()) return GetCurrentProcess();
+  owner = UniqueHandle(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
+  return owner.get();
 }
 
 bool ReadMemory(pid_t pid, PROCESS_MEMORY_COUNTERS& counters) {
-  bool own = false;
-  const UniqueHandle process = OpenForQuery(pid, own);
-  if (!own && !process) return false;
-  return GetProcessMemoryInfo(own ? GetCurrentProcess() : process.get(), &counters, sizeof counters) != 0;
+  UniqueHandle owner;
+  const HANDLE process = QueryHandle(pid, owner);
+  return process != nullptr && GetProcessMemoryInfo(process, &counters, sizeof counters) != 0;
 }
 
 std::int64_t Ticks(const FILETIME& time) {
@@ -34,11 +31,10 @@ std::int64_t Ticks(const FILETIME& time) {
 }  // namespace
 
 std::int64_t ProcessCpuNs(pid_t pid) {
-  bool own = false;
-  const UniqueHandle process = OpenForQuery(pid, own);
-  if (!own && !process) return -1;
+  UniqueHandle owner;
+  const HANDLE process = QueryHandle(pid, owner);
   FILETIME created, ended, kernel, user;
-  if (!GetProcessTimes(own ? GetCurrentProcess() : process.get(), &created, &ended, &kernel, &user)) return -1;
+  if (process == nullptr || !GetProcessTimes(process, &created, &ended, &kernel, &user)) return -1;
   return (Ticks(kernel) + Ticks(user)) * 100;  // in 100 ns units
 }
 
@@ -58,9 +54,8 @@ int OwnOpenFdCount() {
 }
 
 int OwnThreadCount() {
-  HANDLE raw = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (raw == INVALID_HANDLE_VALUE) return -1;
-  const UniqueHandle snapshot(raw);
+  const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snapshot.IsValid()) return -1;
   THREADENTRY32 entry{};
   entry.dwSize = sizeof entry;
   int count = 0;

@@ -2,7 +2,8 @@
 # with, and the program that measures both. The probe and the empty dialog are GUI programs with the
 # tester's manifest, so that both load the same common controls.
 enable_language(RC)
-target_link_libraries(bench_figures PUBLIC psapi)
+# The platform layer for its handle owner only (a header): the empty dialog links none of its code.
+target_link_libraries(bench_figures PUBLIC psapi PRIVATE platform)
 
 set(_vostrel_bench_manifest_rc "${CMAKE_CURRENT_BINARY_DIR}/win32/manifest.rc")
 file(CONFIGURE OUTPUT "${_vostrel_bench_manifest_rc}" CONTENT
