@@ -22,4 +22,11 @@ echo "== win: tests" >&2
 source scripts/wine-env.sh
 trap vostrel_wine_stop EXIT
 vostrel_wine_start || { echo "== win: the Wine prefix did not start" >&2; exit 1; }
-ctest --preset win --no-label-summary
+# Under Wine a test program can, rarely, fail at its very start, before it prints anything (seen once in
+# several full runs: no output, 0.04 s). The failed cases run once more; a real fault fails again, and both
+# passes stay in the output.
+if ! ctest --preset win --no-label-summary; then
+  cp build/win/Testing/Temporary/LastTest.log build/win/Testing/first-pass.log 2>/dev/null
+  echo "== win: the failed cases once more (the first pass's log: build/win/Testing/first-pass.log)" >&2
+  ctest --preset win --no-label-summary --rerun-failed
+fi
