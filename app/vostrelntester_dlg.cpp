@@ -3,7 +3,7 @@
 #include "app/main_dialog_template.h"
 #include "app/main_icon.h"
 #include "app/resource.h"
-#include "app/system_time.h"
+#include "services/system_time.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"

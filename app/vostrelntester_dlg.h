@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/companion_control.h"
+#include "services/companion_control.h"
 #include "dialog/dialog.h"
 #include "dialog/icon.h"
 #include "exchange/command_poster.h"

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/companion_control.h"
+#include "services/companion_control.h"
 #include "idle_processes.h"
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "timing.h"
 
 namespace {

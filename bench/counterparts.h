@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 
 class Counterparts {
  public:

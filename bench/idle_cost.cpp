@@ -7,7 +7,7 @@
 
 #include "counterparts.h"
 #include "idle_processes.h"
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "process_figures.h"
 #include "timing.h"
 

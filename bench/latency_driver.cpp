@@ -16,7 +16,7 @@
 #include "exchange/object_names.h"
 #include "exchange/shared_memory.h"
 #include "sample_record.h"
-#include "sim/publish_document.h"
+#include "exchange/publish_document.h"
 #include "timing.h"
 
 struct LatencyDriver::Shared {

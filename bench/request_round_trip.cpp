@@ -23,7 +23,7 @@
 #include "exchange/published_data.h"
 #include "exchange/shared_memory.h"
 #include "sample_record.h"
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "platform/wait.h"
 #include "timing.h"
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "counterparts.h"
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <chrono>
 #include <vector>
 
-#include "app/companion_control.h"
+#include "services/companion_control.h"
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
 #include "dialog/ui_driver.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "table.h"
 #include "timing.h"
 

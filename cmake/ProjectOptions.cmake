@@ -41,14 +41,19 @@ endif()
 # The headers of a folder, reachable as "<folder>/<file>.h" only by the targets that link one of the folder's
 # libraries: a folder that includes another's header without linking its library does not compile. Each
 # folder gets an include directory of its own that holds just a link to it.
+# The folder is the current source folder unless given as a second argument.
 function(vostrel_folder_include_dir out_var)
-  file(RELATIVE_PATH _folder "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(_source "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(ARGC GREATER 1)
+    set(_source "${ARGV1}")
+  endif()
+  file(RELATIVE_PATH _folder "${PROJECT_SOURCE_DIR}" "${_source}")
   string(REPLACE "/" "_" _key "${_folder}")
   set(_root "${PROJECT_BINARY_DIR}/include/${_key}")
   get_filename_component(_parent "${_root}/${_folder}" DIRECTORY)
   file(MAKE_DIRECTORY "${_parent}")
   if(NOT EXISTS "${_root}/${_folder}")
-    file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${_root}/${_folder}" SYMBOLIC)
+    file(CREATE_LINK "${_source}" "${_root}/${_folder}" SYMBOLIC)
   endif()
   set(${out_var} "${_root}" PARENT_SCOPE)
 endfunction()

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/system_time.h"
+#include "services/system_time.h"
 #include "ctl/options.h"
 #include "ctl/output.h"
 #include "exchange/published_document.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/companion_control.h"
+#include "services/companion_control.h"
 #include "ctl/command_support.h"
 #include "ctl/commands.h"
 #include "ctl/exit_status.h"

@@ -3,6 +3,6 @@
 
 #include <string>
 
-#include "app/system_time.h"
+#include "services/system_time.h"
 
 std::string IsoUtcTime(const SystemTime& time);

@@ -6,7 +6,7 @@
 
 #include "ctl/exit_status.h"
 #include "platform/system_info.h"
-#include "sim/terminal_text.h"
+#include "ctl/terminal_text.h"
 #include "textutil/utf_convert.h"
 
 Output::Output(std::string_view program) : program_(program), terminal_(platform::StandardOutputIsTerminal()) {}

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/system_time.h"
+#include "services/system_time.h"
 #include "ctl/command_support.h"
 #include "ctl/commands.h"
 #include "ctl/exit_status.h"
@@ -12,7 +12,7 @@
 #include "ctl/update_listener.h"
 #include "exchange/published_data.h"
 #include "platform/stop_request.h"
-#include "sim/masked_document.h"
+#include "ctl/masked_document.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/system_time.h"
+#include "services/system_time.h"
 #include "exchange/published_document.h"
 #include "loginparams/login_params.h"
 #include "loginparams/login_params_fields.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/system_time.h"
+#include "services/system_time.h"
 #include "ctl/command_support.h"
 #include "ctl/exit_status.h"
 #include "ctl/options.h"
@@ -15,7 +15,7 @@
 #include "ctl/vostrelctl.h"
 #include "exchange/published_data.h"
 #include "platform/stop_request.h"
-#include "sim/masked_document.h"
+#include "ctl/masked_document.h"
 
 namespace {
 

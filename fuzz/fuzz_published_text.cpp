@@ -9,8 +9,8 @@
 #include "exchange/published_data.h"
 #include "fuzz/record_checks.h"
 #include "loginparams/login_params.h"
-#include "sim/masked_document.h"
-#include "sim/terminal_text.h"
+#include "ctl/masked_document.h"
+#include "ctl/terminal_text.h"
 #include "textutil/utf_convert.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/wait.h"
 #include "sim/console_log.h"
 #include "sim/driver_record.h"
-#include "sim/publish_document.h"
+#include "exchange/publish_document.h"
 #include "textutil/utf_convert.h"
 
 namespace {

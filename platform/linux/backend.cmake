@@ -1,5 +1,5 @@
 # Linux: POSIX shared memory files in /dev/shm, futex-based events and waits, /proc and systemd-logind,
-# signals for stop requests, posix_spawn and pidfds for child processes.
+# signals for stop requests.
 
 target_sources(platform_system PRIVATE
   linux/system_info.cpp
@@ -9,8 +9,6 @@ target_sources(platform_system PRIVATE
 target_sources(platform_process PRIVATE linux/process.cpp)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 target_link_libraries(platform_process PRIVATE PkgConfig::SYSTEMD)
-
-target_sources(platform_child PRIVATE linux/child_process.cpp)
 
 target_sources(platform PRIVATE
   linux/shared_segment.cpp

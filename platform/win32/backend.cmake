@@ -18,10 +18,6 @@ target_sources(platform_process PRIVATE
 # wtsapi32: the console session.
 target_link_libraries(platform_process PRIVATE wtsapi32)
 
-target_sources(platform_child PRIVATE win32/child_process.cpp)
-# psapi: a child's peak working set.
-target_link_libraries(platform_child PRIVATE platform_process platform_system psapi)
-
 target_sources(platform PRIVATE
   win32/shared_segment.cpp
   win32/event.cpp

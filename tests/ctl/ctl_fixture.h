@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/support/isolated_objects.h"
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/sim/program_run.h"
 #include "tests/support/helper_program.h"
 

@@ -23,7 +23,7 @@
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/shared_memory.h"
-#include "sim/publish_document.h"
+#include "exchange/publish_document.h"
 
 namespace {
 

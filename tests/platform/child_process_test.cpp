@@ -1,6 +1,6 @@
 // Child processes as the tests and measurements drive them: their output line by line or byte for byte,
 // a stop they are asked for, a hard kill, and what they used.
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "platform_helper.h"
 #include "tests/support/isolated_objects.h"
 #include "tests/support/wait_until.h"

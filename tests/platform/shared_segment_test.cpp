@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "platform_helper.h"
 #include "tests/support/isolated_objects.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 
 // Output of a program run to its end.
 struct ProgramRun {

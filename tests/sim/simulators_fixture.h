@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/sim/program_run.h"
 #include "tests/support/helper_program.h"
 #include "tests/support/isolated_objects.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "app/companion_control.h"
+#include "services/companion_control.h"
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
 #include "dialog/ui_driver.h"
@@ -17,7 +17,7 @@
 #include "loginparams/login_params.h"
 #include "platform/object_name.h"
 #include "platform/system_info.h"
-#include "sim/publish_document.h"
+#include "exchange/publish_document.h"
 #include "textutil/utf_convert.h"
 
 namespace {

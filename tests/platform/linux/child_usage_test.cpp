@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "platform_helper.h"
 
 namespace {

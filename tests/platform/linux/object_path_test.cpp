@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/isolated_objects.h"
 #include "platform/event.h"
 #include "platform/object_name.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "platform/process.h"
 #include "platform/system_info.h"
 #include "textutil/utf_convert.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/helper_program.h"
 
 namespace {

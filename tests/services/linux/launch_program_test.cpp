@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/companion_control.h"
-#include "dialog/ui_driver.h"
+#include "services/companion_control.h"
+#include "tests/support/wait_until.h"
 #include "textutil/utf_convert.h"
 
 namespace {
@@ -89,7 +89,7 @@ TEST_F(LaunchProgramTest, StartsWithNoArgumentsAndTheToolsEnvironmentFolderAndDe
   close(fds[0]);
   close(fds[1]);
   ASSERT_EQ(result, 0);
-  ASSERT_TRUE(RunEventsUntil([&] { return std::filesystem::exists(out); }));
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(out); }));
 
   const auto values = ReadProbeOutput(out);
   EXPECT_EQ(values.at("argc"), "1");
@@ -120,7 +120,7 @@ TEST_F(LaunchProgramTest, StreamsAreInheritedOrTheNullDevice) {
                                           std::pair{platform::LaunchStreams::kNull, "1"}}) {
     std::filesystem::remove(out);
     ASSERT_EQ(LaunchProgram(probe_, streams), 0);
-    EXPECT_TRUE(RunEventsUntil([&] { return std::filesystem::exists(out); }));
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(out); }));
     EXPECT_EQ(ReadProbeOutput(out).at("stdout_null"), expected);
   }
   dup2(saved, 1);
@@ -139,7 +139,7 @@ TEST_F(LaunchProgramTest, CloseOnExecDescriptorsStayBehind) {
   close(fds[0]);
   close(fds[1]);
   ASSERT_EQ(result, 0);
-  ASSERT_TRUE(RunEventsUntil([&] { return std::filesystem::exists(out); }));
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(out); }));
   EXPECT_EQ(ReadProbeOutput(out).at("fd_open"), "0");
 }
 
@@ -147,9 +147,9 @@ TEST_F(LaunchProgramTest, AStartedProgramThatEndedIsReapedAndNotRunning) {
   const std::filesystem::path out = dir_ / "probe.txt";
   setenv("VOSTREL_PROBE_OUT", out.c_str(), 1);
   ASSERT_EQ(LaunchProgram(probe_), 0);
-  ASSERT_TRUE(RunEventsUntil([&] { return std::filesystem::exists(out); }));
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(out); }));
   // Each process check reaps what has ended; the probe must neither stay our zombie nor count as running.
-  EXPECT_TRUE(RunEventsUntil([&] {
+  EXPECT_TRUE(WaitUntil([&] {
     return !IsProcessRunningInConsoleSession(u"vostrel-launch-probe") && ZombieChildren() == 0;
   }));
 }
@@ -184,7 +184,7 @@ TEST_F(LaunchProgramTest, TheLongestPathThatFitsTheCommandLineIsTried) {
   const std::filesystem::path out = dir_ / "probe.txt";
   setenv("VOSTREL_PROBE_OUT", out.c_str(), 1);
   EXPECT_EQ(LaunchProgram(Utf8ToWide(file)), 0);
-  EXPECT_TRUE(RunEventsUntil([&] { return std::filesystem::exists(out); }));
+  EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(out); }));
   EXPECT_EQ(LaunchProgram(Utf8ToWide(file + "q")), -1);
 }
 
@@ -221,7 +221,7 @@ TEST(SystemProcessServicesTest, AZombieIsNotListedAndHasNoName) {
   if (child == 0) _exit(0);
   // Not reaped yet: wait until the system shows it as a zombie.
   const std::string stat_path = "/proc/" + std::to_string(child) + "/stat";
-  ASSERT_TRUE(RunEventsUntil([&] {
+  ASSERT_TRUE(WaitUntil([&] {
     std::ifstream stat(stat_path);
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const std::size_t paren = text.rfind(')');

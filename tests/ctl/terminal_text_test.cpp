@@ -5,8 +5,8 @@
 #include <string>
 
 #include "loginparams/login_params.h"
-#include "sim/masked_document.h"
-#include "sim/terminal_text.h"
+#include "ctl/masked_document.h"
+#include "ctl/terminal_text.h"
 
 namespace {
 

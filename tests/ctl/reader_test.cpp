@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "simulators_fixture.h"
+#include "tests/sim/simulators_fixture.h"
 
 namespace {
 

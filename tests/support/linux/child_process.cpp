@@ -1,6 +1,6 @@
 // Child processes on Linux: posix_spawn with pipes, poll with a time limit on the output, a pidfd to wait
 // for the end without reaping, SIGTERM to ask for a stop and SIGKILL to end at once.
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>

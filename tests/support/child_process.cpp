@@ -1,5 +1,5 @@
 // What is the same on every backend: lines, output to its end, and running a child to its end.
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace platform {
 namespace {

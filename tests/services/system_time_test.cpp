@@ -1,4 +1,4 @@
-#include "app/system_time.h"
+#include "services/system_time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The companion check against made-up process tables, and the path helper.
-#include "app/companion_control.h"
+#include "services/companion_control.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/companion_control.h"
+#include "services/companion_control.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "sim/terminal_text.h"
+#include "ctl/terminal_text.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "sim/masked_document.h"
+#include "ctl/masked_document.h"
 
 #include "loginparams/login_params.h"
 

@@ -1,7 +1,7 @@
 // Child processes on Windows: CreateProcessW with pipes for the standard streams. The output comes on a
 // named pipe read with overlapped I/O, so that a read can wait with a time limit and go on later where
 // it left off; the input is an ordinary pipe.
-#include "platform/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <windows.h>
 #include <psapi.h>

@@ -1,4 +1,4 @@
-#include "sim/publish_document.h"
+#include "exchange/publish_document.h"
 
 #include <cstdint>
 
