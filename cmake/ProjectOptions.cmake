@@ -19,6 +19,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   include(CheckLinkerFlag)
   check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" VOSTREL_LINKER_PACKS_RELOCATIONS)
   target_link_options(vostrel_options INTERFACE -Wl,--as-needed)
+  # Symbols bound at start and the relocated data made read-only then (full RELRO), as Debian's hardening
+  # asks of every program it ships.
+  target_link_options(vostrel_options INTERFACE -Wl,-z,relro -Wl,-z,now)
   if(VOSTREL_LINKER_PACKS_RELOCATIONS)
     target_link_options(vostrel_options INTERFACE -Wl,-z,pack-relative-relocs)
   endif()

@@ -3,7 +3,9 @@
 # (build/release) when needed, runs the notification-thread wake benchmark (vostrel-bench), then
 # vostrel-measure, whose table closes the output: each figure next to a baseline taken in the same run,
 # the ratio, the target and whether it is met (among them vostrelctl's request answered by the simulated
-# driver, under this run's object prefix). Without a display the programs run on a virtual one (Xvfb).
+# driver, under this run's object prefix, and a one-shot `vostrelctl show` against `cat` of the segment's
+# file). Without a display the programs run on a virtual one (Xvfb). The test suite runs each of these
+# measurements once in its shortest form (the ctest cases bench.*), so a missing program is noticed.
 #
 #   scripts/bench.sh [--quick] [--idle-seconds S] [--idle-runs N] [--idle-extra N] [--only PART]
 #   scripts/bench.sh --windows [--quick] [--runs N]     the Windows build's start-up, under Wine

@@ -13,7 +13,7 @@ else
     libgtest-dev libtinyxml-dev libcrypto++-dev nlohmann-json3-dev
     qt6-base-dev libfontconfig-dev libsystemd-dev
     xvfb xauth x11-apps x11-utils netpbm fonts-dejavu-core procps
-    desktop-file-utils groff-base
+    desktop-file-utils groff-base librsvg2-bin
     "$@"
   )
 fi
@@ -28,5 +28,7 @@ done
 if [[ $(id -u) -eq 0 ]]; then sudo=(); else sudo=(sudo); fi
 echo "installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# A machine that is updating itself holds apt's lock for a while: wait for it rather than fail at once.
+lock_wait=(-o DPkg::Lock::Timeout=600)
+"${sudo[@]}" apt-get "${lock_wait[@]}" update -qq
+"${sudo[@]}" apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the Debian package vostrelntester_<version>_<arch>.deb from the optimised tree (build/release) with
-# cpack and puts it into build/package/. The version is the one in the top-level CMakeLists.txt.
+# Builds the Debian packages vostrelntester_<version>-<revision>_<arch>.deb and
+# vostrelntester-simulators_<version>-<revision>_<arch>.deb from the optimised tree (build/release) with cpack
+# and puts them into build/package/. The version is project()'s in CMakeLists.txt, the Debian revision
+# that of the first entry of dist/linux/debian/changelog (configuring fails when the two disagree).
 # Usage: scripts/package.sh [--check] [--test]
-#   --check  runs lintian on the package; fails when lintian reports an error
-#   --test   installs the package with apt-get on a fresh minimal Debian 12 root (a chroot, built once and
+#   --check  runs lintian on the packages, informational tags shown; fails on any error, warning or info
+#   --test   installs the packages with apt-get on a fresh minimal Debian 12 root (a chroot, built once and
 #            cached by ../shared/tools/fresh-machine-check), runs vostrelctl against the simulated driver
-#            there, removes the package and checks that its commands are gone. Takes minutes: not part of
-#            scripts/test.sh.
+#            there, removes the packages and checks that their commands are gone. Takes minutes: not part
+#            of scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,7 +17,7 @@ for arg in "$@"; do
   case $arg in
     --check) check=1 ;;
     --test) test=1 ;;
-    -h | --help) sed -n '2,10s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) echo "package.sh: unknown option '$arg'" >&2; exit 64 ;;
   esac
 done
@@ -26,10 +28,10 @@ scripts/install-deps.sh "${extra[@]}"
 
 version=$(sed -n 's/^project(vostrelntester VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [[ -n $version ]] || { echo "package.sh: no version in CMakeLists.txt" >&2; exit 1; }
-changelog_version=$(sed -n '1s/^vostrelntester (\([^)]*\)).*/\1/p' dist/debian/changelog)
-if [[ $changelog_version != "$version" ]]; then
-  echo "package.sh: dist/debian/changelog starts with $changelog_version, CMakeLists.txt says $version:" \
-       "add a changelog entry for $version" >&2
+revision=$(sed -n "1s/^vostrelntester ($version-\([0-9]*\)).*/\1/p" dist/linux/debian/changelog)
+if [[ -z $revision ]]; then
+  echo "package.sh: dist/linux/debian/changelog does not start with an entry for $version-<revision>:" \
+       "add one" >&2
   exit 1
 fi
 
@@ -40,19 +42,26 @@ cmake --build --preset release
 echo "== package" >&2
 out=build/package
 arch=$(dpkg --print-architecture)
-deb=$out/vostrelntester_${version}_${arch}.deb
+debs=("$out/vostrelntester_${version}-${revision}_${arch}.deb"
+      "$out/vostrelntester-simulators_${version}-${revision}_${arch}.deb")
 rm -rf "$out"
 mkdir -p "$out"
 (cd build/release && cpack -G DEB -B "$PWD/../package" >/dev/null)
 rm -rf "$out/_CPack_Packages"
-[[ -f $deb ]] || { echo "package.sh: cpack made no $deb" >&2; ls "$out" >&2; exit 1; }
-dpkg-deb --field "$deb" Package Version Architecture Depends Installed-Size
-echo "$deb"
+for deb in "${debs[@]}"; do
+  [[ -f $deb ]] || { echo "package.sh: cpack made no $deb" >&2; ls "$out" >&2; exit 1; }
+  dpkg-deb --field "$deb" Package Version Architecture Depends Recommends Suggests Installed-Size
+  echo "$deb"
+done
 
 if ((check)); then
   echo "== lintian" >&2
-  # lintian exits non-zero when it reports an error; warnings and lower only inform.
-  lintian --display-info --tag-display-limit 0 "$deb" && echo "lintian: no errors"
+  # Informational tags count too: a clean package shows none.
+  if ! lintian --display-info --tag-display-limit 0 --fail-on error,warning,info "${debs[@]}"; then
+    echo "package.sh: lintian reported the tags above" >&2
+    exit 1
+  fi
+  echo "lintian: no errors, warnings or informational tags"
 fi
 
 if ((test)); then
@@ -62,18 +71,26 @@ if ((test)); then
   # The tool runs a command in a copy of a git tree's HEAD: the tree here holds the package and the check.
   stage=$(mktemp -d "${TMPDIR:-/tmp}/vostrel-package-test.XXXXXX")
   trap 'rm -rf "$stage"' EXIT
-  cp "$deb" "$stage/"
+  cp "${debs[@]}" "$stage/"
   cat >"$stage/check.sh" <<'CHECK'
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq ./vostrelntester_*.deb >/tmp/apt.log 2>&1 || { cat /tmp/apt.log; exit 1; }
 echo "installed: $(dpkg-query -W -f='${Package} ${Version}, depends: ${Depends}' vostrelntester)"
+for p in vostrel-driver-sim vostreln3.exe; do
+  [[ ! -e /usr/libexec/vostrelntester/$p ]] || { echo "the tester's package brought the simulator $p"; exit 1; }
+done
+echo "the tester's package holds no simulator"
+apt-get install -y -qq ./vostrelntester-simulators_*.deb >/tmp/apt.log 2>&1 || { cat /tmp/apt.log; exit 1; }
+echo "installed: $(dpkg-query -W -f='${Package} ${Version}, depends: ${Depends}' vostrelntester-simulators)"
 for p in vostrelntester vostrelctl vostrel-read vostrel-driver-sim vostreln3.exe; do
   missing=$(ldd "/usr/libexec/vostrelntester/$p" | grep 'not found' || true)
   [[ -z $missing ]] || { echo "$p: libraries missing: $missing"; exit 1; }
 done
 echo "every program finds its libraries"
+! ldd /usr/libexec/vostrelntester/vostrelctl | grep -q libsystemd || { echo "vostrelctl loads libsystemd at start"; exit 1; }
+echo "vostrelctl does not load libsystemd at its start"
 vostrelctl --help >/dev/null && echo "vostrelctl --help: exit 0"
 /usr/libexec/vostrelntester/vostrel-driver-sim --name jdoe >/tmp/driver.log 2>&1 &
 driver=$!
@@ -89,11 +106,13 @@ kill "$driver"; wait "$driver" || true
 [[ $status == 0 ]] && grep -Eq '"valid": ?true' <<<"$json" || { echo "no valid record"; exit 1; }
 tester_out=$(env -u DISPLAY -u WAYLAND_DISPLAY vostrelntester 2>&1) && { echo "the tester ran without a display"; exit 1; }
 echo "vostrelntester without a display: $tester_out"
-apt-get remove -y -qq vostrelntester >/tmp/apt.log 2>&1 || { cat /tmp/apt.log; exit 1; }
+[[ $tester_out == *"xvfb-run vostrelntester" && $tester_out != *scripts/* ]] ||
+  { echo "the installed tester's advice names no installed command"; exit 1; }
+apt-get remove -y -qq vostrelntester vostrelntester-simulators >/tmp/apt.log 2>&1 || { cat /tmp/apt.log; exit 1; }
 for f in /usr/bin/vostrelctl /usr/bin/vostrelntester /usr/bin/vostrel-read /usr/libexec/vostrelntester; do
   [[ ! -e $f && ! -L $f ]] || { echo "$f is still there after removal"; exit 1; }
 done
-echo "removed: /usr/bin/vostrelctl and the other commands are gone"
+echo "removed: /usr/bin/vostrelctl, the other commands and the simulators are gone"
 echo "package test passed"
 CHECK
   git -C "$stage" init -q

@@ -1,6 +1,10 @@
 # The tester's start on Windows (scripts/bench.sh --windows): the probe, the empty dialog it is compared
 # with, and the program that measures both. The probe and the empty dialog are GUI programs with the
 # tester's manifest, so that both load the same common controls.
+# Only the tester's start is measured on Windows: nothing without the dialog.
+if(NOT VOSTREL_BUILD_GUI)
+  return()
+endif()
 enable_language(RC)
 # The platform layer for its handle owner only (a header): the empty dialog links none of its code.
 target_link_libraries(bench_figures PUBLIC psapi PRIVATE platform)

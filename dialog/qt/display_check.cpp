@@ -51,15 +51,23 @@ bool DisplayMissing() {
 }
 
 void ReportNoDisplay(const char* program_path) {
-  std::string program = program_path != nullptr ? program_path : "vostrelntester";
-  program = program.substr(program.rfind('/') + 1);
+  // The advice names the command as it was given, so that it works from where the user is: the installed
+  // command as a bare name, a build tree's program by its path. Quoted for the shell when it needs that.
+  const std::string command = program_path != nullptr && *program_path != '\0' ? program_path : "vostrelntester";
+  const std::string program = command.substr(command.rfind('/') + 1);
+  std::string quoted = command;
+  if (command.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./+-") !=
+      std::string::npos) {
+    quoted = "'";
+    for (const char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+  }
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   std::fprintf(stderr,
-               "%s: no display found (DISPLAY=%s, WAYLAND_DISPLAY=%s); run it on a virtual display: xvfb-run %s, "
-               "or scripts/run.sh in the source tree\n",
+               "%s: no display found (DISPLAY=%s, WAYLAND_DISPLAY=%s); run it on a virtual display: xvfb-run %s\n",
                program.c_str(), display != nullptr ? display : "(unset)", wayland != nullptr ? wayland : "(unset)",
-               program.c_str());
+               quoted.c_str());
 }
 
 DisplayFailureGuard::DisplayFailureGuard(const char* program_path) {

@@ -6,7 +6,8 @@
 // server and neither DISPLAY nor WAYLAND_DISPLAY names one.
 bool DisplayMissing();
 
-// Writes the one line to standard error: no display found, and that scripts/run.sh provides a virtual one.
+// Writes the one line to standard error: no display found, and the command that runs the program on a
+// virtual one (xvfb-run and the program as it was started).
 void ReportNoDisplay(const char* program_path);
 
 // While it lives, a fatal message of Qt (a display that is named but cannot be reached leaves Qt without a

@@ -6,9 +6,11 @@ target_sources(platform_system PRIVATE
   linux/stop_request.cpp
   linux/current_account.cpp)
 
-target_sources(platform_process PRIVATE linux/process.cpp)
-pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
-target_link_libraries(platform_process PRIVATE PkgConfig::SYSTEMD)
+target_sources(platform_process PRIVATE linux/process.cpp linux/sd_login.cpp)
+# sd-login's header only: the library is loaded when a session is first asked for (linux/sd_login.h).
+pkg_check_modules(SYSTEMD REQUIRED libsystemd)
+target_include_directories(platform_process PRIVATE ${SYSTEMD_INCLUDE_DIRS})
+target_link_libraries(platform_process PRIVATE ${CMAKE_DL_LIBS})
 
 target_sources(platform PRIVATE
   linux/shared_segment.cpp

@@ -19,8 +19,6 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
-#include <systemd/sd-daemon.h>
-#include <systemd/sd-login.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/linux/sd_login.h"
 #include "platform/linux/unique_fd.h"
 #include "textutil/utf_convert.h"
 
@@ -47,11 +46,13 @@ struct FreeDeleter {
 };
 
 // True when systemd-logind manages seats here. Without it (containers, CI, no systemd) there is only one
-// session.
+// session; nor where libsystemd cannot be loaded (said once).
 bool HasLoginManager() {
-  if (sd_booted() <= 0) return false;
+  if (!SystemdBooted()) return false;
+  const SdLoginFunctions* sd_login = SdLogin();
+  if (sd_login == nullptr) return false;
   char** seats = nullptr;
-  const int count = sd_get_seats(&seats);
+  const int count = sd_login->get_seats(&seats);
   bool has_seat0 = false;
   for (int i = 0; i < count; ++i) {
     if (std::strcmp(seats[i], "seat0") == 0) has_seat0 = true;
@@ -102,7 +103,7 @@ class LinuxProcessServices final : public ProcessServices {
   std::optional<SessionId> ActiveConsoleSession() override {
     if (!HasLoginManager()) return SessionId(kSingleSession);
     char* session = nullptr;
-    if (sd_seat_get_active("seat0", &session, nullptr) < 0 || session == nullptr) return std::nullopt;
+    if (SdLogin()->seat_get_active("seat0", &session, nullptr) < 0 || session == nullptr) return std::nullopt;
     const std::unique_ptr<char, FreeDeleter> owner(session);
     return SessionId(session);
   }
@@ -139,7 +140,7 @@ class LinuxProcessServices final : public ProcessServices {
       return SessionId(kSingleSession);
     }
     char* session = nullptr;
-    if (sd_pid_get_session(static_cast<pid_t>(pid), &session) < 0 || session == nullptr) return std::nullopt;
+    if (SdLogin()->pid_get_session(static_cast<pid_t>(pid), &session) < 0 || session == nullptr) return std::nullopt;
     const std::unique_ptr<char, FreeDeleter> owner(session);
     return SessionId(session);
   }

@@ -32,6 +32,12 @@ fi
 for p in "${programs[@]}"; do
   f=$root/libexec/vostrelntester/$p
   [[ -f $f && ! -L $f && -x $f ]] || fail "$f is not an executable file"
+  # Linked as Debian's hardening asks (bound at start, relocations read-only after), no compiler notes.
+  if [[ -f $f ]]; then
+    readelf -d "$f" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || fail "$f is not linked with immediate binding (-z now)"
+    readelf -lW "$f" | grep -q GNU_RELRO || fail "$f has no read-only relocations segment"
+    ! readelf -SW "$f" | grep -q ' \.comment ' || fail "$f keeps its .comment section"
+  fi
 done
 
 for c in "${commands[@]}"; do
@@ -74,9 +80,19 @@ if [[ $gui == 1 ]]; then
   else
     fail "$entry missing"
   fi
-  for size in 16x16 48x48; do
-    [[ -s $root/share/icons/hicolor/$size/apps/vostrelntester.png ]] || fail "icon $size missing"
+  for size in 16 32 48 256; do
+    png=$root/share/icons/hicolor/${size}x$size/apps/vostrelntester.png
+    if [[ -s $png ]]; then
+      # The PNG header's width and height (big-endian, bytes 16 to 23).
+      read -r width height < <(od -An -tu1 -j16 -N8 "$png" |
+        awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
+      [[ $width == "$size" && $height == "$size" ]] || fail "$png is ${width}x$height"
+    else
+      fail "icon ${size}x$size missing"
+    fi
   done
+  svg=$root/share/icons/hicolor/scalable/apps/vostrelntester.svg
+  grep -q '<svg ' "$svg" 2>/dev/null || fail "scalable icon $svg missing"
 fi
 
 if ((failures > 0)); then

@@ -66,7 +66,10 @@ TEST(TesterWithoutDisplay, EndsWithOneLineAndExitCodeOne) {
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << c.name << ":\n" << output;
     EXPECT_TRUE(output.starts_with("vostrelntester: no display found (DISPLAY=")) << c.name << ":\n" << output;
     EXPECT_NE(output.find("WAYLAND_DISPLAY="), std::string::npos) << c.name;
-    EXPECT_NE(output.find("scripts/run.sh"), std::string::npos) << c.name;
+    // The advice runs the program as it was started, wherever that is; an installed tester knows no source tree.
+    EXPECT_TRUE(output.ends_with("; run it on a virtual display: xvfb-run " + HelperProgram(VOSTREL_TESTER) + "\n"))
+        << c.name << ":\n" << output;
+    EXPECT_EQ(output.find("scripts/"), std::string::npos) << c.name;
   }
 }
 

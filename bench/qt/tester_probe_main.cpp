@@ -14,8 +14,8 @@
 #include "app/vostrelntester_dlg.h"
 #include "dialog/application.h"
 #include "dialog/qt/qt_dialog_window.h"
+#include "linux/timing.h"
 #include "process_figures.h"
-#include "timing.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 // Measures, in one run: the wake of the notification thread by a signal from another process against a raw
 // futex wake between two processes, and ReadPublishedData of a full record. Prints figure, baseline and
-// ratio. Run it from the optimised build: build/release/bin/vostrel-bench [rounds]
+// ratio. Run it from the optimised build: build/release/bin/vostrel-bench [rounds | --smoke]
 // Exit status 0 when the wake target is met, 1 when it is missed, 2 when a measurement could not be made.
+// --smoke makes the fewest rounds to see that every measurement runs, as the test suite does, and judges no
+// target: exit status 0 or 2.
 #include <sched.h>
 #include <unistd.h>
 
@@ -59,9 +61,10 @@ void PrintWakes(const char* placement, WakeFigures& figures) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::atoi(argv[1]) : 20000;
-  if (rounds <= 0) {
-    std::fprintf(stderr, "usage: %s [rounds]\n", argv[0]);
+  const bool smoke = argc > 1 && std::string(argv[1]) == "--smoke";
+  const int rounds = smoke ? 10 : argc > 1 ? std::atoi(argv[1]) : 20000;
+  if (rounds <= 0 || argc > 2) {
+    std::fprintf(stderr, "usage: %s [rounds | --smoke]\n", argv[0]);
     return 64;
   }
   // Objects of our own, apart from a driver that may be running.
@@ -107,5 +110,5 @@ int main(int argc, char** argv) {
   const double mean_us = static_cast<double>(total) / static_cast<double>(reads.size()) / 1000.0;
   std::printf("ReadPublishedData of a full record (%zu bytes), %zu reads: median %.2f us, mean %.2f us\n",
               record_size, reads.size(), QuantileUs(reads, 0.5), mean_us);
-  return ratio <= kTargetRatio ? 0 : 1;
+  return ratio <= kTargetRatio || smoke ? 0 : 1;
 }

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "latency_driver.h"
+#include "linux/latency_driver.h"
 #include "table.h"
 
 // Needs a QApplication and a started `driver`. Appends one row.

@@ -14,13 +14,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "latency_driver.h"
+#include "linux/latency_driver.h"
+#include "linux/stress_cycles.h"
+#include "linux/stress_faults.h"
+#include "linux/stress_report.h"
+#include "linux/stress_storm.h"
 #include "platform/object_name.h"
 #include "platform/process.h"
-#include "stress_cycles.h"
-#include "stress_faults.h"
-#include "stress_report.h"
-#include "stress_storm.h"
 #include "textutil/utf_convert.h"
 
 int main(int argc, char** argv) {

@@ -15,10 +15,10 @@
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
 #include "exchange/shared_memory.h"
+#include "linux/sample_record.h"
+#include "linux/timing.h"
 #include "loginparams/login_params.h"
-#include "sample_record.h"
 #include "textutil/replace_all.h"
-#include "timing.h"
 
 namespace {
 

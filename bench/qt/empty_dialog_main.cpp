@@ -18,8 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "linux/timing.h"
 #include "process_figures.h"
-#include "timing.h"
 
 namespace {
 

@@ -8,13 +8,16 @@
 //     (target 1.3x a bare /proc scan);
 //   - EncryptString and DecryptString for the library's parameter sets (target 1.05x the library's chain);
 //   - vostrelctl's request for fresh data answered by the simulated driver, until its record is read
-//     (target 1.3x two raw wakes between processes and one ReadPublishedData of the same record).
+//     (target 1.3x two raw wakes between processes and one ReadPublishedData of the same record);
+//   - a one-shot `vostrelctl show`, whole process, wall and CPU time (target 1.5x `cat` of the segment's file).
 // Run it from the optimised build on a display (scripts/bench.sh provides one).
 //
-//   vostrel-measure [--idle-seconds S] [--idle-runs N] [--idle-extra N] [--quick] [--only PART]
-// PART is one of cipher, companion, request, update, startup, idle. --quick shortens every part (a 10-second idle
-// window, fewer rounds) for a first look. The exit status
-// is 0 when every target is met, 1 when one is missed, 2 when a measurement could not be made.
+//   vostrel-measure [--idle-seconds S] [--idle-runs N] [--idle-extra N] [--quick | --smoke] [--only PART]
+// PART is one of cipher, companion, request, show, update, startup, idle. --quick shortens every part (a
+// 10-second idle window, fewer rounds) for a first look. --smoke makes each measurement in its shortest form
+// to see that it runs, as the test suite does: its figures mean nothing and no target is judged. The exit
+// status is 0 when every target is met (with --smoke: when every measurement was made), 1 when one is
+// missed, 2 when a measurement could not be made.
 #include <unistd.h>
 
 #include <QApplication>
@@ -24,13 +27,14 @@
 #include <string>
 #include <vector>
 
-#include "cipher_cost.h"
-#include "companion_cost.h"
-#include "idle_cost.h"
-#include "latency_driver.h"
+#include "linux/cipher_cost.h"
+#include "linux/companion_cost.h"
+#include "linux/idle_cost.h"
+#include "linux/latency_driver.h"
+#include "linux/request_round_trip.h"
+#include "linux/show_cost.h"
 #include "platform/object_name.h"
 #include "platform/process.h"
-#include "request_round_trip.h"
 #include "startup_cost.h"
 #include "table.h"
 #include "textutil/utf_convert.h"
@@ -45,10 +49,12 @@ struct Options {
   int update_rounds = 200;
   int check_rounds = 40;
   int requests = 1000;
+  int show_rounds = 40;
   double cipher_scale = 1;
   int extra_processes = 2000;
   int idle_extra_processes = 300;
-  std::string only;  // one part: cipher, companion, request, update, startup or idle
+  bool judge = true;  // false with --smoke: the run only shows that every measurement can be made
+  std::string only;  // one part: cipher, companion, request, show, update, startup or idle
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -61,7 +67,20 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.update_rounds = 60;
       options.check_rounds = 10;
       options.requests = 200;
+      options.show_rounds = 15;
       options.cipher_scale = 0.25;
+    } else if (flag == "--smoke") {
+      options.idle_seconds = 1;
+      options.idle_runs = 1;
+      options.startup_runs = 1;
+      options.update_rounds = 3;
+      options.check_rounds = 1;
+      options.requests = 5;
+      options.show_rounds = 1;
+      options.cipher_scale = 0;
+      options.extra_processes = 10;
+      options.idle_extra_processes = 5;
+      options.judge = false;
     } else if (flag == "--only" && i + 1 < argc) {
       options.only = argv[++i];
     } else if ((flag == "--idle-seconds" || flag == "--idle-runs") && i + 1 < argc) {
@@ -91,7 +110,8 @@ bool Part(const Options& options, const char* part, const char* title) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: vostrel-measure [--idle-seconds S] [--idle-runs N] [--idle-extra N] [--quick] [--only PART]\n");
+    std::fprintf(stderr, "usage: vostrel-measure [--idle-seconds S] [--idle-runs N] [--idle-extra N] [--quick | --smoke] "
+                         "[--only PART]\n");
     return 64;
   }
   // Objects of our own, apart from a driver that may be running; the programs started inherit the prefix.
@@ -110,6 +130,9 @@ int main(int argc, char** argv) {
   }
   if (Part(options, "request", "vostrelctl request -> record read")) {
     measured = MeasureRequestRoundTrip(bin, options.requests, rows) && measured;
+  }
+  if (Part(options, "show", "vostrelctl show against cat of the segment's file")) {
+    measured = MeasureShowCost(bin, options.show_rounds, rows) && measured;
   }
   if (Part(options, "update", "driver signal -> report shown")) {
     LatencyDriver driver;
@@ -141,7 +164,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (const ResultRow& row : rows) {
-    if (!row.pass) return 1;
+    if (!row.pass && options.judge) return 1;
   }
   return 0;
 }

@@ -1,0 +1,12 @@
+#pragma once
+// `vostrelctl show` as a script runs it, one process per record read, against `cat` of the segment's file:
+// the whole process, from its start until it has been reaped, in wall time and in CPU time (user and
+// system). Both read the record that the simulated driver from `bin` publishes, in alternating turns.
+
+#include <string>
+#include <vector>
+
+#include "table.h"
+
+// Appends two rows (wall and CPU time), each the median of `rounds` runs of each program.
+bool MeasureShowCost(const std::string& bin, int rounds, std::vector<ResultRow>& rows);
