@@ -1,11 +1,14 @@
 // The simulated driver and companion and the headless reader, run as real processes under a prefix of
 // their own.
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
+#include "exchange/published_document.h"
 #include "simulators_fixture.h"
 
 namespace {
@@ -151,6 +154,49 @@ TEST_F(SimulatorsTest, OfTwoDriversStartedTogetherExactlyOneRuns) {
     }
     ASSERT_EQ(running, 1) << "pair " << pair;
   }
+}
+
+// Readers only ever open the driver's segment: one that polls just as the driver ends must not make an
+// empty segment under its name, which the next driver would take for another driver's and other readers
+// for a segment with nothing published.
+TEST_F(SimulatorsTest, ADriverRestartedWhileReadersPollAlwaysStarts) {
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::atomic<int> empty_segments{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 2; ++i) {
+    readers.emplace_back([&] {
+      ESharedMemory segment;
+      while (!done.load()) {
+        const PublishedDocument read = ReadPublishedDocument(segment);
+        if (read.outcome == PublishedDocumentOutcome::kNothingPublished) ++empty_segments;
+        ++reads;
+      }
+    });
+  }
+  int refused = 0;
+  std::string refusal;
+  for (int start = 0; start < 150 && refused == 0; ++start) {
+    platform::ChildProcess driver;
+    ASSERT_TRUE(StartCommand(driver, {kDriver}));
+    std::string output;
+    std::string line;
+    bool published = false;
+    while (!published && driver.ReadLine(line)) {
+      output += line + "\n";
+      published = line.find("published record") != std::string::npos;
+    }
+    if (published) driver.RequestStop();
+    if (driver.Wait() != 0 || !published) {
+      ++refused;
+      refusal = "start " + std::to_string(start) + ": " + output;
+    }
+  }
+  done = true;
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(refused, 0) << refusal;
+  EXPECT_EQ(empty_segments.load(), 0) << "of " << reads.load() << " reads";
+  EXPECT_GT(reads.load(), 0);
 }
 
 TEST_F(SimulatorsTest, UsageErrorsNameTheProblem) {
