@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "exchange/full_object_name.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "platform/stop_request.h"
@@ -25,10 +26,17 @@ int main() {
     return 1;
   }
 
-  // Automatic reset: one request ends one companion.
-  platform::Event shutdown = CreateNamedEvent(kShutdownEventName, false, false);
+  // Automatic reset: one request ends one companion. The companion runs once in a session: one that finds
+  // the event made already leaves it to the one that made it.
+  bool existed = false;
+  platform::Event shutdown = platform::Event::CreateOrOpen(GlobalObjectName(kShutdownEventName),
+                                                           platform::ResetMode::kAutomatic, false, &existed);
   if (!stop.IsValid() || !shutdown.IsValid()) {
     std::fprintf(stderr, "vostreln3.exe: cannot create the shutdown event\n");
+    return 1;
+  }
+  if (existed) {
+    std::fprintf(stderr, "vostreln3.exe: another vostreln3.exe runs in this session (its shutdown event exists)\n");
     return 1;
   }
   LogLine(kProgram, "running (pid " + std::to_string(platform::CurrentProcessId()) + "), waiting for " +

@@ -231,4 +231,18 @@ TEST_F(SimulatorsTest, CompanionEndsOnTheShutdownEvent) {
   EXPECT_FALSE(SetNamedEvent(kShutdownEventName)) << "its event is gone with it";
 }
 
+// One companion per session: a second one leaves the shutdown event, and the session, to the first, so
+// that one shutdown request ends the companion.
+TEST_F(SimulatorsTest, SecondCompanionRefusesToRun) {
+  platform::ChildProcess first;
+  ASSERT_TRUE(first.Start(kCompanion, {}));
+  ASSERT_TRUE(WaitForLine(first, "waiting for TapixShutDownNotifyForInstallUninstall"));
+  const ProgramRun second = RunCommand({kCompanion});
+  EXPECT_EQ(second.status, 1) << second.output;
+  EXPECT_EQ(second.output, "vostreln3.exe: another vostreln3.exe runs in this session (its shutdown event exists)\n");
+  ASSERT_TRUE(SetNamedEvent(kShutdownEventName));
+  EXPECT_TRUE(WaitForLine(first, "shutdown requested"));
+  EXPECT_EQ(first.Wait(), 0);
+}
+
 }  // namespace
