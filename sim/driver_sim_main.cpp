@@ -13,6 +13,7 @@
 #include "exchange/object_names.h"
 #include "exchange/shared_memory.h"
 #include "platform/object_diagnostics.h"
+#include "platform/program_arguments.h"
 #include "platform/stop_request.h"
 #include "platform/system_info.h"
 #include "platform/wait.h"
@@ -61,8 +62,12 @@ void Publish(ESharedMemory& segment, platform::Event& published, const std::stri
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int native_argc, char** native_argv) {
   platform::UntranslatedStandardStreams();
+  // UTF-8 arguments on every system.
+  platform::ProgramArguments arguments(native_argc, native_argv);
+  const int argc = arguments.argc();
+  char** const argv = arguments.argv();
   std::string record_file;
   int republish_ms = -1;
   VostrelLoginParams record;

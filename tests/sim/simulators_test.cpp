@@ -2,13 +2,17 @@
 // their own.
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
+#include "exchange/published_data.h"
 #include "exchange/published_document.h"
+#include "loginparams/login_params.h"
+#include "textutil/utf_convert.h"
 #include "simulators_fixture.h"
 
 namespace {
@@ -197,6 +201,44 @@ TEST_F(SimulatorsTest, ADriverRestartedWhileReadersPollAlwaysStarts) {
   EXPECT_EQ(refused, 0) << refusal;
   EXPECT_EQ(empty_segments.load(), 0) << "of " << reads.load() << " reads";
   EXPECT_GT(reads.load(), 0);
+}
+
+// Arguments reach the programs as the user typed them, whatever the system's code page: a value beyond
+// ASCII is published as given, and a record file is found by a name beyond ASCII.
+TEST_F(SimulatorsTest, ArgumentsAndFileNamesBeyondAsciiArriveWhole) {
+  const struct {
+    const char* what;
+    std::string text;
+    bool as_file_name;  // also a file name (quotes are not allowed in Windows file names)
+  } cases[] = {
+      {"Latin-1", "J\xc3\xb6hn M\xc3\xbcller", true},
+      {"CJK", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", true},
+      {"an emoji", "smile \xf0\x9f\x98\x80", true},
+      {"spaces and quotes", "a \"quoted\" name\\", false},
+  };
+  const auto published_name = [] {
+    ESharedMemory segment;
+    VostrelLoginParams record;
+    RecordFromDocument(ReadPublishedDocument(segment), record);
+    return WideToUtf8(record.AuthenticationName);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartDriver({"--name", c.text});
+    EXPECT_EQ(published_name(), c.text);
+    StopDriver();
+    if (!c.as_file_name) continue;
+    VostrelLoginParams record;
+    record.DataValid = true;
+    record.AuthenticationName = u"from the file";
+    std::string document;
+    record.ToXml(document, "");
+    const std::string path = WriteFile(document, " " + c.text + ".xml");
+    StartDriver({"--record", path});
+    EXPECT_EQ(published_name(), "from the file");
+    StopDriver();
+    std::filesystem::remove(std::filesystem::path(std::u8string(path.begin(), path.end())));
+  }
 }
 
 TEST_F(SimulatorsTest, UsageErrorsNameTheProblem) {
