@@ -1,7 +1,9 @@
 // vostreln3.exe: stands in for the companion program. It keeps its Windows file name, because the tester
 // recognises the companion by it. It runs until "TapixShutDownNotifyForInstallUninstall" is signalled
 // (or it is asked to stop: Ctrl+C, or SIGTERM on Linux).
+#include <chrono>
 #include <cstdio>
+#include <utility>
 #include <string>
 
 #include "exchange/full_object_name.h"
@@ -41,7 +43,15 @@ int main() {
   }
   LogLine(kProgram, "running (pid " + std::to_string(platform::CurrentProcessId()) + "), waiting for " +
                         WideToUtf8(kShutdownEventName));
-  const platform::WaitResult result = platform::WaitAny({&stop, &shutdown});
+  platform::WaitResult result;
+  for (;;) {
+    result = platform::WaitAny({&stop, &shutdown}, std::chrono::seconds(1));
+    if (result.status != platform::WaitStatus::kTimedOut) break;
+    // Its name removed from outside (a clean-up by hand), the event no longer hears requests: make it anew.
+    if (shutdown.IsStillNamed()) continue;
+    platform::Event fresh = CreateNamedEvent(kShutdownEventName, false, false);
+    if (fresh.IsValid()) shutdown = std::move(fresh);
+  }
   if (result.status != platform::WaitStatus::kSignaled) {
     LogLine(kProgram, "waiting failed; ending");
     return 1;
