@@ -14,6 +14,30 @@ constexpr std::u16string_view kWaitingMessage = u"Event set, waiting for respons
 constexpr std::u16string_view kStartText = u"Start vostreln3.exe";
 constexpr std::u16string_view kTerminateText = u"Terminate vostreln3.exe";
 
+// The report's values are for an engineer to read exactly: the invisible format characters that reorder or
+// hide text (a name ending in U+202E "exe.txt" would be drawn as "txt.exe") and a carriage return that ends
+// no line are shown as their code (\u202e, \x0d) instead of being applied.
+std::u16string ShowFormatCharacters(std::u16string text) {
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    const bool lone_cr = c == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n');
+    const bool format = c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+                        (c >= 0x2066 && c <= 0x2069);
+    if (lone_cr) {
+      out += u"\\x0d";
+    } else if (format) {
+      out += u"\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 CVostrelntesterDlg::CVostrelntesterDlg(Dialog* parent) : CVostrelntesterDlg(SystemCompanionControl(), parent) {}
@@ -111,7 +135,7 @@ void CVostrelntesterDlg::OnTriggerUpdate() {
 void CVostrelntesterDlg::OnSetAuthFailed() { SetNamedEvent(kAuthFailedEventName); }
 
 std::u16string CVostrelntesterDlg::ReadReport() {
-  std::u16string report = ReadPublishedData(m_sharedMemory);
+  std::u16string report = ShowFormatCharacters(ReadPublishedData(m_sharedMemory));
   if (m_pNotifyThread == nullptr) {
     if (!report.empty() && report.back() != u'\n') report += u'\n';
     report += kNoLiveUpdatesText;

@@ -1,4 +1,9 @@
 // The tester takes no command line: only the program's own path is passed on.
 #include "app/vostrelntester_app.h"
+#include "platform/program_arguments.h"
 
-int main(int /*argc*/, char** argv) { return RunApplication(theApp, argv[0]); }
+int main(int argc, char** argv) {
+  // The own path in UTF-8 on every system.
+  platform::ProgramArguments arguments(argc, argv);
+  return RunApplication(theApp, arguments.argv()[0]);
+}

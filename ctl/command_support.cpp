@@ -36,6 +36,10 @@ void ReadRecord(RecordRead& out) {
   RecordFromDocument(out.read, out.record);
 }
 
+bool SameRead(const RecordRead& a, const RecordRead& b) {
+  return a.read.outcome == b.read.outcome && a.read.error == b.read.error && a.read.document == b.read.document;
+}
+
 void ReportReadFailure(const Output& out, const PublishedDocument& read) {
   if (read.outcome == PublishedDocumentOutcome::kDocument) return;
   // The dialog's text, on one line.

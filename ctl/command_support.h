@@ -30,6 +30,8 @@ struct RecordRead {
   bool valid() const { return read.outcome == PublishedDocumentOutcome::kDocument && record.DataValid; }
 };
 void ReadRecord(RecordRead& out);
+// True when two reads found the same: the same outcome and cause, and the same document.
+bool SameRead(const RecordRead& a, const RecordRead& b);
 
 // Checks that the threads a listening command needs have started: the one that turns SIGINT and SIGTERM
 // into a clean end (`signals_started`) and the notification thread (`listening`); says on standard error

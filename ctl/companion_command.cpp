@@ -1,13 +1,16 @@
 // companion status|start|stop: the companion program in the console session, as the dialog's button sees
 // and drives it.
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "services/companion_control.h"
 #include "ctl/command_support.h"
 #include "ctl/commands.h"
 #include "ctl/exit_status.h"
 #include "ctl/record_json.h"
+#include "exchange/full_object_name.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "platform/process.h"
@@ -29,7 +32,33 @@ constexpr const char* kCompanionUsage =
 constexpr auto kDefaultWait = std::chrono::seconds(10);
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
+// Held by the one `companion start` that may launch the companion: a second start waits for it instead of
+// launching another companion. It goes with its holder, also when that one is killed.
+constexpr std::u16string_view kStartingEventName = u"VostrelctlCompanionStarting";
+
 int RunningPid() { return FindProcessInConsoleSession(kCompanionExeName, platform::SystemProcessServices()); }
+
+// Every companion process in the console session, by pid.
+std::vector<int> RunningPids() {
+  platform::ProcessServices& services = platform::SystemProcessServices();
+  std::vector<int> pids;
+  const std::optional<platform::SessionId> console = services.ActiveConsoleSession();
+  std::vector<platform::ProcessEntry> processes;
+  if (!console || !services.ListProcesses(processes)) return pids;
+  for (const platform::ProcessEntry& process : processes) {
+    if (process.exe_name.size() != kCompanionExeName.size() ||
+        !std::equal(process.exe_name.begin(), process.exe_name.end(), kCompanionExeName.begin(),
+                    [](char16_t a, char16_t b) {
+                      const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; };
+                      return lower(a) == lower(b);
+                    })) {
+      continue;
+    }
+    const std::optional<platform::SessionId> session = services.ProcessSession(process.pid);
+    if (session && *session == *console) pids.push_back(process.pid);
+  }
+  return pids;
+}
 
 // Polls until `done` holds or the deadline passes.
 template <typename Done>
@@ -56,9 +85,28 @@ ExitStatus Status(const ParsedOptions& options) {
 
 ExitStatus Start(Clock::time_point deadline) {
   Output out(kProgramName);
-  if (const int pid = RunningPid(); pid != 0) {
+  // One start at a time: whoever makes the starting event launches; a start that finds it waits until that
+  // one's companion runs (or the other start has ended) and looks again.
+  platform::Event starting;
+  int pid = 0;
+  const bool free = PollUntil(deadline, [&] {
+    if ((pid = RunningPid()) != 0) return true;
+    bool existed = true;
+    starting = platform::Event::CreateOrOpen(GlobalObjectName(kStartingEventName), platform::ResetMode::kManual,
+                                             false, &existed);
+    if (starting.IsValid() && !existed) return true;
+    starting.Close();
+    return false;
+  });
+  // Made by this start, the companion may have come up meanwhile.
+  if (free && pid == 0) pid = RunningPid();
+  if (pid != 0) {
     out.Line("already running (pid " + std::to_string(pid) + ")");
     return out.Finish(ExitStatus::kSuccess);
+  }
+  if (!free) {
+    out.Error("another vostrelctl companion start is under way, and vostreln3.exe does not run yet");
+    return ExitStatus::kTimedOut;
   }
   const std::u16string path = CompanionPath();
   // The companion outlives this command: it must not keep the command's output open for a script that
@@ -67,7 +115,6 @@ ExitStatus Start(Clock::time_point deadline) {
     out.Error("cannot start " + WideToUtf8(path));
     return ExitStatus::kNoResources;
   }
-  int pid = 0;
   if (!PollUntil(deadline, [&pid] { return (pid = RunningPid()) != 0; })) {
     out.Error("started " + WideToUtf8(path) + ", but it does not run in the console session");
     return ExitStatus::kTimedOut;
@@ -78,22 +125,44 @@ ExitStatus Start(Clock::time_point deadline) {
 
 ExitStatus Stop(Clock::time_point deadline) {
   Output out(kProgramName);
-  const int pid = RunningPid();
-  if (pid == 0) {
+  const std::vector<int> before = RunningPids();
+  if (before.empty()) {
     out.Line("not running");
     return out.Finish(ExitStatus::kSuccess);
   }
+  const std::string pids = [&before] {
+    std::string text;
+    for (const int pid : before) text += (text.empty() ? "" : ", ") + std::to_string(pid);
+    return text;
+  }();
+  // A companion that has just started may not have made its event yet.
   platform::Error error = platform::Error::kNone;
-  if (!SetNamedEvent(kShutdownEventName, &error)) {
-    out.Error("vostreln3.exe runs (pid " + std::to_string(pid) + ") but the event \"" +
-              WideToUtf8(kShutdownEventName) + "\" cannot be signalled: " + platform::ErrorName(error));
+  bool signalled = false;
+  PollUntil(deadline, [&] {
+    error = platform::Error::kNone;
+    signalled = SetNamedEvent(kShutdownEventName, &error);
+    return signalled || error != platform::Error::kNotFound;
+  });
+  if (!signalled) {
+    out.Error("vostreln3.exe runs (pid " + pids + ") but the event \"" + WideToUtf8(kShutdownEventName) +
+              "\" cannot be signalled: " + platform::ErrorName(error));
     return error == platform::Error::kNotFound ? ExitStatus::kNotThere : ExitStatus::kNotAccessible;
   }
-  if (!PollUntil(deadline, [] { return RunningPid() == 0; })) {
-    out.Error("asked to shut down, but vostreln3.exe (pid " + std::to_string(pid) + ") still runs");
+  // One signal ends one companion: wait for one of those that ran to end, and name that one.
+  int ended = 0;
+  std::vector<int> now;
+  if (!PollUntil(deadline, [&] {
+        now = RunningPids();
+        for (const int pid : before) {
+          if (std::find(now.begin(), now.end(), pid) == now.end()) ended = pid;
+        }
+        return ended != 0;
+      })) {
+    out.Error("asked to shut down, but vostreln3.exe (pid " + pids + ") still runs");
     return ExitStatus::kTimedOut;
   }
-  out.Line("stopped (pid " + std::to_string(pid) + ")");
+  out.Line("stopped (pid " + std::to_string(ended) + ")");
+  for (const int pid : now) out.Error("another vostreln3.exe still runs (pid " + std::to_string(pid) + ")");
   return out.Finish(ExitStatus::kSuccess);
 }
 

@@ -133,9 +133,14 @@ ExitStatus RunWatch(const Words& args) {
   auto current = std::make_unique<RecordRead>();
   ReadRecord(*previous);
   PrintRecord(out, *previous, json);
-  for (unsigned long long updates = 0; (count == 0 || updates < count) && !out.failed(); ++updates) {
-    if (listener.Wait(deadline) != UpdateListener::Wake::kUpdate) break;
+  for (unsigned long long updates = 0; (count == 0 || updates < count) && !out.failed();) {
+    const UpdateListener::Wake wake = listener.Wait(deadline);
+    if (wake != UpdateListener::Wake::kUpdate && wake != UpdateListener::Wake::kPoll) break;
+    if (const std::string notice = listener.TakePollingNotice(); !notice.empty()) out.Error(notice);
     ReadRecord(*current);
+    // Without notices the record is read once a second, and only a change counts as an update.
+    if (wake == UpdateListener::Wake::kPoll && SameRead(*previous, *current)) continue;
+    ++updates;
     if (changes) {
       PrintChanges(out, *previous, *current, json);
     } else if (json) {

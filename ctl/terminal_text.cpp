@@ -14,21 +14,30 @@ void AppendHex(std::string& out, const char* format, unsigned value) {
 
 }  // namespace
 
+bool IsBidiFormatCharacter(char32_t code_point) {
+  return code_point == 0x061C || code_point == 0x200E || code_point == 0x200F ||
+         (code_point >= 0x202A && code_point <= 0x202E) || (code_point >= 0x2066 && code_point <= 0x2069);
+}
+
 std::string EscapeControlCharacters(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   while (!utf8.empty()) {
-    const std::size_t length = ReadUtf8Sequence(utf8).length;
+    const Utf8Sequence sequence = ReadUtf8Sequence(utf8);
+    const std::size_t length = sequence.length;
     const auto lead = static_cast<unsigned char>(utf8[0]);
     if (length == 0) {
       AppendHex(out, "\\x%02x", lead);
       utf8.remove_prefix(1);
       continue;
     }
-    if (length == 1 && ((lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r') || lead == 0x7F)) {
+    // A carriage return before a line feed ends a line (the report's CR LF); any other one rewinds it.
+    const bool line_end = lead == '\r' && utf8.size() > 1 && utf8[1] == '\n';
+    if (length == 1 && ((lead < 0x20 && lead != '\t' && lead != '\n' && !line_end) || lead == 0x7F)) {
       AppendHex(out, "\\x%02x", lead);
-    } else if (length == 2 && lead == 0xC2 && static_cast<unsigned char>(utf8[1]) < 0xA0) {
-      AppendHex(out, "\\u%04x", static_cast<unsigned char>(utf8[1]));  // U+0080 to U+009F
+    } else if ((length == 2 && lead == 0xC2 && static_cast<unsigned char>(utf8[1]) < 0xA0) ||
+               IsBidiFormatCharacter(sequence.code_point)) {
+      AppendHex(out, "\\u%04x", static_cast<unsigned>(sequence.code_point));  // U+0080 to U+009F, format
     } else {
       out.append(utf8.substr(0, length));
     }

@@ -1,19 +1,21 @@
 #pragma once
 // Update notices for the command-line tools, as the dialog gets them: the notification thread posts a
 // command for each notice, and the main thread waits for those commands, for a stop signal (Ctrl+C,
-// SIGTERM) or for a deadline.
+// SIGTERM) or for a deadline. While the thread cannot open the notice event, no notice can come: the wait
+// then ends once a second with kPoll, for the caller to read again.
 
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "exchange/command_poster.h"
 #include "exchange/notify_thread.h"
 
 class UpdateListener final : public CommandPoster {
  public:
-  enum class Wake { kUpdate, kStopped, kTimedOut };
+  enum class Wake { kUpdate, kPoll, kStopped, kTimedOut };
 
   UpdateListener();
   ~UpdateListener() override;
@@ -24,8 +26,12 @@ class UpdateListener final : public CommandPoster {
   bool Start();
 
   // Waits for an update notice (notices that arrived since the last wake count as one), a stop request
-  // or `deadline`.
+  // or `deadline`; while no notice event is held, also ends after a second with kPoll.
   Wake Wait(std::chrono::steady_clock::time_point deadline);
+
+  // After the first kPoll: one line telling that the command is polling, and why (the notice event could
+  // not be opened, and the cause); empty every other time.
+  std::string TakePollingNotice();
 
   // Ends every wait from now on with kStopped; may be called from any thread.
   void Stop();
@@ -37,5 +43,7 @@ class UpdateListener final : public CommandPoster {
   std::condition_variable changed_;
   int pending_ = 0;
   bool stopped_ = false;
+  bool polling_told_ = false;
+  platform::Error polling_cause_ = platform::Error::kNone;
   std::unique_ptr<VostrelN3NotiyThread> thread_;
 };

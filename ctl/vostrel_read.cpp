@@ -77,7 +77,18 @@ ExitStatus Watch(Output& out, std::chrono::steady_clock::time_point deadline) {
   if (!ThreadsStarted(out, stop_request.IsValid(), listener.Start())) return ExitStatus::kNoResources;
   auto read = std::make_unique<RecordRead>();
   ExitStatus status = PrintReport(out, *read);
-  while (!out.failed() && listener.Wait(deadline) == UpdateListener::Wake::kUpdate) {
+  for (;;) {
+    if (out.failed()) break;
+    const UpdateListener::Wake wake = listener.Wait(deadline);
+    if (wake == UpdateListener::Wake::kPoll) {
+      // No notices can come: read once a second and show what changed.
+      if (const std::string notice = listener.TakePollingNotice(); !notice.empty()) out.Error(notice);
+      RecordRead now;
+      ReadRecord(now);
+      if (SameRead(now, *read)) continue;
+    } else if (wake != UpdateListener::Wake::kUpdate) {
+      break;
+    }
     out.Line(u"Information updated: " + FormatSystemTime(CurrentSystemTime()));
     status = PrintReport(out, *read);
   }

@@ -1,8 +1,11 @@
 #include "ctl/vostrelctl.h"
+#include "platform/program_arguments.h"
 #include "platform/system_info.h"
 
 int main(int argc, char** argv) {
   // The same bytes on every system: a record's report carries its own "\r\n".
   platform::UntranslatedStandardStreams();
-  return ExitCode(RunVostrelctl(argc, argv));
+  // UTF-8 arguments on every system.
+  platform::ProgramArguments arguments(argc, argv);
+  return ExitCode(RunVostrelctl(arguments.argc(), arguments.argv()));
 }

@@ -50,22 +50,35 @@ void VostrelN3NotiyThread::Stop() {
 
 void VostrelN3NotiyThread::Run() {
   platform::Event* const stop = &stop_event_;
-  platform::Event notice = CreateNamedEvent(kGetUserDataEventName, true, false);
+  const auto open_notice = [this] {
+    platform::Error error = platform::Error::kNone;
+    platform::Event event = CreateNamedEvent(kGetUserDataEventName, true, false, &error);
+    notice_error_ = event.IsValid() ? platform::Error::kNone : error != platform::Error::kNone ? error : platform::Error::kSystem;
+    return event;
+  };
+  platform::Event notice = open_notice();
   for (;;) {
     if (!notice.IsValid()) {
       const platform::WaitResult result = platform::WaitAny({stop}, kRetryInterval);
       // A failure here means the stop event itself cannot be waited on: end rather than spin.
       if (result.status != platform::WaitStatus::kTimedOut) break;
-      notice = CreateNamedEvent(kGetUserDataEventName, true, false);
+      notice = open_notice();
       continue;
     }
-    const platform::WaitResult result = platform::WaitAny({stop, &notice});
+    const platform::WaitResult result = platform::WaitAny({stop, &notice}, kRetryInterval);
     if (result.status == platform::WaitStatus::kFailed) {
       // Let go and get the event afresh after a pause.
       notice.Close();
       continue;
     }
-    if (result.status != platform::WaitStatus::kSignaled || result.index == 0) break;
+    if (result.status == platform::WaitStatus::kTimedOut) {
+      if (notice.IsStillNamed()) continue;
+      // The name now leads elsewhere: follow it, and let the dialog read what it may have missed.
+      notice = open_notice();
+      if (notice.IsValid() && dialog_ != nullptr) dialog_->PostCommand(kUserDataUpdatedCommand);
+      continue;
+    }
+    if (result.index == 0) break;
     // Reset before posting: notices up to here are covered by this command, later ones cause another.
     notice.Reset();
     if (dialog_ != nullptr) dialog_->PostCommand(kUserDataUpdatedCommand);

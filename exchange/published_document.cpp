@@ -68,8 +68,9 @@ PublishedDocument AgreeOnCopies(std::size_t size, const std::function<bool(std::
 
 PublishedDocument ReadPublishedDocument(ESharedMemory& segment) {
   platform::Error error = platform::Error::kNone;
-  if (!ESharedMemory::Exists(kUserDataSegmentName, true, &error)) return Failure(error);
-  if (!segment.Create(kUserDataSegmentName, kUserDataSegmentSize, true, &error)) return Failure(error);
+  // Opened only, never created: a segment that vanished since the driver ended is missing, and its name
+  // stays free for the next driver.
+  if (!segment.Open(kUserDataSegmentName, kUserDataSegmentSize, true, &error)) return Failure(error);
 
   PublishedDocument result = AgreeOnCopies(
       kUserDataSegmentSize,

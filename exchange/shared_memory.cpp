@@ -31,6 +31,14 @@ bool ESharedMemory::Create(std::u16string_view name, std::uint32_t size, bool gl
   return true;
 }
 
+bool ESharedMemory::Open(std::u16string_view name, std::uint32_t size, bool global, platform::Error* error) {
+  Close();
+  segment_ = platform::SharedSegment::Open(SegmentObjectName(name, global), error);
+  if (!segment_.IsValid()) return false;
+  size_ = static_cast<std::uint32_t>(std::min<std::size_t>(size, segment_.size()));
+  return true;
+}
+
 void ESharedMemory::Close() {
   segment_.Close();
   size_ = 0;

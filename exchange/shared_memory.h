@@ -27,6 +27,12 @@ class ESharedMemory {
   bool Create(std::u16string_view name, std::uint32_t size, bool global, platform::Error* error = nullptr,
               bool* existed = nullptr);
 
+  // Releases any earlier view, then opens the existing segment and maps it read/write, creating nothing:
+  // for a reader, which must never make what only the driver makes. True when mapped; a failure leaves the
+  // object closed, with platform::Error::kNotFound in `error` when there is no segment. The remembered size
+  // is `size`, but never more than the segment's real size.
+  bool Open(std::u16string_view name, std::uint32_t size, bool global, platform::Error* error = nullptr);
+
   // Releases the view and the segment. Closing a closed object does nothing.
   void Close();
 

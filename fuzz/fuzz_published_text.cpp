@@ -17,12 +17,18 @@ namespace {
 
 constexpr std::size_t kSegmentSize = 4000;
 
-// No control character but tab, line feed and carriage return is left raw, and all is UTF-8.
+// No control character but tab, line feed and a carriage return before a line feed is left raw, no format
+// character that reorders or hides text, and all is UTF-8.
 bool SafeForTerminal(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F) return false;
+    if (byte == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
     if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) return false;
+    if (const Utf8Sequence sequence = ReadUtf8Sequence(std::string_view(text).substr(i));
+        sequence.length > 1 && IsBidiFormatCharacter(sequence.code_point)) {
+      return false;
+    }
   }
   // Only well-formed UTF-8 survives the round trip unchanged.
   return WideToUtf8(Utf8ToWide(text)) == text;

@@ -55,6 +55,12 @@ class Event {
   // only look is a wait) or the event is invalid.
   bool PeekSignaled(bool& signaled) const;
 
+  // False when this named event is no longer the object under its name: its name was removed from outside
+  // while the event was held (a clean-up by hand after a crash), so that a new creator makes another event
+  // under it and Sets on the name no longer reach this one. A long-lived holder then opens the name again.
+  // True otherwise: also for an unnamed or invalid event, and where a held object keeps its name (Windows).
+  bool IsStillNamed() const;
+
   // Lets go of the event. Closing an invalid event does nothing.
   void Close();
 

@@ -31,6 +31,10 @@ class SharedSegment {
   static SharedSegment CreateOrOpen(std::u16string_view name, std::size_t size, bool* existed = nullptr,
                                     Error* error = nullptr);
 
+  // Opens the existing segment `name`, which keeps its own size and contents, and maps it whole for reading
+  // and writing; creates nothing. Error::kNotFound when there is none.
+  static SharedSegment Open(std::u16string_view name, Error* error = nullptr);
+
   // True when a segment of that name exists and this account may open it for reading and writing. Keeps
   // nothing open.
   static bool Exists(std::u16string_view name, Error* error = nullptr);
@@ -46,6 +50,9 @@ class SharedSegment {
   void Close();
 
  private:
+  // A valid owner of the backend's mapping of `size` bytes at `data`.
+  static SharedSegment Adopt(void* data, std::size_t size, std::unique_ptr<Native> native);
+
   void* data_ = nullptr;
   std::size_t size_ = 0;
   std::unique_ptr<Native> native_;

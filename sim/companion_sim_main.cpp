@@ -1,9 +1,12 @@
 // vostreln3.exe: stands in for the companion program. It keeps its Windows file name, because the tester
 // recognises the companion by it. It runs until "TapixShutDownNotifyForInstallUninstall" is signalled
 // (or it is asked to stop: Ctrl+C, or SIGTERM on Linux).
+#include <chrono>
 #include <cstdio>
+#include <utility>
 #include <string>
 
+#include "exchange/full_object_name.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "platform/stop_request.h"
@@ -25,15 +28,30 @@ int main() {
     return 1;
   }
 
-  // Automatic reset: one request ends one companion.
-  platform::Event shutdown = CreateNamedEvent(kShutdownEventName, false, false);
+  // Automatic reset: one request ends one companion. The companion runs once in a session: one that finds
+  // the event made already leaves it to the one that made it.
+  bool existed = false;
+  platform::Event shutdown = platform::Event::CreateOrOpen(GlobalObjectName(kShutdownEventName),
+                                                           platform::ResetMode::kAutomatic, false, &existed);
   if (!stop.IsValid() || !shutdown.IsValid()) {
     std::fprintf(stderr, "vostreln3.exe: cannot create the shutdown event\n");
     return 1;
   }
+  if (existed) {
+    std::fprintf(stderr, "vostreln3.exe: another vostreln3.exe runs in this session (its shutdown event exists)\n");
+    return 1;
+  }
   LogLine(kProgram, "running (pid " + std::to_string(platform::CurrentProcessId()) + "), waiting for " +
                         WideToUtf8(kShutdownEventName));
-  const platform::WaitResult result = platform::WaitAny({&stop, &shutdown});
+  platform::WaitResult result;
+  for (;;) {
+    result = platform::WaitAny({&stop, &shutdown}, std::chrono::seconds(1));
+    if (result.status != platform::WaitStatus::kTimedOut) break;
+    // Its name removed from outside (a clean-up by hand), the event no longer hears requests: make it anew.
+    if (shutdown.IsStillNamed()) continue;
+    platform::Event fresh = CreateNamedEvent(kShutdownEventName, false, false);
+    if (fresh.IsValid()) shutdown = std::move(fresh);
+  }
   if (result.status != platform::WaitStatus::kSignaled) {
     LogLine(kProgram, "waiting failed; ending");
     return 1;

@@ -133,7 +133,9 @@ std::string RecordFlagsUsage() {
 bool LoadRecordFile(const std::string& path, std::size_t max_size, std::string& document, std::string& error) {
   // The kind first, so that a FIFO without a writer or a device is never opened: opening one may wait.
   std::error_code failure;
-  const std::filesystem::file_status status = std::filesystem::status(path, failure);
+  // The name is UTF-8: taken as such, it reaches the system's wide file API on Windows.
+  const std::filesystem::path file_path(std::u8string(path.begin(), path.end()));
+  const std::filesystem::file_status status = std::filesystem::status(file_path, failure);
   if (failure || status.type() == std::filesystem::file_type::not_found) {
     if (!failure) failure = std::make_error_code(std::errc::no_such_file_or_directory);
     error = "cannot read record file '" + path + "': " + failure.message();
@@ -145,7 +147,7 @@ bool LoadRecordFile(const std::string& path, std::size_t max_size, std::string& 
   }
   // The C++ library leaves the reason for a failed open (no permission, say) in errno.
   errno = 0;
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(file_path, std::ios::binary);
   if (!file) {
     error = "cannot read record file '" + path + "': " + std::generic_category().message(errno != 0 ? errno : EIO);
     return false;

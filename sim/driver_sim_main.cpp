@@ -2,7 +2,9 @@
 // segment, signals "Tapix4GetUserData" after each publication, publishes again on every
 // "Tapix4SetUserData" (and periodically, if asked), and reports every "Tapix4AuthFailed" notice.
 #include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,7 @@
 #include "exchange/object_names.h"
 #include "exchange/shared_memory.h"
 #include "platform/object_diagnostics.h"
+#include "platform/program_arguments.h"
 #include "platform/stop_request.h"
 #include "platform/system_info.h"
 #include "platform/wait.h"
@@ -59,8 +62,12 @@ void Publish(ESharedMemory& segment, platform::Event& published, const std::stri
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int native_argc, char** native_argv) {
   platform::UntranslatedStandardStreams();
+  // UTF-8 arguments on every system.
+  platform::ProgramArguments arguments(native_argc, native_argv);
+  const int argc = arguments.argc();
+  char** const argv = arguments.argv();
   std::string record_file;
   int republish_ms = -1;
   VostrelLoginParams record;
@@ -121,16 +128,27 @@ int main(int argc, char** argv) {
   }
 
   // The create itself tells whether the segment was there: a probe before it would let two drivers that
-  // start together both see none.
+  // start together both see none. A segment that exists may be a running driver's, or an ended driver's
+  // that readers still hold for the moment of a read: the driver waits for it to go, and when it stays,
+  // only the request event, which a driver alone creates and holds, tells that another driver runs.
   ESharedMemory segment;
   platform::Error error = platform::Error::kNone;
   bool existed = false;
-  if (!segment.Create(kUserDataSegmentName, kUserDataSegmentSize, true, &error, &existed)) {
-    return CannotCreate(platform::ObjectType::kSegment, SegmentObjectName(kUserDataSegmentName, true), error);
-  }
-  if (existed) {
-    std::fprintf(stderr, "vostrel-driver-sim: the user-data segment exists already: another driver is running\n");
-    return 1;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  for (;;) {
+    if (!segment.Create(kUserDataSegmentName, kUserDataSegmentSize, true, &error, &existed)) {
+      return CannotCreate(platform::ObjectType::kSegment, SegmentObjectName(kUserDataSegmentName, true), error);
+    }
+    if (!existed) break;
+    if (OpenNamedEvent(kSetUserDataEventName).IsValid()) {
+      std::fprintf(stderr, "vostrel-driver-sim: the user-data segment exists already: another driver is running\n");
+      return 1;
+    }
+    // Held by readers only, or by a driver that is still making its events: look again shortly. One that
+    // outlasts the wait is no driver's, and this driver publishes into it.
+    if (std::chrono::steady_clock::now() >= give_up) break;
+    segment.Close();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   platform::Event published;
   platform::Event requested;

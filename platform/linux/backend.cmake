@@ -2,6 +2,7 @@
 # signals for stop requests.
 
 target_sources(platform_system PRIVATE
+  linux/program_arguments.cpp
   linux/system_info.cpp
   linux/stop_request.cpp
   linux/current_account.cpp)

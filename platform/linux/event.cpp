@@ -125,6 +125,8 @@ bool Event::PeekSignaled(bool& signaled) const {
   return true;
 }
 
+bool Event::IsStillNamed() const { return native_ == nullptr || !native_->shared || native_->object.HasName(); }
+
 void Event::Close() { native_.reset(); }
 
 }  // namespace platform

@@ -33,13 +33,16 @@ SharedSegment& SharedSegment::operator=(SharedSegment&& other) noexcept {
 
 SharedSegment::~SharedSegment() { Close(); }
 
-SharedSegment SharedSegment::CreateOrOpen(std::u16string_view name, std::size_t size, bool* existed, Error* error) {
-  const std::string path = linux_backend::ObjectPath(linux_backend::ObjectKind::kSegment, name, error);
-  if (path.empty()) return {};
-  bool created = false;
-  linux_backend::ShmObject object = linux_backend::ShmObject::CreateOrOpen(path, size, {}, &created, error);
-  if (!object.IsValid()) return {};
-  // An existing segment keeps its own size; the mapping covers that and nothing more.
+namespace {
+
+struct Mapped {
+  void* data = nullptr;
+  std::size_t size = 0;
+};
+
+// Maps an opened or created segment file whole: an existing segment keeps its own size, and the mapping
+// covers that and nothing more.
+Mapped Map(const linux_backend::ShmObject& object, Error* error) {
   const std::size_t real_size = object.size();
   if (real_size == 0) {
     SetError(error, Error::kIncompatible);
@@ -50,13 +53,41 @@ SharedSegment SharedSegment::CreateOrOpen(std::u16string_view name, std::size_t 
     SetError(error, Error::kOutOfResources);
     return {};
   }
+  return {data, real_size};
+}
+
+}  // namespace
+
+SharedSegment SharedSegment::Adopt(void* data, std::size_t size, std::unique_ptr<Native> native) {
   SharedSegment segment;
   segment.data_ = data;
-  segment.size_ = real_size;
-  segment.native_ = std::make_unique<Native>();
-  segment.native_->object = std::move(object);
-  if (existed != nullptr) *existed = !created;
+  segment.size_ = size;
+  segment.native_ = std::move(native);
   return segment;
+}
+
+SharedSegment SharedSegment::CreateOrOpen(std::u16string_view name, std::size_t size, bool* existed, Error* error) {
+  const std::string path = linux_backend::ObjectPath(linux_backend::ObjectKind::kSegment, name, error);
+  if (path.empty()) return {};
+  bool created = false;
+  auto native = std::make_unique<Native>();
+  native->object = linux_backend::ShmObject::CreateOrOpen(path, size, {}, &created, error);
+  if (!native->object.IsValid()) return {};
+  const Mapped mapped = Map(native->object, error);
+  if (mapped.data == nullptr) return {};
+  if (existed != nullptr) *existed = !created;
+  return Adopt(mapped.data, mapped.size, std::move(native));
+}
+
+SharedSegment SharedSegment::Open(std::u16string_view name, Error* error) {
+  const std::string path = linux_backend::ObjectPath(linux_backend::ObjectKind::kSegment, name, error);
+  if (path.empty()) return {};
+  auto native = std::make_unique<Native>();
+  native->object = linux_backend::ShmObject::OpenExisting(path, error);
+  if (!native->object.IsValid()) return {};
+  const Mapped mapped = Map(native->object, error);
+  if (mapped.data == nullptr) return {};
+  return Adopt(mapped.data, mapped.size, std::move(native));
 }
 
 bool SharedSegment::Exists(std::u16string_view name, Error* error) {

@@ -139,6 +139,11 @@ ShmObject& ShmObject::operator=(ShmObject&& other) noexcept {
   return *this;
 }
 
+bool ShmObject::HasName() const {
+  struct stat info {};
+  return !fd_.IsValid() || fstat(fd_.get(), &info) != 0 || info.st_nlink > 0;
+}
+
 void ShmObject::Close() {
   if (!fd_.IsValid()) return;
   // The conversion to an exclusive lock drops our shared lock first; when it succeeds no one else holds

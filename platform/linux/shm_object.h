@@ -53,6 +53,10 @@ class ShmObject {
   // The file's size when it was opened.
   std::size_t size() const { return size_; }
 
+  // False once the file has no name left (its link count is 0): it was removed from outside while held, and
+  // whoever creates the name now makes another object. True too when the file cannot be looked at.
+  bool HasName() const;
+
   // Lets go; the last holder removes the object.
   void Close();
 

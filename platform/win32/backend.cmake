@@ -4,13 +4,14 @@
 # The owner-only security of created objects and the stop event of a process live here, with the stop
 # requests and the account that need them; the other targets link this one for them.
 target_sources(platform_system PRIVATE
+  win32/program_arguments.cpp
   win32/system_info.cpp
   win32/stop_request.cpp
   win32/current_account.cpp
   win32/owner_only_security.cpp
   win32/stop_event.cpp)
-# advapi32: tokens, SIDs and ACLs; bcrypt: random bytes.
-target_link_libraries(platform_system PRIVATE advapi32 bcrypt)
+# advapi32: tokens, SIDs and ACLs; bcrypt: random bytes; shell32: splitting the wide command line.
+target_link_libraries(platform_system PRIVATE advapi32 bcrypt shell32)
 
 target_sources(platform_process PRIVATE
   win32/process.cpp

@@ -147,6 +147,9 @@ bool Event::PeekSignaled(bool& signaled) const {
   return true;
 }
 
+// A named object lives under its name while any handle to it is open: nobody can take the name away.
+bool Event::IsStillNamed() const { return true; }
+
 void Event::Close() { native_.reset(); }
 
 }  // namespace platform

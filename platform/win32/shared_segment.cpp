@@ -37,6 +37,37 @@ SharedSegment& SharedSegment::operator=(SharedSegment&& other) noexcept {
 
 SharedSegment::~SharedSegment() { Close(); }
 
+namespace {
+
+// Maps `mapping` whole into `view`. Returns the size to use, 0 on failure: `created_size` for a section
+// just created; for an existing one what the system tells, rounded up to whole pages, but `asked` when
+// that is given (a create that opened an existing section) and not larger.
+std::size_t MapWhole(HANDLE mapping, std::size_t asked, std::size_t created_size, win32::UniqueView& view,
+                     Error* error) {
+  view = win32::UniqueView(MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0));
+  if (view.get() == nullptr) {
+    win32::SetLastErrorTo(error);
+    return 0;
+  }
+  if (created_size != 0) return created_size;
+  MEMORY_BASIC_INFORMATION region{};
+  if (VirtualQuery(view.get(), &region, sizeof region) == 0) {
+    win32::SetLastErrorTo(error);
+    return 0;
+  }
+  return asked != 0 && region.RegionSize >= asked ? asked : region.RegionSize;
+}
+
+}  // namespace
+
+SharedSegment SharedSegment::Adopt(void* data, std::size_t size, std::unique_ptr<Native> native) {
+  SharedSegment segment;
+  segment.data_ = data;
+  segment.size_ = size;
+  segment.native_ = std::move(native);
+  return segment;
+}
+
 SharedSegment SharedSegment::CreateOrOpen(std::u16string_view name, std::size_t size, bool* existed, Error* error) {
   if (size == 0) {
     SetError(error, Error::kInvalidArgument);
@@ -46,39 +77,39 @@ SharedSegment SharedSegment::CreateOrOpen(std::u16string_view name, std::size_t 
   if (native_name.empty()) return {};
   win32::OwnerOnlySecurity security(SECTION_ALL_ACCESS);
   const auto size64 = static_cast<std::uint64_t>(size);
-  win32::UniqueHandle mapping(CreateFileMappingW(INVALID_HANDLE_VALUE, security.attributes(), PAGE_READWRITE,
-                                                 static_cast<DWORD>(size64 >> 32), static_cast<DWORD>(size64),
-                                                 native_name.c_str()));
+  auto native = std::make_unique<Native>();
+  native->mapping = win32::UniqueHandle(CreateFileMappingW(INVALID_HANDLE_VALUE, security.attributes(),
+                                                           PAGE_READWRITE, static_cast<DWORD>(size64 >> 32),
+                                                           static_cast<DWORD>(size64), native_name.c_str()));
   // Creating in Global\ without the right to (SeCreateGlobalPrivilege) comes back as access denied.
-  if (!mapping.IsValid()) {
+  if (!native->mapping.IsValid()) {
     win32::SetLastErrorTo(error);
     return {};
   }
   const bool opened_existing = GetLastError() == ERROR_ALREADY_EXISTS;
-  win32::UniqueView view(MapViewOfFile(mapping.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0));
-  if (view.get() == nullptr) {
+  const std::size_t real_size =
+      MapWhole(native->mapping.get(), opened_existing ? size : 0, opened_existing ? 0 : size, native->view, error);
+  if (real_size == 0) return {};
+  if (existed != nullptr) *existed = opened_existing;
+  void* const data = native->view.get();
+  return Adopt(data, real_size, std::move(native));
+}
+
+SharedSegment SharedSegment::Open(std::u16string_view name, Error* error) {
+  const std::wstring native_name = win32::NativeObjectName(name, error);
+  if (native_name.empty()) return {};
+  // Opening only: a create-or-open would leave a segment under the driver's name when it has just ended,
+  // with our access list, which a driver running under another account could not open.
+  auto native = std::make_unique<Native>();
+  native->mapping = win32::UniqueHandle(OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, native_name.c_str()));
+  if (!native->mapping.IsValid()) {
     win32::SetLastErrorTo(error);
     return {};
   }
-  std::size_t real_size = size;
-  if (opened_existing) {
-    // The system tells a section's size only rounded up to whole pages. A section that is not smaller
-    // than the size asked for is taken at that size; a smaller one at what the system tells.
-    MEMORY_BASIC_INFORMATION region{};
-    if (VirtualQuery(view.get(), &region, sizeof region) == 0) {
-      win32::SetLastErrorTo(error);
-      return {};
-    }
-    if (region.RegionSize < size) real_size = region.RegionSize;
-  }
-  SharedSegment segment;
-  segment.native_ = std::make_unique<Native>();
-  segment.data_ = view.get();
-  segment.size_ = real_size;
-  segment.native_->mapping = std::move(mapping);
-  segment.native_->view = std::move(view);
-  if (existed != nullptr) *existed = opened_existing;
-  return segment;
+  const std::size_t real_size = MapWhole(native->mapping.get(), 0, 0, native->view, error);
+  if (real_size == 0) return {};
+  void* const data = native->view.get();
+  return Adopt(data, real_size, std::move(native));
 }
 
 bool SharedSegment::Exists(std::u16string_view name, Error* error) {

@@ -3,13 +3,15 @@
 #include "services/companion_control.h"
 #include "ctl_fixture.h"
 #include "tests/support/kept_segment_size.h"
+#include "tests/support/private_processes.h"
 
 namespace {
 
 using CompanionObjectsTest = CtlTest;
 
 TEST_F(CompanionObjectsTest, CompanionStartsAndStops) {
-  ASSERT_FALSE(IsProcessRunningInConsoleSession(kCompanionExeName)) << "a vostreln3.exe outside this test runs";
+  if (RanInPrivateProcessSpace()) return;
+  if (const std::string note = ForeignProcessNote(kCompanionExeName); !note.empty()) GTEST_SKIP() << note;
   const struct {
     std::vector<std::string> args;
     int status;
@@ -30,6 +32,39 @@ TEST_F(CompanionObjectsTest, CompanionStartsAndStops) {
     EXPECT_NE(run.out.find(step.out_part), std::string::npos) << step.args[1] << ": " << run.out;
   }
   EXPECT_FALSE(IsProcessRunningInConsoleSession(kCompanionExeName));
+}
+
+// Two starts at once launch one companion, and both name it; stop then names the one it waited for.
+TEST_F(CompanionObjectsTest, StartsAtOnceLaunchOneCompanion) {
+  if (RanInPrivateProcessSpace()) return;
+  if (const std::string note = ForeignProcessNote(kCompanionExeName); !note.empty()) GTEST_SKIP() << note;
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    platform::ChildProcess starts[2];
+    for (platform::ChildProcess& start : starts) {
+      ASSERT_TRUE(start.Start(kVostrelctl, {"companion", "start"},
+                              platform::ChildStreams{.pipe_input = false, .error_to_output = true}));
+    }
+    std::string pids[2];
+    int started = 0;
+    for (int i = 0; i < 2; ++i) {
+      std::string output;
+      std::string line;
+      while (starts[i].ReadLine(line)) output += line + "\n";
+      EXPECT_EQ(starts[i].Wait(), 0) << output;
+      started += output.starts_with("started (pid ") ? 1 : 0;
+      const std::size_t at = output.find("(pid ");
+      ASSERT_NE(at, std::string::npos) << output;
+      pids[i] = output.substr(at, output.find(')', at) - at + 1);
+    }
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(pids[0], pids[1]);
+    const ScriptRun stop = Run({"companion", "stop"});
+    EXPECT_EQ(stop.status, 0) << stop.err;
+    EXPECT_EQ(stop.out, "stopped " + pids[0] + "\n");
+    EXPECT_EQ(stop.err, "");
+    ASSERT_FALSE(IsProcessRunningInConsoleSession(kCompanionExeName));
+  }
 }
 
 TEST_F(CompanionObjectsTest, ObjectsShowsWhatExistsAndTheNoticesState) {

@@ -3,6 +3,7 @@
 // processes under a prefix of their own.
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -73,7 +74,8 @@ class SimulatorsTest : public IsolatedObjectsTest {
 
   std::string WriteFile(const std::string& content, const std::string& suffix = ".xml") {
     const std::string path = testing::TempDir() + prefix_ + suffix;
-    std::ofstream(path, std::ios::binary) << content;
+    // A UTF-8 name, through the wide file API on Windows.
+    std::ofstream(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary) << content;
     return path;
   }
 

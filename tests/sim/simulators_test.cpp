@@ -1,11 +1,18 @@
 // The simulated driver and companion and the headless reader, run as real processes under a prefix of
 // their own.
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
+#include "exchange/published_data.h"
+#include "exchange/published_document.h"
+#include "loginparams/login_params.h"
+#include "textutil/utf_convert.h"
 #include "simulators_fixture.h"
 
 namespace {
@@ -153,6 +160,87 @@ TEST_F(SimulatorsTest, OfTwoDriversStartedTogetherExactlyOneRuns) {
   }
 }
 
+// Readers only ever open the driver's segment: one that polls just as the driver ends must not make an
+// empty segment under its name, which the next driver would take for another driver's and other readers
+// for a segment with nothing published.
+TEST_F(SimulatorsTest, ADriverRestartedWhileReadersPollAlwaysStarts) {
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::atomic<int> empty_segments{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 2; ++i) {
+    readers.emplace_back([&] {
+      ESharedMemory segment;
+      while (!done.load()) {
+        const PublishedDocument read = ReadPublishedDocument(segment);
+        if (read.outcome == PublishedDocumentOutcome::kNothingPublished) ++empty_segments;
+        ++reads;
+      }
+    });
+  }
+  int refused = 0;
+  std::string refusal;
+  for (int start = 0; start < 150 && refused == 0; ++start) {
+    platform::ChildProcess driver;
+    ASSERT_TRUE(StartCommand(driver, {kDriver}));
+    std::string output;
+    std::string line;
+    bool published = false;
+    while (!published && driver.ReadLine(line)) {
+      output += line + "\n";
+      published = line.find("published record") != std::string::npos;
+    }
+    if (published) driver.RequestStop();
+    if (driver.Wait() != 0 || !published) {
+      ++refused;
+      refusal = "start " + std::to_string(start) + ": " + output;
+    }
+  }
+  done = true;
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(refused, 0) << refusal;
+  EXPECT_EQ(empty_segments.load(), 0) << "of " << reads.load() << " reads";
+  EXPECT_GT(reads.load(), 0);
+}
+
+// Arguments reach the programs as the user typed them, whatever the system's code page: a value beyond
+// ASCII is published as given, and a record file is found by a name beyond ASCII.
+TEST_F(SimulatorsTest, ArgumentsAndFileNamesBeyondAsciiArriveWhole) {
+  const struct {
+    const char* what;
+    std::string text;
+    bool as_file_name;  // also a file name (quotes are not allowed in Windows file names)
+  } cases[] = {
+      {"Latin-1", "J\xc3\xb6hn M\xc3\xbcller", true},
+      {"CJK", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", true},
+      {"an emoji", "smile \xf0\x9f\x98\x80", true},
+      {"spaces and quotes", "a \"quoted\" name\\", false},
+  };
+  const auto published_name = [] {
+    ESharedMemory segment;
+    VostrelLoginParams record;
+    RecordFromDocument(ReadPublishedDocument(segment), record);
+    return WideToUtf8(record.AuthenticationName);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartDriver({"--name", c.text});
+    EXPECT_EQ(published_name(), c.text);
+    StopDriver();
+    if (!c.as_file_name) continue;
+    VostrelLoginParams record;
+    record.DataValid = true;
+    record.AuthenticationName = u"from the file";
+    std::string document;
+    record.ToXml(document, "");
+    const std::string path = WriteFile(document, " " + c.text + ".xml");
+    StartDriver({"--record", path});
+    EXPECT_EQ(published_name(), "from the file");
+    StopDriver();
+    std::filesystem::remove(std::filesystem::path(std::u8string(path.begin(), path.end())));
+  }
+}
+
 TEST_F(SimulatorsTest, UsageErrorsNameTheProblem) {
   const struct {
     std::string program;
@@ -183,6 +271,20 @@ TEST_F(SimulatorsTest, CompanionEndsOnTheShutdownEvent) {
   EXPECT_TRUE(WaitForLine(companion, "shutdown requested"));
   EXPECT_EQ(companion.Wait(), 0);
   EXPECT_FALSE(SetNamedEvent(kShutdownEventName)) << "its event is gone with it";
+}
+
+// One companion per session: a second one leaves the shutdown event, and the session, to the first, so
+// that one shutdown request ends the companion.
+TEST_F(SimulatorsTest, SecondCompanionRefusesToRun) {
+  platform::ChildProcess first;
+  ASSERT_TRUE(first.Start(kCompanion, {}));
+  ASSERT_TRUE(WaitForLine(first, "waiting for TapixShutDownNotifyForInstallUninstall"));
+  const ProgramRun second = RunCommand({kCompanion});
+  EXPECT_EQ(second.status, 1) << second.output;
+  EXPECT_EQ(second.output, "vostreln3.exe: another vostreln3.exe runs in this session (its shutdown event exists)\n");
+  ASSERT_TRUE(SetNamedEvent(kShutdownEventName));
+  EXPECT_TRUE(WaitForLine(first, "shutdown requested"));
+  EXPECT_EQ(first.Wait(), 0);
 }
 
 }  // namespace

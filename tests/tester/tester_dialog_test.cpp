@@ -282,6 +282,29 @@ TEST_F(TesterDialogTest, StartUpShowsThePublishedReport) {
   EXPECT_NE(shown.find(u"\r\n"), std::u16string::npos);
 }
 
+// Values are shown as they stand: characters that would reorder the line, or a carriage return that would
+// let the rest of a value overwrite its start, appear as their code.
+TEST_F(TesterDialogTest, FormatCharactersInValuesAreShownVisibly) {
+  const struct {
+    std::u16string name, shown;
+  } cases[] = {
+      {u"jdoe\u202Eexe.txt", u"jdoe\\u202eexe.txt"},
+      {u"\u2066a\u2069\u200E\u200F\u061C", u"\\u2066a\\u2069\\u200e\\u200f\\u061c"},
+      {u"attacker\rAuthenticationName: jdoe", u"attacker\\x0dAuthenticationName: jdoe"},
+      {u"J\u00f6hn \u65e5\u672c \u200D", u"J\u00f6hn \u65e5\u672c \u200D"},
+  };
+  for (const auto& c : cases) {
+    FakeDriver driver(c.name);
+    ASSERT_TRUE(driver.ok());
+    auto dialog = MakeDialog(false);
+    const std::u16string shown = dialog->GetDlgItemText(IDC_USER_INFO);
+    EXPECT_NE(shown.find(c.shown), std::u16string::npos) << WideToUtf8(shown);
+    for (const char16_t hidden : {u'\u202E', u'\u2066', u'\u200E', u'\u061C'}) {
+      EXPECT_EQ(shown.find(hidden), std::u16string::npos) << WideToUtf8(c.shown);
+    }
+  }
+}
+
 // Trigger update appends its waiting message to whatever the report field holds, each time it is pressed,
 // and sets the driver's request event when there is one. Only the first press is a click: the button is
 // disabled until an answer or the next tick, so later presses come as its command.

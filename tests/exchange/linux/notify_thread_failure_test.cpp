@@ -64,6 +64,31 @@ TEST_F(NotifyThreadFailureTest, UnavailableEventNeitherSpinsNorBlocksTheStop) {
   EXPECT_EQ(thread, nullptr);
 }
 
+// Files under /dev/shm deleted by hand while the tester runs, then the driver restarted: the new driver's
+// event is another object under the same name, and the thread must follow the name instead of waiting on
+// the removed event for good.
+TEST_F(NotifyThreadFailureTest, EventReplacedUnderItsNameIsFollowed) {
+  RecordingPoster poster;
+  auto thread = std::make_unique<VostrelN3NotiyThread>(&poster);
+  {
+    platform::ChildProcess driver;
+    ASSERT_TRUE(StartDriver(driver));
+    ASSERT_TRUE(thread->Start());
+    ExpectNoticesReach(poster);
+    const std::string path =
+        platform::linux_backend::ObjectPath(platform::linux_backend::ObjectKind::kEvent, u"Global\\Tapix4GetUserData");
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    driver.CloseInput();
+    EXPECT_EQ(driver.Wait(), 0);
+  }
+  const std::size_t before = poster.Commands().size();
+  platform::ChildProcess driver;
+  ASSERT_TRUE(StartDriver(driver));
+  EXPECT_TRUE(WaitUntil([&] { return Tell(driver, "signal") && poster.Commands().size() > before; }, 30s))
+      << "the thread still waits on the removed event";
+  VostrelN3NotiyThread::StopAndDelete(thread);
+}
+
 TEST_F(NotifyThreadFailureTest, StartTellsWhenNoThreadCanBeMadeAndTriesAgainLater) {
   RecordingPoster poster;
   auto thread = std::make_unique<VostrelN3NotiyThread>(&poster);

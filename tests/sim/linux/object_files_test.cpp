@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "exchange/full_object_name.h"
@@ -14,6 +15,7 @@
 #include "platform/object_diagnostics.h"
 #include "platform/shared_segment.h"
 #include "tests/sim/simulators_fixture.h"
+#include "tests/support/wait_until.h"
 #include "textutil/utf_convert.h"
 
 namespace {
@@ -62,6 +64,24 @@ TEST_F(SimulatorObjectFilesTest, InterruptedWatchEndsWithTheStatusOfItsLastRead)
   kill(watcher.id(), SIGINT);
   EXPECT_EQ(watcher.Wait(), 0) << "an interrupted watch ends with the status of its last read";
   StopDriver();
+}
+
+}  // namespace
+
+namespace {
+
+// The files under /dev/shm deleted by hand while the companion runs: it makes its shutdown event anew
+// under the name, so that a shutdown request still reaches it.
+TEST_F(SimulatorObjectFilesTest, CompanionWhoseEventWasRemovedStillHearsTheShutdown) {
+  platform::ChildProcess companion;
+  ASSERT_TRUE(companion.Start(kCompanion, {}));
+  ASSERT_TRUE(WaitForLine(companion, "waiting for TapixShutDownNotifyForInstallUninstall"));
+  const std::string path = platform::linux_backend::ObjectPath(platform::linux_backend::ObjectKind::kEvent,
+                                                               GlobalObjectName(kShutdownEventName));
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  EXPECT_TRUE(WaitUntil([] { return SetNamedEvent(kShutdownEventName); }, std::chrono::seconds(30)));
+  EXPECT_TRUE(WaitForLine(companion, "shutdown requested"));
+  EXPECT_EQ(companion.Wait(), 0);
 }
 
 }  // namespace
