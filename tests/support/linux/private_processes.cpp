@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/companion_control.h"
+#include "services/companion_control.h"
 #include "textutil/utf_convert.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // process of the name they look for is not theirs.
 #include "tests/support/private_processes.h"
 
-#include "app/companion_control.h"
+#include "services/companion_control.h"
 #include "textutil/utf_convert.h"
 
 bool RanInPrivateProcessSpace() { return false; }
