@@ -10,7 +10,7 @@
 #   scripts/bench.sh [--quick] [--idle-seconds S] [--idle-runs N] [--idle-extra N] [--only PART]
 #   scripts/bench.sh --windows [--quick] [--runs N]     the Windows build's start-up, under Wine
 #
-# The options go to vostrel-measure (see bench/measure_main.cpp); --quick also shortens vostrel-bench.
+# The options go to vostrel-measure (see bench/qt/measure_main.cpp); --quick also shortens vostrel-bench.
 # Exit status: 0 when every target is met, 1 when one is missed, 2 when a measurement could not be made.
 set -uo pipefail
 cd "$(dirname "$0")/.."
