@@ -15,8 +15,12 @@ namespace platform {
 
 class SharedSegment {
  public:
-  // Backend state: the OS handle that keeps the segment alive.
+  // Backend state: the OS handles that keep the segment alive and mapped; letting go of it unmaps.
   struct Native;
+  // Defined by the backend, where Native is complete; the rest of the class is written once for both.
+  struct NativeDeleter {
+    void operator()(Native* native) const noexcept;
+  };
 
   SharedSegment() noexcept;
   SharedSegment(SharedSegment&& other) noexcept;
@@ -48,7 +52,7 @@ class SharedSegment {
  private:
   void* data_ = nullptr;
   std::size_t size_ = 0;
-  std::unique_ptr<Native> native_;
+  std::unique_ptr<Native, NativeDeleter> native_;
 };
 
 }  // namespace platform

@@ -11,27 +11,19 @@
 namespace platform {
 
 struct SharedSegment::Native {
+  Native(linux_backend::ShmObject held, void* view, std::size_t view_size)
+      : object(std::move(held)), mapping(view), mapping_size(view_size) {}
+  Native(const Native&) = delete;
+  Native& operator=(const Native&) = delete;
+  // The view goes before the object that holds the segment.
+  ~Native() { munmap(mapping, mapping_size); }
+
   linux_backend::ShmObject object;
+  void* mapping;
+  std::size_t mapping_size;
 };
 
-SharedSegment::SharedSegment() noexcept = default;
-
-SharedSegment::SharedSegment(SharedSegment&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      native_(std::move(other.native_)) {}
-
-SharedSegment& SharedSegment::operator=(SharedSegment&& other) noexcept {
-  if (this != &other) {
-    Close();
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-    native_ = std::move(other.native_);
-  }
-  return *this;
-}
-
-SharedSegment::~SharedSegment() { Close(); }
+void SharedSegment::NativeDeleter::operator()(Native* native) const noexcept { delete native; }
 
 SharedSegment SharedSegment::CreateOrOpen(std::u16string_view name, std::size_t size, bool* existed, Error* error) {
   const std::string path = linux_backend::ObjectPath(linux_backend::ObjectKind::kSegment, name, error);
@@ -51,10 +43,9 @@ SharedSegment SharedSegment::CreateOrOpen(std::u16string_view name, std::size_t 
     return {};
   }
   SharedSegment segment;
+  segment.native_.reset(new Native(std::move(object), data, real_size));
   segment.data_ = data;
   segment.size_ = real_size;
-  segment.native_ = std::make_unique<Native>();
-  segment.native_->object = std::move(object);
   if (existed != nullptr) *existed = !created;
   return segment;
 }
@@ -64,13 +55,6 @@ bool SharedSegment::Exists(std::u16string_view name, Error* error) {
   if (path.empty()) return false;
   // Opening takes away a stale segment; the probe then lets go at once.
   return linux_backend::ShmObject::OpenExisting(path, error).IsValid();
-}
-
-void SharedSegment::Close() {
-  if (data_ != nullptr) munmap(data_, size_);
-  data_ = nullptr;
-  size_ = 0;
-  native_.reset();
 }
 
 }  // namespace platform

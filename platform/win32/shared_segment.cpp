@@ -18,24 +18,7 @@ struct SharedSegment::Native {
   win32::UniqueView view;
 };
 
-SharedSegment::SharedSegment() noexcept = default;
-
-SharedSegment::SharedSegment(SharedSegment&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      native_(std::move(other.native_)) {}
-
-SharedSegment& SharedSegment::operator=(SharedSegment&& other) noexcept {
-  if (this != &other) {
-    Close();
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-    native_ = std::move(other.native_);
-  }
-  return *this;
-}
-
-SharedSegment::~SharedSegment() { Close(); }
+void SharedSegment::NativeDeleter::operator()(Native* native) const noexcept { delete native; }
 
 SharedSegment SharedSegment::CreateOrOpen(std::u16string_view name, std::size_t size, bool* existed, Error* error) {
   if (size == 0) {
@@ -72,7 +55,7 @@ SharedSegment SharedSegment::CreateOrOpen(std::u16string_view name, std::size_t 
     if (region.RegionSize < size) real_size = region.RegionSize;
   }
   SharedSegment segment;
-  segment.native_ = std::make_unique<Native>();
+  segment.native_.reset(new Native);
   segment.data_ = view.get();
   segment.size_ = real_size;
   segment.native_->mapping = std::move(mapping);
@@ -87,12 +70,6 @@ bool SharedSegment::Exists(std::u16string_view name, Error* error) {
   const win32::UniqueHandle mapping(OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, native_name.c_str()));
   if (!mapping.IsValid()) win32::SetLastErrorTo(error);
   return mapping.IsValid();
-}
-
-void SharedSegment::Close() {
-  data_ = nullptr;
-  size_ = 0;
-  native_.reset();
 }
 
 }  // namespace platform

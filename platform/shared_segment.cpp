@@ -1,0 +1,34 @@
+// What both backends of SharedSegment share: ownership moves with the object, and closing lets go of the
+// backend's state, which unmaps the view and releases the segment.
+#include "platform/shared_segment.h"
+
+#include <utility>
+
+namespace platform {
+
+SharedSegment::SharedSegment() noexcept = default;
+
+SharedSegment::SharedSegment(SharedSegment&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      native_(std::move(other.native_)) {}
+
+SharedSegment& SharedSegment::operator=(SharedSegment&& other) noexcept {
+  if (this != &other) {
+    Close();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    native_ = std::move(other.native_);
+  }
+  return *this;
+}
+
+SharedSegment::~SharedSegment() { Close(); }
+
+void SharedSegment::Close() {
+  data_ = nullptr;
+  size_ = 0;
+  native_.reset();
+}
+
+}  // namespace platform
