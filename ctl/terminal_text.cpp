@@ -6,10 +6,10 @@
 
 namespace {
 
-void AppendHex(std::string& out, const char* format, unsigned value) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  out += buffer;
+// `prefix`, then `value` as `width` lower-case hexadecimal digits.
+void AppendHex(std::string& out, std::string_view prefix, unsigned value, int width) {
+  out += prefix;
+  for (int shift = 4 * (width - 1); shift >= 0; shift -= 4) out += "0123456789abcdef"[(value >> shift) & 0xFu];
 }
 
 }  // namespace
@@ -21,14 +21,14 @@ std::string EscapeControlCharacters(std::string_view utf8) {
     const std::size_t length = ReadUtf8Sequence(utf8).length;
     const auto lead = static_cast<unsigned char>(utf8[0]);
     if (length == 0) {
-      AppendHex(out, "\\x%02x", lead);
+      AppendHex(out, "\\x", lead, 2);
       utf8.remove_prefix(1);
       continue;
     }
     if (length == 1 && ((lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r') || lead == 0x7F)) {
-      AppendHex(out, "\\x%02x", lead);
+      AppendHex(out, "\\x", lead, 2);
     } else if (length == 2 && lead == 0xC2 && static_cast<unsigned char>(utf8[1]) < 0xA0) {
-      AppendHex(out, "\\u%04x", static_cast<unsigned char>(utf8[1]));  // U+0080 to U+009F
+      AppendHex(out, "\\u", static_cast<unsigned char>(utf8[1]), 4);  // U+0080 to U+009F
     } else {
       out.append(utf8.substr(0, length));
     }
