@@ -2,8 +2,11 @@
 add_library(vostrel_options INTERFACE)
 
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  # A class with virtual functions and a public non-virtual destructor, a function that hides a base's
+  # virtual of the same name, and printf-style formats that are not literals: each has hidden real faults.
   target_compile_options(vostrel_options INTERFACE
-    -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow)
+    -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
+    -Wnon-virtual-dtor -Woverloaded-virtual -Wformat=2)
   if(VOSTREL_WERROR)
     target_compile_options(vostrel_options INTERFACE -Werror)
   endif()
@@ -72,3 +75,16 @@ function(vostrel_add_library name)
     target_link_libraries(${name} PUBLIC vostrel_options)
   endif()
 endfunction()
+
+# The standard library checks its own preconditions (an index past the end, front() of an empty container)
+# and stops at the first fault instead of reading past the end.
+if(VOSTREL_STDLIB_ASSERTIONS)
+  target_compile_definitions(vostrel_options INTERFACE _GLIBCXX_ASSERTIONS)
+endif()
+
+# clang-tidy over every C++ file the build compiles, with the checks in .clang-tidy; a finding fails the
+# build. Slower: meant for a tree of its own (the "tidy" preset).
+if(VOSTREL_CLANG_TIDY)
+  find_program(VOSTREL_CLANG_TIDY_PROGRAM NAMES clang-tidy REQUIRED)
+  set(CMAKE_CXX_CLANG_TIDY "${VOSTREL_CLANG_TIDY_PROGRAM}")
+endif()

@@ -6,10 +6,10 @@
 
 namespace {
 
-void AppendHex(std::string& out, const char* format, unsigned value) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  out += buffer;
+// `prefix`, then `value` as `width` lower-case hexadecimal digits.
+void AppendHex(std::string& out, std::string_view prefix, unsigned value, int width) {
+  out += prefix;
+  for (int shift = 4 * (width - 1); shift >= 0; shift -= 4) out += "0123456789abcdef"[(value >> shift) & 0xFu];
 }
 
 }  // namespace
@@ -27,17 +27,17 @@ std::string EscapeControlCharacters(std::string_view utf8) {
     const std::size_t length = sequence.length;
     const auto lead = static_cast<unsigned char>(utf8[0]);
     if (length == 0) {
-      AppendHex(out, "\\x%02x", lead);
+      AppendHex(out, "\\x", lead, 2);
       utf8.remove_prefix(1);
       continue;
     }
     // A carriage return before a line feed ends a line (the report's CR LF); any other one rewinds it.
     const bool line_end = lead == '\r' && utf8.size() > 1 && utf8[1] == '\n';
     if (length == 1 && ((lead < 0x20 && lead != '\t' && lead != '\n' && !line_end) || lead == 0x7F)) {
-      AppendHex(out, "\\x%02x", lead);
+      AppendHex(out, "\\x", lead, 2);
     } else if ((length == 2 && lead == 0xC2 && static_cast<unsigned char>(utf8[1]) < 0xA0) ||
                IsBidiFormatCharacter(sequence.code_point)) {
-      AppendHex(out, "\\u%04x", static_cast<unsigned>(sequence.code_point));  // U+0080 to U+009F, format
+      AppendHex(out, "\\u", static_cast<unsigned>(sequence.code_point), 4);  // U+0080 to U+009F, format
     } else {
       out.append(utf8.substr(0, length));
     }

@@ -1,6 +1,6 @@
 #pragma once
-// The seam between the dialog framework and a window system: one window built from a template. The Qt
-// backend implements it in qt/; another backend (Win32) would implement the same interface and factory.
+// The seam between the dialog framework and a window system: one window built from a template. Each
+// backend implements this interface and its factory in its folder (qt/, win32/), chosen by the build.
 
 #include <memory>
 #include <string>

@@ -1,18 +1,20 @@
 #include "exchange/publish_document.h"
 
-#include <cstdint>
+#include <algorithm>
+#include <atomic>
+#include <span>
 
 void PublishDocument(ESharedMemory& segment, const std::string& document) {
-  std::string image = document;
-  image.push_back('\0');
-  const char first = image[0];
-  image[0] = '\0';
-  // The first byte is cleared on its own before anything else changes: one copy of the whole image may
-  // store its bytes in any order, and a reader must never find the old first byte in front of new bytes.
-  // Three separate writes, in program order: the x86 and x64 machines the driver runs on keep stores in
-  // that order for other processes.
-  const char cleared = '\0';
-  segment.Write(&cleared, 1);
-  segment.Write(image.data(), static_cast<std::uint32_t>(image.size()));
-  segment.Write(&first, 1);
+  const std::span<char> view = segment.View();
+  if (view.empty()) return;
+  // The document and its terminating NUL, cut at the end of the view.
+  const std::size_t length = std::min(document.size() + 1, view.size());
+  const auto byte = [&](std::size_t i) { return i < document.size() ? document[i] : '\0'; };
+  // Every store is a release store: a reader that acquires any new byte also sees the first byte cleared
+  // before it, and one that acquires the final first byte sees everything behind it. On x86 and x64 these
+  // are plain stores; elsewhere the order holds just as well, and ThreadSanitizer knows it.
+  std::atomic_ref<char> first(view[0]);
+  first.store('\0', std::memory_order_release);
+  for (std::size_t i = 1; i < length; ++i) std::atomic_ref<char>(view[i]).store(byte(i), std::memory_order_release);
+  first.store(byte(0), std::memory_order_release);
 }

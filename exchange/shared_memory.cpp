@@ -59,3 +59,8 @@ bool ESharedMemory::Write(const void* buffer, std::uint32_t length) {
   std::memcpy(segment_.data(), buffer, std::min(length, size_));
   return true;
 }
+
+std::span<char> ESharedMemory::View() const {
+  if (!segment_.IsValid()) return {};
+  return {static_cast<char*>(segment_.data()), size_};
+}

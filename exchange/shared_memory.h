@@ -6,6 +6,7 @@
 // only, never to every account: the user-data segment carries the user's password.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "platform/shared_segment.h"
@@ -47,6 +48,10 @@ class ESharedMemory {
   bool Write(const void* buffer, std::uint32_t length);
 
   bool IsOpen() const { return segment_.IsValid(); }
+
+  // The mapped view up to the remembered size, for a writer that orders its stores itself
+  // (exchange/publish_document.h); empty when nothing is mapped.
+  std::span<char> View() const;
 
  private:
   platform::SharedSegment segment_;

@@ -42,7 +42,7 @@ class VostrelLoginParams {
   // Sets every field to its default, exactly as construction does.
   virtual void Reset();
 
-  // Appends the record's fourteen value elements to `element` (nothing when it is null).
+  // Appends the record's value elements to `element` (nothing when it is null).
   virtual void WriteToElement(TiXmlElement* element) const;
   // Replaces `out` with the record's XML document, encrypted when `passphrase` is not empty.
   virtual void ToXml(std::string& out, const char* passphrase) const;

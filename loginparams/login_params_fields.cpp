@@ -20,7 +20,7 @@ constexpr LoginParamsField Number(std::u16string_view name, std::int32_t (*get)(
           default_number, false};
 }
 
-const std::array<LoginParamsField, 14> kFields = {
+const auto kFields = std::to_array<LoginParamsField>({
     Number(
         u"ClientLoginOption", [](const Record& r) { return static_cast<std::int32_t>(r.ClientLoginOption); },
         [](Record& r, std::int32_t v) { r.ClientLoginOption = static_cast<LoginOption>(v); },
@@ -53,7 +53,7 @@ const std::array<LoginParamsField, 14> kFields = {
         static_cast<std::int32_t>(FeatureMode::off)),
     Text(u"LumacordVennetID", &Record::LumacordVennetID),
     Text(u"LumacordController", &Record::LumacordController),
-};
+});
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 #pragma once
-// The record's fourteen value fields, described once: their element names in the XML document, their
+// The record's value fields, described once: their element names in the XML document, their
 // kinds, and how to get and set them. The document's reader and writer and the tools that show or compare
 // single fields go through this table.
 

@@ -28,7 +28,7 @@ template <class Mac>
 using Aes128Cipher = PasswordBasedCipher<Rijndael, SHA256, Mac, 16, 16, 32, 8, 2500>;
 
 using EncryptFunction = std::string (*)(std::string_view passphrase, std::string_view message);
-using DecryptFunction = std::optional<std::string> (*)(std::string_view passphrase, std::string_view cipherText);
+using DecryptFunction = std::optional<std::string> (*)(std::string_view passphrase, std::string_view cipher_text);
 
 template <class Cipher>
 std::string EncryptWith(std::string_view passphrase, std::string_view message) {

@@ -45,29 +45,29 @@ inline void FillRandom(CryptoPP::byte* out, std::size_t size) {
   CryptoPP::OS_GenerateRandomBlock(false, out, size);
 }
 
-// Stretches `input` to `outLength` bytes with `rounds` rounds of Hash (see the file comment).
+// Stretches `input` to `out_length` bytes with `rounds` rounds of Hash (see the file comment).
 template <class Hash>
-CryptoPP::SecByteBlock Stretch(const CryptoPP::byte* input, std::size_t inputLength, std::size_t outLength,
+CryptoPP::SecByteBlock Stretch(const CryptoPP::byte* input, std::size_t input_length, std::size_t out_length,
                                unsigned rounds) {
   constexpr std::size_t kDigest = Hash::DIGESTSIZE;
-  const std::size_t rounded = (outLength + kDigest - 1) / kDigest * kDigest;
+  const std::size_t rounded = (out_length + kDigest - 1) / kDigest * kDigest;
   CryptoPP::SecByteBlock current(rounded);
   CryptoPP::SecByteBlock previous(rounded);
   Hash hash;
-  const auto hashBlocks = [&](const CryptoPP::byte* in, std::size_t inLength, std::size_t upTo) {
-    for (std::size_t i = 0; i < upTo; i += kDigest) {
+  const auto hash_blocks = [&](const CryptoPP::byte* in, std::size_t in_length, std::size_t up_to) {
+    for (std::size_t i = 0; i < up_to; i += kDigest) {
       const CryptoPP::byte counter[2] = {static_cast<CryptoPP::byte>(i >> 8), static_cast<CryptoPP::byte>(i)};
       hash.Update(counter, sizeof counter);
-      hash.Update(in, inLength);
+      hash.Update(in, in_length);
       hash.Final(current.data() + i);
     }
   };
-  hashBlocks(input, inputLength, outLength);
+  hash_blocks(input, input_length, out_length);
   for (unsigned round = 1; round < rounds; ++round) {
     previous.Assign(current);
-    hashBlocks(previous.data(), previous.size(), rounded);
+    hash_blocks(previous.data(), previous.size(), rounded);
   }
-  current.resize(outLength);
+  current.resize(out_length);
   return current;
 }
 
@@ -91,8 +91,8 @@ class PasswordBasedCipher {
   static std::string Encrypt(std::string_view passphrase, std::string_view message, std::string_view salt) {
     if (salt.size() != SaltLength) return {};
     const CryptoPP::SecByteBlock check = KeyCheck(passphrase, salt);
-    const CryptoPP::SecByteBlock keyIv = KeyAndIv(passphrase, salt);
-    typename CryptoPP::CBC_Mode<BlockCipher>::Encryption cipher(keyIv.data(), KeyLength, keyIv.data() + KeyLength);
+    const CryptoPP::SecByteBlock key_iv = KeyAndIv(passphrase, salt);
+    typename CryptoPP::CBC_Mode<BlockCipher>::Encryption cipher(key_iv.data(), KeyLength, key_iv.data() + KeyLength);
 
     std::string out(salt);
     CryptoPP::StreamTransformationFilter filter(cipher, new CryptoPP::StringSink(out),
@@ -117,17 +117,17 @@ class PasswordBasedCipher {
 
   // The message, or nothing when the cipher text is too short, the passphrase fails the key check, the
   // padding is damaged or the MAC does not match. May throw only when resources fail.
-  static std::optional<std::string> Decrypt(std::string_view passphrase, std::string_view cipherText) {
+  static std::optional<std::string> Decrypt(std::string_view passphrase, std::string_view cipher_text) {
     using passphrase_cipher_detail::Bytes;
-    if (cipherText.size() < SaltLength + BlockSize) return std::nullopt;
-    const std::string_view salt = cipherText.substr(0, SaltLength);
-    const std::string_view body = cipherText.substr(SaltLength);
+    if (cipher_text.size() < SaltLength + BlockSize) return std::nullopt;
+    const std::string_view salt = cipher_text.substr(0, SaltLength);
+    const std::string_view body = cipher_text.substr(SaltLength);
     // The padding adds one to BlockSize bytes, so the body holds the key check and at least one block more.
     if (body.size() % BlockSize != 0 || body.size() < 2 * BlockSize) return std::nullopt;
 
     const CryptoPP::SecByteBlock expected = KeyCheck(passphrase, salt);
-    const CryptoPP::SecByteBlock keyIv = KeyAndIv(passphrase, salt);
-    typename CryptoPP::CBC_Mode<BlockCipher>::Decryption cipher(keyIv.data(), KeyLength, keyIv.data() + KeyLength);
+    const CryptoPP::SecByteBlock key_iv = KeyAndIv(passphrase, salt);
+    typename CryptoPP::CBC_Mode<BlockCipher>::Decryption cipher(key_iv.data(), KeyLength, key_iv.data() + KeyLength);
 
     // The key check first: a wrong passphrase costs no decryption of the message.
     CryptoPP::SecByteBlock check(BlockSize);
@@ -145,11 +145,11 @@ class PasswordBasedCipher {
 
     if constexpr (!std::is_void_v<Mac>) {
       if (plain.size() < Mac::DIGESTSIZE) return std::nullopt;
-      const std::size_t messageLength = plain.size() - Mac::DIGESTSIZE;
-      if (!NewMac(passphrase).VerifyDigest(Bytes(plain) + messageLength, Bytes(plain), messageLength)) {
+      const std::size_t message_length = plain.size() - Mac::DIGESTSIZE;
+      if (!NewMac(passphrase).VerifyDigest(Bytes(plain) + message_length, Bytes(plain), message_length)) {
         return std::nullopt;
       }
-      plain.resize(messageLength);
+      plain.resize(message_length);
     }
     return plain;
   }

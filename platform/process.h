@@ -68,11 +68,7 @@ void ReapEndedChildren();
 // be read.
 std::u16string ExecutableDirectory();
 
-// The separator between a folder and a name in a path.
-#ifdef _WIN32
-inline constexpr char16_t kPathSeparator = u'\\';
-#else
-inline constexpr char16_t kPathSeparator = u'/';
-#endif
+// The separator between a folder and a name in a path, as the backend's system writes it.
+extern const char16_t kPathSeparator;
 
 }  // namespace platform

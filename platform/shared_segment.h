@@ -15,8 +15,12 @@ namespace platform {
 
 class SharedSegment {
  public:
-  // Backend state: the OS handle that keeps the segment alive.
+  // Backend state: the OS handles that keep the segment alive and mapped; letting go of it unmaps.
   struct Native;
+  // Defined by the backend, where Native is complete; the rest of the class is written once for both.
+  struct NativeDeleter {
+    void operator()(Native* native) const noexcept;
+  };
 
   SharedSegment() noexcept;
   SharedSegment(SharedSegment&& other) noexcept;
@@ -51,11 +55,11 @@ class SharedSegment {
 
  private:
   // A valid owner of the backend's mapping of `size` bytes at `data`.
-  static SharedSegment Adopt(void* data, std::size_t size, std::unique_ptr<Native> native);
+  static SharedSegment Adopt(void* data, std::size_t size, std::unique_ptr<Native, NativeDeleter> native);
 
   void* data_ = nullptr;
   std::size_t size_ = 0;
-  std::unique_ptr<Native> native_;
+  std::unique_ptr<Native, NativeDeleter> native_;
 };
 
 }  // namespace platform

@@ -14,9 +14,6 @@ int CurrentProcessId();
 bool StandardOutputIsTerminal();
 bool StandardErrorIsTerminal();
 
-// `seconds` since the epoch as a UTC calendar time. False when it cannot be represented.
-bool UtcCalendarTime(std::time_t seconds, std::tm& utc);
-
 // Fills `size` bytes at `out` from the operating system's random source. False when it cannot.
 bool FillRandomBytes(void* out, std::size_t size);
 

@@ -5,11 +5,14 @@
 #include "textutil/format_text.h"
 
 SystemTime CurrentSystemTime() {
+  return SystemTimeAt(std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()));
+}
+
+SystemTime SystemTimeAt(std::chrono::sys_time<std::chrono::milliseconds> instant) {
   using namespace std::chrono;
-  const auto now = time_point_cast<milliseconds>(system_clock::now());
-  const auto day = floor<days>(now);
+  const auto day = floor<days>(instant);
   const year_month_day date(day);
-  const hh_mm_ss time_of_day(now - day);
+  const hh_mm_ss time_of_day(instant - day);
   SystemTime time;
   time.wYear = static_cast<std::uint16_t>(static_cast<int>(date.year()));
   time.wMonth = static_cast<std::uint16_t>(static_cast<unsigned>(date.month()));

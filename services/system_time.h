@@ -1,6 +1,7 @@
 #pragma once
 // The system time in UTC, split into its calendar fields, and its text for the dialog.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,9 @@ struct SystemTime {
 
 // The current time in UTC.
 SystemTime CurrentSystemTime();
+
+// `instant` as UTC calendar fields.
+SystemTime SystemTimeAt(std::chrono::sys_time<std::chrono::milliseconds> instant);
 
 // "DD.MM.YYYY hh:mm:ss:mmm", for example 05.03.2024 14:07:09:045; no time zone is shown.
 std::u16string FormatSystemTime(const SystemTime& time);

@@ -2,21 +2,19 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <string>
 
-#include "platform/system_info.h"
 
 void LogLine(std::string_view program, std::string_view message) {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm utc{};
-  platform::UtcCalendarTime(seconds, utc);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &utc);
-  std::printf("[%s.%03dZ] %.*s: %.*s\n", stamp, static_cast<int>(millis), static_cast<int>(program.size()),
-              program.data(), static_cast<int>(message.size()), message.data());
+  using namespace std::chrono;
+  const auto now = time_point_cast<milliseconds>(system_clock::now());
+  const auto day = floor<days>(now);
+  const year_month_day date(day);
+  const hh_mm_ss time(now - day);
+  std::printf("[%04d-%02u-%02u %02d:%02d:%02d.%03dZ] %.*s: %.*s\n", static_cast<int>(date.year()),
+              static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+              static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+              static_cast<int>(time.seconds().count()), static_cast<int>(time.subseconds().count()),
+              static_cast<int>(program.size()), program.data(), static_cast<int>(message.size()), message.data());
   std::fflush(stdout);
 }

@@ -16,10 +16,10 @@ namespace {
 
 constexpr std::size_t kMaxFileName = 255;
 
-void AppendEscape(std::string& out, const char* format, unsigned value) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  out += buffer;
+// `prefix`, then `value` as `width` upper-case hexadecimal digits.
+void AppendEscape(std::string& out, std::string_view prefix, unsigned value, int width) {
+  out += prefix;
+  for (int shift = 4 * (width - 1); shift >= 0; shift -= 4) out += "0123456789ABCDEF"[(value >> shift) & 0xFu];
 }
 
 bool NeedsEscape(unsigned char byte, bool escape_dot) {
@@ -32,7 +32,7 @@ std::string EscapeBytes(std::string_view text, bool escape_dot) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (NeedsEscape(byte, escape_dot)) {
-      AppendEscape(out, "%%%02X", byte);
+      AppendEscape(out, "%", byte, 2);
     } else {
       out += c;
     }
@@ -56,10 +56,10 @@ std::string EscapeName(std::u16string_view name) {
       ++i;  // a pair stays in the run
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
       flush(i);
-      AppendEscape(out, "%%u%04X", unit);
+      AppendEscape(out, "%u", unit, 4);
     } else if (unit < 0x80 && NeedsEscape(static_cast<unsigned char>(unit), false)) {
       flush(i);
-      AppendEscape(out, "%%%02X", unit);
+      AppendEscape(out, "%", unit, 2);
     }
   }
   if (run < name.size()) flush(name.size());

@@ -38,6 +38,9 @@
 extern char** environ;
 
 namespace platform {
+
+const char16_t kPathSeparator = u'/';
+
 namespace {
 
 // Frees what sd-login hands out with malloc.

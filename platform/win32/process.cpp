@@ -12,6 +12,9 @@
 #include "platform/win32/unique_handle.h"
 
 namespace platform {
+
+const char16_t kPathSeparator = u'\\';
+
 namespace {
 
 using win32::UniqueHandle;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "platform/win32/native_name.h"
@@ -18,24 +19,7 @@ struct SharedSegment::Native {
   win32::UniqueView view;
 };
 
-SharedSegment::SharedSegment() noexcept = default;
-
-SharedSegment::SharedSegment(SharedSegment&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      native_(std::move(other.native_)) {}
-
-SharedSegment& SharedSegment::operator=(SharedSegment&& other) noexcept {
-  if (this != &other) {
-    Close();
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-    native_ = std::move(other.native_);
-  }
-  return *this;
-}
-
-SharedSegment::~SharedSegment() { Close(); }
+void SharedSegment::NativeDeleter::operator()(Native* native) const noexcept { delete native; }
 
 namespace {
 
@@ -60,14 +44,6 @@ std::size_t MapWhole(HANDLE mapping, std::size_t asked, std::size_t created_size
 
 }  // namespace
 
-SharedSegment SharedSegment::Adopt(void* data, std::size_t size, std::unique_ptr<Native> native) {
-  SharedSegment segment;
-  segment.data_ = data;
-  segment.size_ = size;
-  segment.native_ = std::move(native);
-  return segment;
-}
-
 SharedSegment SharedSegment::CreateOrOpen(std::u16string_view name, std::size_t size, bool* existed, Error* error) {
   if (size == 0) {
     SetError(error, Error::kInvalidArgument);
@@ -77,7 +53,7 @@ SharedSegment SharedSegment::CreateOrOpen(std::u16string_view name, std::size_t 
   if (native_name.empty()) return {};
   win32::OwnerOnlySecurity security(SECTION_ALL_ACCESS);
   const auto size64 = static_cast<std::uint64_t>(size);
-  auto native = std::make_unique<Native>();
+  std::unique_ptr<Native, NativeDeleter> native(new Native);
   native->mapping = win32::UniqueHandle(CreateFileMappingW(INVALID_HANDLE_VALUE, security.attributes(),
                                                            PAGE_READWRITE, static_cast<DWORD>(size64 >> 32),
                                                            static_cast<DWORD>(size64), native_name.c_str()));
@@ -100,7 +76,7 @@ SharedSegment SharedSegment::Open(std::u16string_view name, Error* error) {
   if (native_name.empty()) return {};
   // Opening only: a create-or-open would leave a segment under the driver's name when it has just ended,
   // with our access list, which a driver running under another account could not open.
-  auto native = std::make_unique<Native>();
+  std::unique_ptr<Native, NativeDeleter> native(new Native);
   native->mapping = win32::UniqueHandle(OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, native_name.c_str()));
   if (!native->mapping.IsValid()) {
     win32::SetLastErrorTo(error);
@@ -118,12 +94,6 @@ bool SharedSegment::Exists(std::u16string_view name, Error* error) {
   const win32::UniqueHandle mapping(OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, native_name.c_str()));
   if (!mapping.IsValid()) win32::SetLastErrorTo(error);
   return mapping.IsValid();
-}
-
-void SharedSegment::Close() {
-  data_ = nullptr;
-  size_ = 0;
-  native_.reset();
 }
 
 }  // namespace platform

@@ -39,8 +39,6 @@ void UntranslatedStandardStreams() {
   }
 }
 
-bool UtcCalendarTime(std::time_t seconds, std::tm& utc) { return gmtime_s(&utc, &seconds) == 0; }
-
 bool FillRandomBytes(void* out, std::size_t size) {
   auto* bytes = static_cast<unsigned char*>(out);
   while (size > 0) {

@@ -78,10 +78,13 @@ TEST_F(ReaderTest, UsageErrorsNameTheProblem) {
       {{"--watch", "--timeout", "-1"}, "--timeout needs a number of seconds, got '-1'"},
       {{"--watch", "--timeout"}, "--timeout needs a number of seconds"},
       {{"--show-password"}, "--show-password needs --xml"},
+      {{"--timeout", "5"}, "--timeout needs --watch"},
+      {{"--watch", "--timeout", "soon"}, "--timeout needs a number of seconds, got 'soon'"},
+      {{"--xml", "--watch"}, "--xml and --watch exclude each other"},
   };
   for (const auto& c : cases) {
     const ProgramRun run = RunToEnd(kRead, c.args, kErrorsToOutput);
-    EXPECT_EQ(run.status, 64) << c.args[0];
+    EXPECT_EQ(run.status, 64) << c.message;
     EXPECT_NE(run.output.find("vostrel-read: " + c.message + "\n"), std::string::npos) << run.output;
   }
 }

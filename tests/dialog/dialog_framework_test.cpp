@@ -186,19 +186,26 @@ TEST_F(DialogFrameworkTest, CtrlEnterStartsANewLineInTheMultiLineField) {
   EXPECT_TRUE(dialog_.commands.empty());
 }
 
-TEST_F(DialogFrameworkTest, EscapeEndsTheDialogWithCancel) {
-  user_.PressKey(kNotes, Key::kEscape);
-  EXPECT_EQ(dialog_.commands, std::vector<int>{kIdCancel});
-  EXPECT_TRUE(dialog_.IsEnded());
-  EXPECT_EQ(dialog_.Result(), kIdCancel);
-  EXPECT_FALSE(user_.IsVisible());
-}
-
-TEST_F(DialogFrameworkTest, CloseBoxEndsTheDialogWithCancel) {
-  user_.CloseWithCloseBox();
-  EXPECT_EQ(dialog_.commands, std::vector<int>{kIdCancel});
-  EXPECT_TRUE(dialog_.IsEnded());
-  EXPECT_EQ(dialog_.Result(), kIdCancel);
+// Escape and the close box both end the dialog as Cancel does.
+TEST(DialogFrameworkEndTest, EscapeAndTheCloseBoxEndTheDialogWithCancel) {
+  const struct {
+    const char* label;
+    void (*act)(UiDriver&);
+  } ways[] = {
+      {"Escape", [](UiDriver& user) { user.PressKey(kNotes, Key::kEscape); }},
+      {"close box", [](UiDriver& user) { user.CloseWithCloseBox(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.label);
+    RecordingDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    UiDriver user{dialog};
+    way.act(user);
+    EXPECT_EQ(dialog.commands, std::vector<int>{kIdCancel});
+    EXPECT_TRUE(dialog.IsEnded());
+    EXPECT_EQ(dialog.Result(), kIdCancel);
+    EXPECT_FALSE(user.IsVisible());
+  }
 }
 
 TEST_F(DialogFrameworkTest, ButtonsSendTheirNumbers) {

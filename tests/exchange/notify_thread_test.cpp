@@ -124,8 +124,9 @@ TEST_F(NotifyThreadTest, ManyStartStopCyclesWhileSignalsArriveLeaveNothingBehind
   ASSERT_TRUE(poster_.AwaitCount(1));
   VostrelN3NotiyThread::StopAndDelete(first);
   const ProcessCounts before = CountOwnHandlesAndThreads();
-  ASSERT_GE(before.handles, 0);
-  ASSERT_GE(before.threads, 0);
+  // Counts that were really taken: the pipes to the signaller are open, and this thread runs.
+  ASSERT_GE(before.handles, 2);
+  ASSERT_GE(before.threads, 1);
   const std::vector<std::string> objects_before = LeftoverObjects();
   constexpr int kCycles = 1000;
   for (int i = 0; i < kCycles; ++i) {

@@ -38,34 +38,9 @@ std::u16string DefaultWith(std::u16string_view from, std::u16string_view to) {
   return text.replace(at, from.size(), to);
 }
 
-TEST(LoginParams, ConstructedAndResetRecordsHoldTheDefaults) {
-  VostrelLoginParams record;
-  EXPECT_EQ(Report(record), kDefaultReport);
-
-  record.DataValid = true;
-  record.ClientLoginOption = LoginOption::COMPUTERIMPLICIT;
-  record.ClientLoginParamsSource = LoginParamsSource::PALVERON;
-  record.AuthenticationName = record.AuthenticationPassword = record.ComputerName = record.DomainName = u"x";
-  record.DomainSID = record.ServerName = record.LumacordVennetID = record.LumacordController = u"y";
-  record.ServerPort = 1;
-  record.HostLocation = record.SSLMode = record.LumacordMode = 2;
-  record.Reset();
-
-  const VostrelLoginParams fresh;
-  EXPECT_FALSE(record.DataValid);
-  EXPECT_EQ(record.ClientLoginOption, fresh.ClientLoginOption);
-  EXPECT_EQ(record.ClientLoginParamsSource, fresh.ClientLoginParamsSource);
-  EXPECT_EQ(record.ServerPort, 7220);
-  EXPECT_EQ(record.HostLocation, 0);
-  EXPECT_EQ(record.SSLMode, 0);
-  EXPECT_EQ(record.LumacordMode, 0);
-  for (const std::u16string* field : {&record.AuthenticationName, &record.AuthenticationPassword, &record.ComputerName,
-                                      &record.DomainName, &record.DomainSID, &record.ServerName,
-                                      &record.LumacordVennetID, &record.LumacordController}) {
-    EXPECT_TRUE(field->empty());
-  }
-  EXPECT_EQ(Report(record), kDefaultReport);
-}
+// The defaults of a new record, each spelled out in the default report. That Reset gives them back is
+// checked field by field in login_params_fields_test.cpp.
+TEST(LoginParams, ConstructedRecordReportsTheDefaults) { EXPECT_EQ(Report(VostrelLoginParams{}), kDefaultReport); }
 
 struct ReportCase {
   const char* name;
@@ -143,12 +118,16 @@ const ReportCase kReportCases[] = {
      },
      DefaultWith(u"HostLocation: remote (0)\nServerName: \nServerPort: 7220\nSSLMode: off (0)",
                  u"HostLocation: unknown (5)\nServerName: \nServerPort: -2147483648\nSSLMode: other (-3)")},
-    {"SourceFourAndFive",
+    {"SourceFourIsTheLastNamedOne",
+     [](VostrelLoginParams& r) { r.ClientLoginParamsSource = static_cast<LoginParamsSource>(4); },
+     DefaultWith(u"ClientLoginParamsSource: UNKNOWN", u"ClientLoginParamsSource: PALVERON")},
+    {"SourceFiveIsUnknown",
      [](VostrelLoginParams& r) {
        r.ClientLoginOption = LoginOption::USERIMPLICIT;
        r.ClientLoginParamsSource = static_cast<LoginParamsSource>(5);
      },
-     DefaultWith(u"VostrelLoginOption: UNKNOWN", u"VostrelLoginOption: USERIMPLICIT")},
+     DefaultWith(u"VostrelLoginOption: UNKNOWN\nClientLoginParamsSource: UNKNOWN\n",
+                 u"VostrelLoginOption: USERIMPLICIT\nClientLoginParamsSource: UNKNOWN\n")},
     {"LumacordModeOneAddsTwoLinesEvenWhenEmpty", [](VostrelLoginParams& r) { r.LumacordMode = 1; },
      DefaultWith(u"LumacordMode: off (0)\n", u"LumacordMode: enabled (1)\nLumacordVennetID: \nLumacordController: \n")},
     {"LumacordModeNineIsOther",

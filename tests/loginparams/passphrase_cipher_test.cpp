@@ -282,9 +282,9 @@ TEST(PassphraseCipherTest, UnknownFormatGivesEmpty) {
     const auto format = static_cast<CipherFormat>(value);
     EXPECT_EQ(EncryptString(u"text", u"secret", format), u"") << value;
     EXPECT_EQ(EncryptString("text", "secret", format), "") << value;
-    std::string inPlace = "text";
-    EncryptStringInPlace(inPlace, "secret", format);
-    EXPECT_EQ(inPlace, "") << value;
+    std::string in_place = "text";
+    EncryptStringInPlace(in_place, "secret", format);
+    EXPECT_EQ(in_place, "") << value;
   }
 }
 
@@ -297,26 +297,42 @@ TEST(PassphraseCipherTest, Aes256WithMacCipherTextIsSectionSignTwoThenUpperHex) 
   EXPECT_TRUE(IsUpperHex(WidenLatin1(std::string_view(bytes).substr(2))));
 }
 
-TEST(PassphraseCipherTest, EmptyOrAbsentTextDecryptsToEmpty) {
-  EXPECT_EQ(DecryptString(u"", u"secret"), u"");
-  EXPECT_EQ(DecryptString("", "secret"), "");
-  EXPECT_EQ(DecryptString(nullptr, nullptr), "");
-  // An absent text or passphrase is the empty one.
-  const std::string cipherText = EncryptString(nullptr, nullptr, CipherFormat::Aes256WithMac);
-  EXPECT_FALSE(cipherText.empty());
-  EXPECT_EQ(DecryptString(cipherText.c_str(), ""), "");
-  EXPECT_EQ(DecryptString(cipherText.c_str(), "x"), "");
-}
+// A text that does not open with the passphrase gives the empty text, in the wide and in the byte forms.
+TEST(PassphraseCipherTest, TextsThatDoNotOpenGiveEmpty) {
+  const std::u16string sealed = EncryptString(kXmlDocument, u"secret", CipherFormat::Aes256WithMac);
+  ASSERT_EQ(DecryptString(sealed, u"secret"), kXmlDocument);
+  std::u16string flipped = sealed;
+  flipped[sealed.size() / 2] = flipped[sealed.size() / 2] == u'0' ? u'1' : u'0';
+  const struct {
+    const char* label;
+    std::u16string text;
+  } wide_cases[] = {
+      {"empty text", u""},
+      {"a flipped digit", flipped},
+      {"cut short", sealed.substr(0, sealed.size() - 2)},
+      {"the format's mark alone", u"\u00A72"},
+      {"no cipher text at all", u"$"},
+      {"plain XML", kXmlDocument},
+  };
+  for (const auto& c : wide_cases) EXPECT_EQ(DecryptString(c.text, u"secret"), u"") << c.label;
 
-TEST(PassphraseCipherTest, DamagedAes256WithMacCipherTextGivesEmpty) {
-  const std::u16string cipherText = EncryptString(kXmlDocument, u"secret", CipherFormat::Aes256WithMac);
-  ASSERT_EQ(DecryptString(cipherText, u"secret"), kXmlDocument);
-  std::u16string flipped = cipherText;
-  flipped[cipherText.size() / 2] = flipped[cipherText.size() / 2] == u'0' ? u'1' : u'0';
-  EXPECT_EQ(DecryptString(flipped, u"secret"), u"");
-  EXPECT_EQ(DecryptString(cipherText.substr(0, cipherText.size() - 2), u"secret"), u"");
-  EXPECT_EQ(DecryptString(u"\u00A72", u"secret"), u"");
-  EXPECT_EQ(DecryptString(u"$", u"secret"), u"");
+  // An absent text or passphrase is the empty one: the empty text sealed without a passphrase opens with
+  // the empty passphrase only, and to the empty text.
+  const std::string sealed_empty = EncryptString(nullptr, nullptr, CipherFormat::Aes256WithMac);
+  ASSERT_FALSE(sealed_empty.empty());
+  const std::string xml = WideToUtf8(kXmlDocument);
+  const struct {
+    const char* label;
+    const char* text;
+    const char* passphrase;
+  } byte_cases[] = {
+      {"empty text", "", "secret"},
+      {"absent text and passphrase", nullptr, nullptr},
+      {"sealed empty text, empty passphrase", sealed_empty.c_str(), ""},
+      {"sealed empty text, another passphrase", sealed_empty.c_str(), "x"},
+      {"plain XML", xml.c_str(), "secret"},
+  };
+  for (const auto& c : byte_cases) EXPECT_EQ(DecryptString(c.text, c.passphrase), "") << c.label;
 }
 
 // Cipher texts that the library writes from raw bytes, as the forms that are only read hold them.
@@ -371,15 +387,10 @@ TEST(PassphraseCipherTest, SectionSignWithUnknownDigitIsReadAsUnmarkedWholeText)
   EXPECT_EQ(DecryptString(("\xA7" "7" + NarrowLatin1(unmarked)).c_str(), "secret"), "");
 }
 
-TEST(PassphraseCipherTest, PlainXmlWithPassphraseGivesEmpty) {
-  EXPECT_EQ(DecryptString(kXmlDocument, u"secret"), u"");
-  EXPECT_EQ(DecryptString(WideToUtf8(kXmlDocument).c_str(), "secret"), "");
-}
-
 struct LibraryFormat {
   CipherFormat format;
   std::string (*encrypt)(std::string_view passphrase, std::string_view message);
-  std::optional<std::string> (*decrypt)(std::string_view passphrase, std::string_view cipherText);
+  std::optional<std::string> (*decrypt)(std::string_view passphrase, std::string_view cipher_text);
 };
 
 // The marked formats hand UTF-8 to the cryptography: our cipher texts open with the library's classes and

@@ -13,29 +13,6 @@
 
 namespace {
 
-TEST(SystemInfoTest, UtcCalendarTimeOfKnownInstants) {
-  const struct {
-    std::time_t seconds;
-    int year, month, day, hour, minute, second, weekday;
-  } cases[] = {
-      {0, 1970, 1, 1, 0, 0, 0, 4},
-      {951782400, 2000, 2, 29, 0, 0, 0, 2},           // a leap day
-      {2147483648, 2038, 1, 19, 3, 14, 8, 2},         // past 32-bit seconds
-      {4102444799, 2099, 12, 31, 23, 59, 59, 4},
-  };
-  for (const auto& c : cases) {
-    std::tm utc{};
-    ASSERT_TRUE(platform::UtcCalendarTime(c.seconds, utc)) << c.seconds;
-    EXPECT_EQ(utc.tm_year + 1900, c.year) << c.seconds;
-    EXPECT_EQ(utc.tm_mon + 1, c.month) << c.seconds;
-    EXPECT_EQ(utc.tm_mday, c.day) << c.seconds;
-    EXPECT_EQ(utc.tm_hour, c.hour) << c.seconds;
-    EXPECT_EQ(utc.tm_min, c.minute) << c.seconds;
-    EXPECT_EQ(utc.tm_sec, c.second) << c.seconds;
-    EXPECT_EQ(utc.tm_wday, c.weekday) << c.seconds;
-  }
-}
-
 TEST(SystemInfoTest, RandomBytesFillTheWholeBuffer) {
   // Zeros at both ends of a large buffer would mean a short fill; two draws that agree, no randomness.
   std::vector<unsigned char> large(1 << 20, 0);

@@ -98,7 +98,7 @@ TEST(ConsoleProcessWatchTest, AnswersAsTheFullCheckAndListsOnlyWhenTheKeptProces
     const char* what;
     std::function<void(FakeProcessServices&)> change;
     bool expected;
-    bool lists;  // whether this check takes the process list
+    int lists;  // how often the watch takes the process list at this check
   };
   const auto set_processes = [](std::vector<ProcessEntry> processes, std::map<int, SessionId> sessions) {
     return [=](FakeProcessServices& s) {
@@ -107,31 +107,31 @@ TEST(ConsoleProcessWatchTest, AnswersAsTheFullCheckAndListsOnlyWhenTheKeptProces
     };
   };
   const Step steps[] = {
-      {"not running", set_processes({{10, u"bash"}}, {{10, "2"}}), false, true},
-      {"started", set_processes({{10, u"bash"}, {11, u"vostreln3.exe"}}, {{10, "2"}, {11, "2"}}), true, true},
-      {"still running", [](FakeProcessServices&) {}, true, false},
+      {"not running", set_processes({{10, u"bash"}}, {{10, "2"}}), false, 1},
+      {"started", set_processes({{10, u"bash"}, {11, u"vostreln3.exe"}}, {{10, "2"}, {11, "2"}}), true, 1},
+      {"still running", [](FakeProcessServices&) {}, true, 0},
       {"other processes come and go", set_processes({{11, u"vostreln3.exe"}, {12, u"top"}}, {{11, "2"}}), true,
-       false},
+       0},
       {"a second instance appears", set_processes({{11, u"vostreln3.exe"}, {13, u"vostreln3.exe"}},
                                                   {{11, "2"}, {13, "2"}}),
-       true, false},
-      {"the kept one ends, the second remains", set_processes({{13, u"vostreln3.exe"}}, {{13, "2"}}), true, true},
-      {"the second is kept now", [](FakeProcessServices&) {}, true, false},
-      {"its pid now runs another program", set_processes({{13, u"bash"}}, {{13, "2"}}), false, true},
-      {"started again", set_processes({{14, u"vostreln3.exe"}}, {{14, "2"}}), true, true},
-      {"the console moves to another session", [](FakeProcessServices& s) { s.console = "5"; }, false, true},
+       true, 0},
+      {"the kept one ends, the second remains", set_processes({{13, u"vostreln3.exe"}}, {{13, "2"}}), true, 1},
+      {"the second is kept now", [](FakeProcessServices&) {}, true, 0},
+      {"its pid now runs another program", set_processes({{13, u"bash"}}, {{13, "2"}}), false, 1},
+      {"started again", set_processes({{14, u"vostreln3.exe"}}, {{14, "2"}}), true, 1},
+      {"the console moves to another session", [](FakeProcessServices& s) { s.console = "5"; }, false, 1},
       {"an instance in the new console session", set_processes({{14, u"vostreln3.exe"}, {15, u"VOSTRELN3.EXE"}},
                                                                {{14, "2"}, {15, "5"}}),
-       true, true},
-      {"no session at the console", [](FakeProcessServices& s) { s.console.reset(); }, false, true},
+       true, 1},
+      {"no session at the console", [](FakeProcessServices& s) { s.console.reset(); }, false, 1},
       {"back at the console, the list cannot be taken",
        [](FakeProcessServices& s) {
          s.console = "5";
          s.list_ok = false;
        },
-       false, true},
-      {"the list can be taken again", [](FakeProcessServices& s) { s.list_ok = true; }, true, true},
-      {"its session can no longer be read", set_processes({{15, u"vostreln3.exe"}}, {}), false, true},
+       false, 1},
+      {"the list can be taken again", [](FakeProcessServices& s) { s.list_ok = true; }, true, 1},
+      {"its session can no longer be read", set_processes({{15, u"vostreln3.exe"}}, {}), false, 1},
   };
   FakeProcessServices services;
   services.console = "2";
@@ -140,8 +140,8 @@ TEST(ConsoleProcessWatchTest, AnswersAsTheFullCheckAndListsOnlyWhenTheKeptProces
     step.change(services);
     const int lists_before = services.lists;
     EXPECT_EQ(watch.IsRunning(services), step.expected) << step.what;
+    EXPECT_EQ(services.lists - lists_before, step.lists) << step.what;
     EXPECT_EQ(IsProcessRunningInConsoleSession(kCompanionExeName, services), step.expected) << step.what;
-    EXPECT_EQ(services.lists - lists_before - 1 == 1, step.lists) << step.what;
   }
 }
 

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <ctime>
+#include <tuple>
 
 #include "platform/system_info.h"
+#include "textutil/utf_convert.h"
 
 TEST(FormatSystemTimeTest, DayFirstWithColonBeforeMilliseconds) {
   struct Case {
@@ -32,21 +36,49 @@ TEST(FormatSystemTimeTest, DayFirstWithColonBeforeMilliseconds) {
   for (const Case& c : cases) EXPECT_EQ(FormatSystemTime(c.time), c.expected);
 }
 
+TEST(SystemTimeAtTest, CalendarFieldsOfKnownInstants) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* label;
+    std::int64_t ms;
+    int year, month, day, hour, minute, second, millisecond, weekday;
+  } cases[] = {
+      {"the epoch", 0, 1970, 1, 1, 0, 0, 0, 0, 4},
+      {"a leap day", 951782400123, 2000, 2, 29, 0, 0, 0, 123, 2},
+      {"past 32-bit seconds", 2147483648999, 2038, 1, 19, 3, 14, 8, 999, 2},
+      {"last millisecond of a century", 4102444799999, 2099, 12, 31, 23, 59, 59, 999, 4},
+      {"before the epoch", -1, 1969, 12, 31, 23, 59, 59, 999, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const SystemTime t = SystemTimeAt(std::chrono::sys_time<milliseconds>(milliseconds(c.ms)));
+    EXPECT_EQ(t.wYear, c.year);
+    EXPECT_EQ(t.wMonth, c.month);
+    EXPECT_EQ(t.wDay, c.day);
+    EXPECT_EQ(t.wHour, c.hour);
+    EXPECT_EQ(t.wMinute, c.minute);
+    EXPECT_EQ(t.wSecond, c.second);
+    EXPECT_EQ(t.wMilliseconds, c.millisecond);
+    EXPECT_EQ(t.wDayOfWeek, c.weekday);
+  }
+}
+
 TEST(CurrentSystemTimeTest, IsUtcNotLocalTime) {
   // A zone far from UTC, so that local time would differ in the hour or the day.
   ASSERT_TRUE(platform::SetEnvironmentValue("TZ", "Pacific/Kiritimati"));
   tzset();
-  const std::time_t before = std::time(nullptr);
+  using namespace std::chrono;
+  const auto before = time_point_cast<milliseconds>(system_clock::now());
   const SystemTime now = CurrentSystemTime();
-  const std::time_t after = std::time(nullptr);
+  const auto after = time_point_cast<milliseconds>(system_clock::now());
 
-  auto matches = [&](std::time_t t) {
-    std::tm utc{};
-    if (!platform::UtcCalendarTime(t, utc)) return false;
-    return now.wYear == utc.tm_year + 1900 && now.wMonth == utc.tm_mon + 1 && now.wDay == utc.tm_mday &&
-           now.wHour == utc.tm_hour && now.wMinute == utc.tm_min && now.wDayOfWeek == utc.tm_wday;
+  // The fields in the order of time: `now` lies between the UTC fields of the readings around it.
+  const auto key = [](const SystemTime& t) {
+    return std::tuple(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
   };
-  EXPECT_TRUE(matches(before) || matches(after));
-  EXPECT_LT(now.wMilliseconds, 1000);
-  EXPECT_LT(now.wSecond, 61);
+  const SystemTime first = SystemTimeAt(before);
+  const SystemTime last = SystemTimeAt(after);
+  EXPECT_LE(key(first), key(now)) << WideToUtf8(FormatSystemTime(now));
+  EXPECT_LE(key(now), key(last)) << WideToUtf8(FormatSystemTime(now));
+  EXPECT_TRUE(now.wDayOfWeek == first.wDayOfWeek || now.wDayOfWeek == last.wDayOfWeek);
 }

@@ -247,9 +247,6 @@ TEST_F(SimulatorsTest, UsageErrorsNameTheProblem) {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {kRead, {"--timeout", "5"}, "vostrel-read: --timeout needs --watch"},
-      {kRead, {"--watch", "--timeout", "soon"}, "vostrel-read: --timeout needs a number of seconds, got 'soon'"},
-      {kRead, {"--xml", "--watch"}, "vostrel-read: --xml and --watch exclude each other"},
       {kDriver, {"--port", "eighty"}, "vostrel-driver-sim: --port needs a 32-bit integer, got 'eighty'"},
       {kDriver, {"--republish-every", "0"}, "vostrel-driver-sim: --republish-every needs a positive number"},
       {kDriver, {"--record"}, "vostrel-driver-sim: option '--record' needs a value"},

@@ -1,11 +1,11 @@
 #pragma once
 // Checks a time stamp of the dialog ("DD.MM.YYYY hh:mm:ss:mmm") against the UTC clock.
 
+#include <chrono>
 #include <ctime>
 #include <regex>
 #include <string>
 
-#include "platform/system_info.h"
 #include "textutil/utf_convert.h"
 
 // True when `stamp` has the dialog's form and names, to the minute, a UTC time between `before` and
@@ -15,12 +15,16 @@ inline bool IsUtcStampOfNow(const std::u16string& stamp, std::time_t before, std
   std::smatch match;
   const std::string text = WideToUtf8(stamp);
   if (!std::regex_match(text, match, kPattern)) return false;
+  using namespace std::chrono;
   for (std::time_t t = before; t <= after; ++t) {
-    std::tm utc{};
-    if (!platform::UtcCalendarTime(t, utc)) continue;
-    if (std::stoi(match[1]) == utc.tm_mday && std::stoi(match[2]) == utc.tm_mon + 1 &&
-        std::stoi(match[3]) == utc.tm_year + 1900 && std::stoi(match[4]) == utc.tm_hour &&
-        std::stoi(match[5]) == utc.tm_min) {
+    const sys_seconds instant = time_point_cast<seconds>(system_clock::from_time_t(t));
+    const auto day = floor<days>(instant);
+    const year_month_day date(day);
+    const hh_mm_ss time(instant - day);
+    if (std::stoi(match[1]) == static_cast<int>(static_cast<unsigned>(date.day())) &&
+        std::stoi(match[2]) == static_cast<int>(static_cast<unsigned>(date.month())) &&
+        std::stoi(match[3]) == static_cast<int>(date.year()) && std::stoi(match[4]) == time.hours().count() &&
+        std::stoi(match[5]) == time.minutes().count()) {
       return true;
     }
   }

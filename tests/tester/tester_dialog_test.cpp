@@ -456,20 +456,23 @@ TEST_F(TesterDialogTest, EnterDoesNothingAlsoInTheReportField) {
   EXPECT_EQ(companion_.starts + companion_.shutdown_requests, 0);
 }
 
-TEST_F(TesterDialogTest, EscapeEndsTheDialog) {
-  auto dialog = MakeDialog(false);
-  UiDriver user(*dialog);
-  user.PressKey(IDC_USER_INFO, Key::kEscape);
-  EXPECT_TRUE(dialog->IsEnded());
-  EXPECT_EQ(dialog->Result(), kIdCancel);
-  EXPECT_FALSE(user.IsVisible());
-}
-
-TEST_F(TesterDialogTest, CloseBoxEndsTheDialog) {
-  auto dialog = MakeDialog(false);
-  UiDriver(*dialog).CloseWithCloseBox();
-  EXPECT_TRUE(dialog->IsEnded());
-  EXPECT_EQ(dialog->Result(), kIdCancel);
+TEST_F(TesterDialogTest, EscapeAndTheCloseBoxEndTheDialog) {
+  const struct {
+    const char* label;
+    void (*act)(UiDriver&);
+  } ways[] = {
+      {"Escape", [](UiDriver& user) { user.PressKey(IDC_USER_INFO, Key::kEscape); }},
+      {"close box", [](UiDriver& user) { user.CloseWithCloseBox(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.label);
+    auto dialog = MakeDialog(false);
+    UiDriver user(*dialog);
+    way.act(user);
+    EXPECT_TRUE(dialog->IsEnded());
+    EXPECT_EQ(dialog->Result(), kIdCancel);
+    EXPECT_FALSE(user.IsVisible());
+  }
 }
 
 // ---- Layout ----

@@ -7,16 +7,17 @@
 namespace {
 
 TEST(UtfConvert, RoundTripsEveryValidText) {
-  const std::u16string texts[] = {
-      u"",
-      u"plain ASCII",
-      u"Gr\u00fc\u00dfe, \u00a7, \u20ac",                  // two- and three-byte forms
-      u"\U0001F600 and \U00010000 and \U0010FFFF",  // outside the Basic Multilingual Plane
-      u"\uFFFD\uFFFF\uE000",
+  const struct {
+    const char* label;
+    std::u16string text;
+  } texts[] = {
+      {"empty", u""},
+      {"plain ASCII", u"plain ASCII"},
+      {"two- and three-byte forms", u"Gr\u00fc\u00dfe, \u00a7, \u20ac"},
+      {"outside the Basic Multilingual Plane", u"\U0001F600 and \U00010000 and \U0010FFFF"},
+      {"replacement character, noncharacter, private use", u"\uFFFD\uFFFF\uE000"},
   };
-  for (const std::u16string& text : texts) {
-    EXPECT_EQ(Utf8ToWide(WideToUtf8(text)), text);
-  }
+  for (const auto& t : texts) EXPECT_EQ(Utf8ToWide(WideToUtf8(t.text)), t.text) << t.label;
   // Every code point once, BMP and supplementary, surrogates excepted.
   std::u16string all;
   for (char32_t cp = 1; cp <= 0x10FFFF; ++cp) {
@@ -44,32 +45,34 @@ TEST(UtfConvert, InputEndsAtFirstNul) {
 
 TEST(UtfConvert, UnpairedSurrogatesBecomeReplacementCharacter) {
   const struct {
+    const char* label;
     std::u16string in;
     std::string out;
   } cases[] = {
-      {std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD"},
-      {std::u16string(1, char16_t(0xDC00)), "\xEF\xBF\xBD"},
-      {u"a" + std::u16string(1, char16_t(0xD83D)) + u"b", "a\xEF\xBF\xBD" "b"},
-      {std::u16string{char16_t(0xDC00), char16_t(0xD800)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // reversed pair
+      {"lone high surrogate", std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD"},
+      {"lone low surrogate", std::u16string(1, char16_t(0xDC00)), "\xEF\xBF\xBD"},
+      {"high surrogate between letters", u"a" + std::u16string(1, char16_t(0xD83D)) + u"b", "a\xEF\xBF\xBD" "b"},
+      {"reversed pair", std::u16string{char16_t(0xDC00), char16_t(0xD800)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
-  for (const auto& c : cases) EXPECT_EQ(WideToUtf8(c.in), c.out);
+  for (const auto& c : cases) EXPECT_EQ(WideToUtf8(c.in), c.out) << c.label;
 }
 
 TEST(UtfConvert, BrokenUtf8BecomesReplacementPerMaximalSubpart) {
   const struct {
+    const char* label;
     std::string in;
     std::u16string out;
   } cases[] = {
-      {"\x80", u"\uFFFD"},                          // stray continuation byte
-      {"a\xC3", u"a\uFFFD"},                         // truncated at the end
-      {"\xE2\x82" "A", u"\uFFFD" "A"},               // truncated three-byte form, one replacement
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},                 // overlong
-      {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},       // overlong three-byte
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},       // encoded surrogate
-      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-      {"\xFF" "ok", u"\uFFFD" "ok"},
+      {"stray continuation byte", "\x80", u"\uFFFD"},
+      {"truncated at the end", "a\xC3", u"a\uFFFD"},
+      {"truncated three-byte form, one replacement", "\xE2\x82" "A", u"\uFFFD" "A"},
+      {"overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
+      {"overlong three-byte", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+      {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"byte never used in UTF-8", "\xFF" "ok", u"\uFFFD" "ok"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Utf8ToWide(c.in), c.out);
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToWide(c.in), c.out) << c.label;
 }
 
 }  // namespace
