@@ -50,13 +50,13 @@ void VostrelN3NotiyThread::Stop() {
 
 void VostrelN3NotiyThread::Run() {
   platform::Event* const stop = &stop_event_;
-  platform::Event notice = CreateNamedEvent(kGetUserDataEventName, true, false);
+  platform::Event notice = CreateNoticeEvent();
   for (;;) {
     if (!notice.IsValid()) {
       const platform::WaitResult result = platform::WaitAny({stop}, kRetryInterval);
       // A failure here means the stop event itself cannot be waited on: end rather than spin.
       if (result.status != platform::WaitStatus::kTimedOut) break;
-      notice = CreateNamedEvent(kGetUserDataEventName, true, false);
+      notice = CreateNoticeEvent();
       continue;
     }
     const platform::WaitResult result = platform::WaitAny({stop, &notice});
