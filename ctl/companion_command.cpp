@@ -25,7 +25,8 @@ constexpr const char* kCompanionUsage =
     "       vostrelctl companion start [--timeout S]\n"
     "       vostrelctl companion stop [--timeout S]\n"
     "status  whether vostreln3.exe runs in the console session, and its process id (status 8: it does not)\n"
-    "start   starts it from this tool's own folder and waits until it runs (nothing to do when it runs)\n"
+    "start   starts it from where the tester does (on Windows the 32-bit system folder, elsewhere this\n"
+    "        tool's own folder) and waits until it runs (nothing to do when it runs)\n"
     "stop    signals \"TapixShutDownNotifyForInstallUninstall\" and waits until it has ended\n"
     "  --timeout S  give up waiting after S seconds (default 10): status 7\n";
 

@@ -7,7 +7,7 @@
 #include "platform/wait.h"
 
 RequestResult DataRequester::Open(platform::Error& error) {
-  notice_ = CreateNamedEvent(kGetUserDataEventName, true, false, &error);
+  notice_ = CreateNoticeEvent(&error);
   if (!notice_.IsValid()) return RequestResult::kNoNoticeEvent;
   request_ = OpenNamedEvent(kSetUserDataEventName, &error);
   if (!request_.IsValid()) return RequestResult::kNoRequestEvent;

@@ -1,12 +1,18 @@
 #include "exchange/named_event.h"
 
 #include "exchange/full_object_name.h"
+#include "exchange/object_names.h"
 
 platform::Event CreateNamedEvent(std::u16string_view name, bool manual_reset, bool initial_state,
                                  platform::Error* error) {
   return platform::Event::CreateOrOpen(GlobalObjectName(name),
                                        manual_reset ? platform::ResetMode::kManual : platform::ResetMode::kAutomatic,
                                        initial_state, nullptr, error);
+}
+
+platform::Event CreateNoticeEvent(platform::Error* error) {
+  return platform::Event::CreateOrOpen(GlobalObjectName(kGetUserDataEventName), platform::ResetMode::kManual, false,
+                                       platform::EventAccess::kOwnerAndServices, nullptr, error);
 }
 
 platform::Event OpenNamedEvent(std::u16string_view name, platform::Error* error) {

@@ -12,6 +12,11 @@
 platform::Event CreateNamedEvent(std::u16string_view name, bool manual_reset, bool initial_state,
                                  platform::Error* error = nullptr);
 
+// Creates or opens the notice event "Global\Tapix4GetUserData" as the tester and vostrelctl wait on it:
+// manual reset, not signalled. The driver's side signals it and, when we were first (the telephony service
+// starts on demand), opens the event we created: a created one admits the system's service accounts too.
+platform::Event CreateNoticeEvent(platform::Error* error = nullptr);
+
 // Opens the existing event "Global\<name>"; invalid, creating nothing, when there is none (or it cannot
 // be opened: `error`, when given, tells why).
 platform::Event OpenNamedEvent(std::u16string_view name, platform::Error* error = nullptr);

@@ -52,7 +52,7 @@ void VostrelN3NotiyThread::Run() {
   platform::Event* const stop = &stop_event_;
   const auto open_notice = [this] {
     platform::Error error = platform::Error::kNone;
-    platform::Event event = CreateNamedEvent(kGetUserDataEventName, true, false, &error);
+    platform::Event event = CreateNoticeEvent(&error);
     notice_error_ = event.IsValid() ? platform::Error::kNone : error != platform::Error::kNone ? error : platform::Error::kSystem;
     return event;
   };

@@ -17,6 +17,16 @@ namespace platform {
 
 enum class ResetMode { kManual, kAutomatic };
 
+// Who may open a named event that this process creates (an event that exists already keeps its own list).
+enum class EventAccess {
+  // The creating account, and the system's own account and administrators where the system has them.
+  kOwner,
+  // Also the accounts the system runs its services under (on Windows NetworkService and LocalService), with
+  // the rights their own create-or-open of the event asks for: for an event that the driver's service must
+  // open after we created it. Where services run under the user's own account, the same as kOwner.
+  kOwnerAndServices,
+};
+
 class Event {
  public:
   // Backend state, shared with the wait functions of the same backend.
@@ -37,6 +47,9 @@ class Event {
   // which of the two happened.
   static Event CreateOrOpen(std::u16string_view name, ResetMode mode, bool signaled, bool* existed = nullptr,
                             Error* error = nullptr);
+  // The same, with `access` for an event it creates (the one above: EventAccess::kOwner).
+  static Event CreateOrOpen(std::u16string_view name, ResetMode mode, bool signaled, EventAccess access,
+                            bool* existed = nullptr, Error* error = nullptr);
 
   // Opens the existing named event; fails with Error::kNotFound, creating nothing, when there is none.
   static Event Open(std::u16string_view name, Error* error = nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 // Process services: the running processes with their executable names and login sessions, the session at
-// the physical console, starting a program, and the folder of the running executable.
+// the physical console, starting a program, the folder of the running executable and the companion's folder.
 //
 // A session is a user's login on the machine: the programs of one desktop share it, another user's login
 // (or the same user's second one) has its own. Where the system keeps no sessions apart, every process, and
@@ -67,6 +67,12 @@ void ReapEndedChildren();
 // The folder that holds this program's own executable, without a trailing separator; empty when it cannot
 // be read.
 std::u16string ExecutableDirectory();
+
+// The folder the driver's companion program is started from. On Windows the driver's package installs the
+// companion into the 32-bit system folder of a 64-bit system (GetSystemWow64DirectoryW); where there is no
+// such package, the companion is built and installed beside this program, and this is its own folder.
+// Empty when it cannot be read: the companion's bare file name is then looked up as the system does.
+std::u16string CompanionFolder();
 
 // The separator between a folder and a name in a path, as the backend's system writes it.
 extern const char16_t kPathSeparator;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows run of the tester (scripts/run.sh --windows): builds the optimised Windows tree (preset
-# win-release) when needed, starts vostrel-driver-sim.exe and vostreln3.exe under Wine, then the tester in a
+# win-release) when needed, starts vostrel-driver-sim.exe and vostreln3.exe (from the prefix's 32-bit system
+# folder, where the driver's package puts the real one) under Wine, then the tester in a
 # Wine virtual desktop (800x600) on the display; closing the tester ends the run. Without a display the
 # desktop is on a virtual one (Xvfb): once the dialog shows its first report a screenshot is saved
 # (build/run/vostrelntester-windows.png), its path and the report are printed, and everything ends.
@@ -42,7 +43,12 @@ on_display() {
 
   wine "$bin/vostrel-driver-sim.exe" </dev/null >"$out/driver-windows.log" 2>&1 &
   pids+=($!)
-  wine "$bin/vostreln3.exe" </dev/null >"$out/companion-windows.log" 2>&1 &
+  # The simulated companion where the driver's package puts the real one, the 32-bit system folder: the
+  # tester's "Start vostreln3.exe" starts it from there.
+  local system_folder
+  system_folder=$(winepath -u 'C:\windows\syswow64' 2>/dev/null | tr -d '\r')
+  cmp -s "$bin/vostreln3.exe" "$system_folder/vostreln3.exe" || cp "$bin/vostreln3.exe" "$system_folder/vostreln3.exe"
+  wine 'C:\windows\syswow64\vostreln3.exe' </dev/null >"$out/companion-windows.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do
     wine "$bin/vostrel-read.exe" </dev/null >/dev/null 2>&1 && break

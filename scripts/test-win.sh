@@ -22,11 +22,42 @@ echo "== win: tests" >&2
 source scripts/wine-env.sh
 trap vostrel_wine_stop EXIT
 vostrel_wine_start || { echo "== win: the Wine prefix did not start" >&2; exit 1; }
-# Under Wine a test program can, rarely, fail at its very start, before it prints anything (seen once in
-# several full runs: no output, 0.04 s). The failed cases run once more; a real fault fails again, and both
-# passes stay in the output.
-if ! ctest --preset win --no-label-summary; then
-  cp build/win/Testing/Temporary/LastTest.log build/win/Testing/first-pass.log 2>/dev/null
-  echo "== win: the failed cases once more (the first pass's log: build/win/Testing/first-pass.log)" >&2
-  ctest --preset win --no-label-summary --rerun-failed
+# Under Wine a test program can, rarely, end at its very start before it prints anything (no output at all,
+# in well under a second). Only a failed case with exactly that signature runs once more, with a line saying
+# so; any other failure fails the stage at once, and so does a case that fails again.
+log=build/win/Testing/Temporary/LastTest.log
+if ctest --preset win --no-label-summary; then
+  exit 0
 fi
+cp "$log" build/win/Testing/first-pass.log 2>/dev/null
+# From ctest's log: each failed case, its output's line count and its time ("name<TAB>lines<TAB>seconds").
+failed=$(awk '
+  /^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name); lines = 0; in_output = 0; time = 0 }
+  /^Output:$/ { in_output = 1; getline; next }
+  /^<end of output>$/ { in_output = 0; next }
+  in_output { if ($0 != "") lines++ }
+  /^Test time = / { time = $4 }
+  /^Test Failed\.$|^Test (timeout|not run)/ || /^Test Failed/ { printf "%s\t%d\t%s\n", name, lines, time }
+' build/win/Testing/first-pass.log)
+if [[ -z $failed ]]; then
+  echo "== win: ctest failed, but its log names no failed case" >&2
+  exit 1
+fi
+rerun=()
+status=0
+while IFS=$'\t' read -r name lines seconds; do
+  [[ -n $name ]] || continue
+  if [[ $lines == 0 ]] && awk -v t="$seconds" 'BEGIN { exit !(t < 1.0) }'; then
+    echo "== win: $name ended at its start without any output (${seconds} s): once more" >&2
+    rerun+=("$name")
+  else
+    echo "== win: $name failed ($lines lines of output, ${seconds} s): not run again" >&2
+    status=1
+  fi
+done <<<"$failed"
+if ((${#rerun[@]})); then
+  # The names as exact regular expressions, so that each selects itself alone.
+  pattern=$(printf '%s\n' "${rerun[@]}" | sed 's/[][\\.^$*+?(){}|/]/\\&/g; s/.*/^&$/' | paste -sd'|')
+  ctest --preset win --no-label-summary -R "$pattern" || status=1
+fi
+exit $status

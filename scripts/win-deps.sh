@@ -11,8 +11,11 @@ triplet=x86_64-w64-mingw32
 cxx=$triplet-g++-posix
 ar=$triplet-gcc-ar-posix
 
-scripts/install-deps.sh --only g++-mingw-w64-x86-64-posix wine wine64 wixl dpkg-dev nlohmann-json3-dev \
-  cmake ninja-build pkg-config
+# fonts-wine: Wine's own Tahoma-metric and Marlett faces (recommended by wine, which an install without
+# recommends skips): without them dialogs fall back to the host's fonts and caption buttons draw letters.
+# msitools: msibuild, which completes the installer package that wixl writes.
+scripts/install-deps.sh --only g++-mingw-w64-x86-64-posix wine wine64 fonts-wine wixl msitools dpkg-dev \
+  nlohmann-json3-dev cmake ninja-build pkg-config
 
 if [[ $(id -u) -eq 0 ]]; then sudo=(); else sudo=(sudo); fi
 

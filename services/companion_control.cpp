@@ -64,12 +64,13 @@ bool IsProcessRunningInConsoleSession(std::u16string_view exe_name) {
   return IsProcessRunningInConsoleSession(exe_name, platform::SystemProcessServices());
 }
 
-std::u16string CompanionPath() {
-  std::u16string path = platform::ExecutableDirectory();
-  EnsureTrailingBackslash(path);
-  path += kCompanionExeName;
-  return path;
+std::u16string CompanionPath(std::u16string folder) {
+  EnsureTrailingBackslash(folder);
+  folder += kCompanionExeName;
+  return folder;
 }
+
+std::u16string CompanionPath() { return CompanionPath(platform::CompanionFolder()); }
 
 void StartCompanion() { LaunchProgram(CompanionPath()); }
 

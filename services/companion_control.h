@@ -36,8 +36,10 @@ class ConsoleProcessWatch {
   int found_pid_ = 0;  // 0: none found at the last check
 };
 
-// Where the companion is started from: the folder that holds this program's executable (where the build
-// and the installation put it), and its file name.
+// The companion's file name in `folder`; the bare file name when `folder` is empty.
+std::u16string CompanionPath(std::u16string folder);
+// Where the companion is started from: its file name in the folder the platform installs it into
+// (platform::CompanionFolder()).
 std::u16string CompanionPath();
 
 // Starts the companion from CompanionPath(). Failures are not reported.

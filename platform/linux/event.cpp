@@ -71,6 +71,12 @@ Event Event::CreateUnnamed(ResetMode mode, bool signaled, Error* error) {
   return event;
 }
 
+// Every program of the exchange runs under the user's own account here: no service account needs a way in.
+Event Event::CreateOrOpen(std::u16string_view name, ResetMode mode, bool signaled, EventAccess /*access*/,
+                          bool* existed, Error* error) {
+  return CreateOrOpen(name, mode, signaled, existed, error);
+}
+
 Event Event::CreateOrOpen(std::u16string_view name, ResetMode mode, bool signaled, bool* existed, Error* error) {
   const std::string path = linux_backend::ObjectPath(linux_backend::ObjectKind::kEvent, name, error);
   if (path.empty()) return {};

@@ -265,4 +265,7 @@ std::u16string ExecutableDirectory() {
   return Utf8ToWide(slash == 0 ? std::string("/") : exe.substr(0, slash));
 }
 
+// No driver package installs a companion here: it comes with this program, into the same folder.
+std::u16string CompanionFolder() { return ExecutableDirectory(); }
+
 }  // namespace platform

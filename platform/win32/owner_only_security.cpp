@@ -31,26 +31,35 @@ std::vector<unsigned char> CurrentUserSid() {
   return std::vector<unsigned char>(bytes, bytes + GetLengthSid(sid));
 }
 
-OwnerOnlySecurity::OwnerOnlySecurity(DWORD all_access) {
+OwnerOnlySecurity::OwnerOnlySecurity(DWORD all_access, DWORD service_access) {
   attributes_.nLength = sizeof attributes_;
   attributes_.bInheritHandle = FALSE;
   attributes_.lpSecurityDescriptor = nullptr;
 
   user_ = CurrentUserSid();
-  std::vector<unsigned char> sids[] = {user_, WellKnownSid(WinLocalSystemSid),
-                                       WellKnownSid(WinBuiltinAdministratorsSid)};
+  struct Entry {
+    std::vector<unsigned char> sid;
+    DWORD access;
+  };
+  std::vector<Entry> entries = {{user_, all_access},
+                                {WellKnownSid(WinLocalSystemSid), all_access},
+                                {WellKnownSid(WinBuiltinAdministratorsSid), all_access}};
+  if (service_access != 0) {
+    entries.push_back({WellKnownSid(WinNetworkServiceSid), service_access});
+    entries.push_back({WellKnownSid(WinLocalServiceSid), service_access});
+  }
   DWORD acl_size = sizeof(ACL);
-  for (const auto& sid : sids) {
-    if (sid.empty()) return;
-    acl_size += static_cast<DWORD>(sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + sid.size());
+  for (const auto& entry : entries) {
+    if (entry.sid.empty()) return;
+    acl_size += static_cast<DWORD>(sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + entry.sid.size());
   }
   // The ACL's storage must be DWORD-aligned: it is kept as DWORDs.
   acl_.resize((acl_size + sizeof(DWORD) - 1) / sizeof(DWORD));
   acl_size = static_cast<DWORD>(acl_.size() * sizeof(DWORD));
   auto* acl = reinterpret_cast<ACL*>(acl_.data());
   if (!InitializeAcl(acl, acl_size, ACL_REVISION)) return;
-  for (auto& sid : sids) {
-    if (!AddAccessAllowedAce(acl, ACL_REVISION, all_access, sid.data())) return;
+  for (auto& entry : entries) {
+    if (!AddAccessAllowedAce(acl, ACL_REVISION, entry.access, entry.sid.data())) return;
   }
   if (!InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION)) return;
   if (!SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE)) return;

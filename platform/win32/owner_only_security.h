@@ -1,8 +1,12 @@
 #pragma once
-// Security for the objects this program creates: owned by the creating account, with a DACL that grants full access to the creating account
-// (the token user's SID), SYSTEM and the Administrators group, and nothing to anyone else. The record in
-// the segment carries a password. The creator is named by its SID: the "owner rights" form of the SDDL
-// locks out even the creator on some systems.
+// Security for the objects this program creates: owned by the creating account, with a DACL that grants full
+// access to the creating account (the token user's SID), SYSTEM and the Administrators group, and nothing to
+// anyone else. The record in the segment carries a password. The creator is named by its SID: the "owner
+// rights" form of the SDDL locks out even the creator on some systems.
+//
+// An object that the driver's service must open after we created it also grants the two accounts services
+// run under, NetworkService and LocalService (the telephony service is one of them, not SYSTEM), the rights
+// asked for; never a null DACL, which would let anyone change the list too.
 //
 // Existing objects are opened with the rights the caller needs; the system's access check decides.
 
@@ -17,8 +21,9 @@ std::vector<unsigned char> CurrentUserSid();
 
 class OwnerOnlySecurity {
  public:
-  // `all_access`: the object kind's full rights (SECTION_ALL_ACCESS, EVENT_ALL_ACCESS).
-  explicit OwnerOnlySecurity(DWORD all_access);
+  // `all_access`: the object kind's full rights (SECTION_ALL_ACCESS, EVENT_ALL_ACCESS). `service_access`:
+  // the rights of NetworkService and LocalService; 0 leaves them out.
+  explicit OwnerOnlySecurity(DWORD all_access, DWORD service_access = 0);
   OwnerOnlySecurity(const OwnerOnlySecurity&) = delete;
   OwnerOnlySecurity& operator=(const OwnerOnlySecurity&) = delete;
 

@@ -88,11 +88,7 @@ bool LaunchProcess(std::u16string_view path, LaunchStreams streams) {
   if (path.empty() || path.find(u'\0') != std::u16string_view::npos || path.find(u'"') != std::u16string_view::npos) {
     return false;
   }
-  // The quoted path and one blank, as the companion has always been started; a path without a folder is
-  // looked up by the system (the program's folder, the system folders, PATH), ".exe" added.
-  std::wstring command_line;
-  win32::AppendQuotedArgument(command_line, win32::ToWide(path), true);
-  command_line += L' ';
+  std::wstring command_line = win32::ProgramCommandLine(win32::ToWide(path));
 
   // Only the three standard handles pass to the program, ours or the null device's.
   UniqueHandle input;
@@ -131,6 +127,16 @@ std::u16string ExecutableDirectory() {
   const std::size_t separator = path.find_last_of(L"\\/");
   if (separator == std::wstring::npos) return {};
   return win32::FromWide(std::wstring_view(path).substr(0, separator));
+}
+
+std::u16string CompanionFolder() {
+  // The driver's package installs its companion into the 32-bit system folder. A zero-filled buffer of
+  // MAX_PATH: when the folder cannot be read (a 32-bit system has none), it stays empty and the bare file
+  // name is looked up in the system's search order.
+  wchar_t folder[MAX_PATH] = {};
+  GetSystemWow64DirectoryW(folder, MAX_PATH);
+  folder[MAX_PATH - 1] = L'\0';
+  return win32::FromWide(std::wstring_view(folder));
 }
 
 }  // namespace platform

@@ -46,6 +46,13 @@ class HandleListAttribute {
 
 }  // namespace
 
+std::wstring ProgramCommandLine(std::wstring_view path) {
+  std::wstring command_line;
+  AppendQuotedArgument(command_line, path, true);
+  command_line += L' ';
+  return command_line;
+}
+
 UniqueHandle OpenNull(DWORD access) {
   return UniqueHandle(CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
 }

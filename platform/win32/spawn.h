@@ -15,6 +15,11 @@ namespace platform::win32 {
 // `always_quote` for the program's path, which may hold blanks and never holds a quote.
 void AppendQuotedArgument(std::wstring& command_line, std::wstring_view argument, bool always_quote = false);
 
+// The command line a program is started with when it gets no arguments: its path quoted and one blank, as
+// the companion has always been started. A path without a folder is looked up by the system (the starting
+// program's folder, the system folders, PATH), ".exe" added.
+std::wstring ProgramCommandLine(std::wstring_view path);
+
 // The null device, for a stream that a program must not share with us; invalid on failure.
 UniqueHandle OpenNull(DWORD access);
 

@@ -1,121 +1,111 @@
-// The security of the objects the layer creates: owned by the creating account, with a DACL for that account,
-// SYSTEM and Administrators, and nobody else.
+// The security of the objects the layer creates, read back row by row: owned by the creating account, with
+// a DACL for that account, SYSTEM and Administrators, and nobody else; an event created for the driver's
+// service admits the two service accounts too, with the rights their create-or-open asks for.
 #include <windows.h>
-#include <aclapi.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "object_prefix.h"
 #include "platform/event.h"
 #include "platform/shared_segment.h"
+#include "platform/stop_request.h"
 #include "platform/win32/native_name.h"
-#include "platform/win32/owner_only_security.h"
 #include "platform/win32/unique_handle.h"
+#include "tests/support/win32/access_list.h"
 
 namespace {
 
 using platform::win32::UniqueHandle;
 
-std::vector<unsigned char> WellKnown(WELL_KNOWN_SID_TYPE type) {
-  std::vector<unsigned char> sid(SECURITY_MAX_SID_SIZE);
-  DWORD size = static_cast<DWORD>(sid.size());
-  if (!CreateWellKnownSid(type, nullptr, sid.data(), &size)) return {};
-  sid.resize(size);
-  return sid;
-}
-
-struct Ace {
-  BYTE type;
-  ACCESS_MASK mask;
-  std::vector<unsigned char> sid;
-};
-
-// The entries of the object's DACL; false when it has none (a null DACL would grant everyone all).
-bool ReadDacl(HANDLE object, std::vector<Ace>& aces) {
-  PACL dacl = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetSecurityInfo(object, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
-                      &descriptor) != ERROR_SUCCESS) {
-    return false;
-  }
-  const bool has_dacl = dacl != nullptr;
-  for (DWORD i = 0; has_dacl && i < dacl->AceCount; ++i) {
-    void* entry = nullptr;
-    if (!GetAce(dacl, i, &entry)) continue;
-    const auto* header = static_cast<const ACE_HEADER*>(entry);
-    Ace ace{header->AceType, 0, {}};
-    if (header->AceType == ACCESS_ALLOWED_ACE_TYPE || header->AceType == ACCESS_DENIED_ACE_TYPE) {
-      // Allowed and denied entries share one layout.
-      const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
-      ace.mask = allowed->Mask;
-      auto* sid = const_cast<DWORD*>(&allowed->SidStart);
-      const auto* bytes = reinterpret_cast<const unsigned char*>(sid);
-      ace.sid.assign(bytes, bytes + GetLengthSid(sid));
-    }
-    aces.push_back(std::move(ace));
-  }
-  LocalFree(descriptor);
-  return has_dacl;
-}
-
 using ObjectSecurityTest = ObjectPrefixTest;
 
-TEST_F(ObjectSecurityTest, CreatedObjectsGrantTheUserSystemAndAdministratorsOnly) {
-  const std::vector<unsigned char> expected[] = {platform::win32::CurrentUserSid(), WellKnown(WinLocalSystemSid),
-                                                 WellKnown(WinBuiltinAdministratorsSid)};
-  for (const auto& sid : expected) ASSERT_FALSE(sid.empty());
+std::vector<AccessRow> OwnerRows(ACCESS_MASK all) { return {{"user", all}, {"SYSTEM", all}, {"Administrators", all}}; }
 
+TEST_F(ObjectSecurityTest, CreatedObjectsAdmitExactlyTheirRows) {
+  std::vector<AccessRow> with_services = OwnerRows(EVENT_ALL_ACCESS);
+  // CreateEventW on an existing event asks for all of EVENT_ALL_ACCESS: less would lock the service out.
+  with_services.push_back({"NetworkService", EVENT_ALL_ACCESS});
+  with_services.push_back({"LocalService", EVENT_ALL_ACCESS});
+
+  const auto manual = platform::ResetMode::kManual;
+  enum class Make { kSegment, kEvent, kOwnerEvent, kServicesEvent };
   const struct {
     const char* what;
     std::u16string name;
-    bool segment;
-    ACCESS_MASK needed;  // what the layer's own opens ask for
+    Make make;
+    std::vector<AccessRow> rows;
   } cases[] = {
-      {"global segment", u"Global\\Seg", true, SECTION_MAP_READ | SECTION_MAP_WRITE | SECTION_QUERY},
-      {"session segment", u"Seg", true, SECTION_MAP_READ | SECTION_MAP_WRITE | SECTION_QUERY},
-      {"global event", u"Global\\Evt", false, EVENT_MODIFY_STATE | SYNCHRONIZE},
-      {"session event", u"Local\\Evt", false, EVENT_MODIFY_STATE | SYNCHRONIZE},
+      {"global segment", u"Global\\Seg", Make::kSegment, OwnerRows(SECTION_ALL_ACCESS)},
+      {"session segment", u"Seg", Make::kSegment, OwnerRows(SECTION_ALL_ACCESS)},
+      {"global event", u"Global\\Evt", Make::kEvent, OwnerRows(EVENT_ALL_ACCESS)},
+      {"session event", u"Local\\Evt", Make::kEvent, OwnerRows(EVENT_ALL_ACCESS)},
+      {"global event for the owner", u"Global\\Own", Make::kOwnerEvent, OwnerRows(EVENT_ALL_ACCESS)},
+      {"global event for the services", u"Global\\Svc", Make::kServicesEvent, with_services},
+      {"session event for the services", u"Local\\Svc", Make::kServicesEvent, with_services},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     platform::SharedSegment segment;
     platform::Event event;
     bool existed = true;
-    if (c.segment) {
-      segment = platform::SharedSegment::CreateOrOpen(c.name, 64, &existed);
-      ASSERT_TRUE(segment.IsValid());
-    } else {
-      event = platform::Event::CreateOrOpen(c.name, platform::ResetMode::kManual, false, &existed);
-      ASSERT_TRUE(event.IsValid());
+    switch (c.make) {
+      case Make::kSegment: segment = platform::SharedSegment::CreateOrOpen(c.name, 64, &existed); break;
+      case Make::kEvent: event = platform::Event::CreateOrOpen(c.name, manual, false, &existed); break;
+      case Make::kOwnerEvent:
+        event = platform::Event::CreateOrOpen(c.name, manual, false, platform::EventAccess::kOwner, &existed);
+        break;
+      case Make::kServicesEvent:
+        event = platform::Event::CreateOrOpen(c.name, manual, false, platform::EventAccess::kOwnerAndServices, &existed);
+        break;
     }
+    ASSERT_TRUE(segment.IsValid() || event.IsValid());
     ASSERT_FALSE(existed);
+    const bool is_segment = c.make == Make::kSegment;
 
     const std::wstring native = platform::win32::NativeObjectName(c.name);
-    const UniqueHandle object(c.segment ? OpenFileMappingW(READ_CONTROL, FALSE, native.c_str())
+    const UniqueHandle object(is_segment ? OpenFileMappingW(READ_CONTROL, FALSE, native.c_str())
                                         : OpenEventW(READ_CONTROL, FALSE, native.c_str()));
     ASSERT_TRUE(object.IsValid()) << GetLastError();
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ASSERT_EQ(GetSecurityInfo(object.get(), SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
-                              nullptr, &descriptor),
-              static_cast<DWORD>(ERROR_SUCCESS));
-    EXPECT_TRUE(EqualSid(owner, const_cast<unsigned char*>(expected[0].data()))) << "owned by the creating account";
-    LocalFree(descriptor);
-
-    std::vector<Ace> aces;
-    ASSERT_TRUE(ReadDacl(object.get(), aces)) << "a null DACL grants everyone everything";
-    ASSERT_EQ(aces.size(), 3u);
-    for (const auto& sid : expected) {
-      const auto found = std::find_if(aces.begin(), aces.end(), [&](const Ace& ace) { return ace.sid == sid; });
-      ASSERT_NE(found, aces.end());
-      EXPECT_EQ(found->type, ACCESS_ALLOWED_ACE_TYPE);
-      EXPECT_EQ(found->mask & c.needed, c.needed);
-    }
+    std::string owner;
+    std::vector<AccessRow> rows;
+    ASSERT_TRUE(ReadAccessList(object.get(), owner, rows)) << "a null DACL grants everyone everything";
+    EXPECT_EQ(owner, "user") << "owned by the creating account";
+    EXPECT_EQ(rows, c.rows);
   }
+}
+
+TEST_F(ObjectSecurityTest, AnExistingEventKeepsItsOwnList) {
+  // Created for the owner only, then "created" again for the services: the second call opens it.
+  platform::Event first = platform::Event::CreateOrOpen(u"Global\\Evt", platform::ResetMode::kManual, false);
+  ASSERT_TRUE(first.IsValid());
+  bool existed = false;
+  platform::Event second = platform::Event::CreateOrOpen(u"Global\\Evt", platform::ResetMode::kManual, false,
+                                                         platform::EventAccess::kOwnerAndServices, &existed);
+  ASSERT_TRUE(second.IsValid());
+  EXPECT_TRUE(existed);
+  const UniqueHandle object(
+      OpenEventW(READ_CONTROL, FALSE, platform::win32::NativeObjectName(u"Global\\Evt").c_str()));
+  ASSERT_TRUE(object.IsValid()) << GetLastError();
+  std::string owner;
+  std::vector<AccessRow> rows;
+  ASSERT_TRUE(ReadAccessList(object.get(), owner, rows));
+  EXPECT_EQ(rows, OwnerRows(EVENT_ALL_ACCESS));
+}
+
+TEST(StopEventSecurityTest, TheStopEventIsTheOwnersOnly) {
+  // Only our own programs signal a process's stop event.
+  platform::StopRequest request([] {});
+  const std::wstring name = L"Local\\vostrel-stop-" + std::to_wstring(GetCurrentProcessId());
+  const UniqueHandle object(OpenEventW(READ_CONTROL, FALSE, name.c_str()));
+  ASSERT_TRUE(object.IsValid()) << GetLastError();
+  std::string owner;
+  std::vector<AccessRow> rows;
+  ASSERT_TRUE(ReadAccessList(object.get(), owner, rows));
+  EXPECT_EQ(owner, "user");
+  EXPECT_EQ(rows, OwnerRows(EVENT_ALL_ACCESS));
 }
 
 }  // namespace
