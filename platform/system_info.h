@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -13,6 +14,9 @@ int CurrentProcessId();
 // True when standard output (or standard error) is a terminal or console, not a file or a pipe.
 bool StandardOutputIsTerminal();
 bool StandardErrorIsTerminal();
+
+// The system's line end for text: "\n", or "\r\n" on Windows.
+std::string_view SystemLineEnd();
 
 // `seconds` since the epoch as a UTC calendar time. False when it cannot be represented.
 bool UtcCalendarTime(std::time_t seconds, std::tm& utc);
