@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace vostrel::cmdline {
 namespace {
@@ -141,6 +142,12 @@ std::string OptionsTable(std::span<const Option> options) {
 }
 
 std::string TryHelpLine(std::string_view command) { return "Try '" + std::string(command) + " --help'."; }
+
+int UsageError(std::string_view program, std::string_view message) {
+  const std::string text = std::string(program) + ": " + std::string(message) + "\n" + TryHelpLine(program) + "\n";
+  std::fputs(text.c_str(), stderr);
+  return kUsageExitStatus;
+}
 
 bool ParseSeconds(std::string_view text, double& seconds) {
   // The number: digits, then at most one fraction; no sign, no exponent, no "inf" or "nan".

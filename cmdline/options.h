@@ -50,6 +50,10 @@ std::string OptionsTable(std::span<const Option> options);
 // The line after a usage error's message: "Try 'vostrelctl show --help'.".
 std::string TryHelpLine(std::string_view command);
 
+// Prints a usage error on standard error, "<program>: <message>" and TryHelpLine(program); returns
+// kUsageExitStatus. For programs whose messages carry only their own arguments' names, not outside text.
+int UsageError(std::string_view program, std::string_view message);
+
 // A duration: a non-negative decimal number of seconds ("5", "0.5") or one with a unit: "500ms", "2s", "1min".
 // False for anything else (negatives, exponents, "inf", other units). Too large a number gives infinity.
 bool ParseSeconds(std::string_view text, double& seconds);
