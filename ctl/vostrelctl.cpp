@@ -75,7 +75,7 @@ ExitStatus RunVostrelctl(int argc, char** argv) {
     return Printed(stdout);
   }
   if (name == "help") {
-    if (argc == 2) {
+    if (argc == 2 || (argc == 3 && (std::string_view(argv[2]) == "--help" || std::string_view(argv[2]) == "-h"))) {
       PrintUsage(stdout);
       return Printed(stdout);
     }

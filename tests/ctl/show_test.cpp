@@ -164,6 +164,7 @@ TEST_F(ShowTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(general.out.starts_with("usage: vostrelctl COMMAND")) << general.out;
   EXPECT_EQ(Run({"help"}).out, general.out);
   EXPECT_EQ(Run({"-h"}).out, general.out);
+  EXPECT_EQ(Run({"help", "--help"}).out, general.out);
   for (const char* command : {"show", "xml", "watch", "request", "auth-failed", "wait", "companion", "objects"}) {
     SCOPED_TRACE(command);
     const ScriptRun help = Run({command, "--help"});
