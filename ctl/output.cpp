@@ -55,6 +55,14 @@ void Output::Line(std::string_view utf8) {
 
 void Output::Line(const std::u16string& text) { Line(WideToUtf8(text)); }
 
+void Output::Document(std::string_view utf8) {
+  if (failed_) return;
+  std::string shown = terminal_ ? EscapeControlCharacters(utf8) : std::string(utf8);
+  if (!shown.ends_with('\n')) shown += line_end_.empty() ? std::string_view("\n") : line_end_;
+  if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size()) Fail();
+  if (std::fflush(stdout) != 0) Fail();
+}
+
 void Output::Error(std::string_view message) const {
   // Messages carry names and values from outside too.
   std::fprintf(stderr, "%s: %s\n", program_.c_str(), EscapeControlCharacters(message).c_str());

@@ -22,6 +22,8 @@ class Output {
   // Writes `utf8` and a line end unless it ends with one.
   void Line(std::string_view utf8);
   void Line(const std::u16string& text);
+  // Writes a document byte for byte (its own line ends kept), then a line end unless it ends with one.
+  void Document(std::string_view utf8);
   // Writes "<program>: <message>" to standard error.
   void Error(std::string_view message) const;
 

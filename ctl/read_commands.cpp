@@ -120,7 +120,8 @@ ExitStatus RunXml(const Words& args) {
   ReadRecord(read);
   if (read.read.outcome == PublishedDocumentOutcome::kDocument) {
     bool rewritten = false;
-    out.Line(options.Has("--show-password") ? read.read.document : MaskPassword(read.read.document, &rewritten));
+    // The document's bytes as published, its own line ends included.
+    out.Document(options.Has("--show-password") ? read.read.document : MaskPassword(read.read.document, &rewritten));
     if (rewritten) out.Error("the document hides its password from a plain scan; shown as the record written anew");
   }
   ReportReadFailure(out, read.read);

@@ -98,10 +98,25 @@ TEST_F(ShowTest, XmlMasksThePasswordUnlessAsked) {
   ASSERT_TRUE(Tell("text " + RecordWith("jdoe", "s3cret")));
   const ScriptRun masked = Run({"xml"});
   EXPECT_EQ(masked.status, 0);
-  EXPECT_EQ(masked.out, RecordWith("jdoe", "******") + "\n");
+  EXPECT_EQ(masked.out, RecordWith("jdoe", "******") + kLineEnd);
   const ScriptRun shown = Run({"xml", "--show-password"});
   EXPECT_EQ(shown.status, 0);
-  EXPECT_EQ(shown.out, RecordWith("jdoe", "s3cret") + "\n");
+  EXPECT_EQ(shown.out, RecordWith("jdoe", "s3cret") + kLineEnd);
+
+  // A document's own line ends are its bytes, kept on every system.
+  driver_.CloseInput();
+  ASSERT_EQ(driver_.Wait(), 0);
+  std::string document = RecordWith("jdoe");
+  document.insert(document.find("?>") + 2, "\r\n");
+  document.insert(document.find("</VostrelLoginParams>"), "\n");
+  const std::string path = testing::TempDir() + prefix_ + ".xml";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(document.data(), 1, document.size(), file);
+  std::fclose(file);
+  StartDriverSim({"--record", path});
+  EXPECT_EQ(Run({"xml"}).out, document + kLineEnd);
+  std::remove(path.c_str());
 }
 
 TEST_F(ShowTest, UsageErrorsAreOneLineAndPointToTheCommandsHelp) {
