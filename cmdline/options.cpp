@@ -124,7 +124,15 @@ bool Parse(std::span<const std::string> args, std::span<const Option> options, P
 std::string OptionsTable(std::span<const Option> options) {
   std::vector<std::pair<std::string, std::string_view>> rows;
   for (const Option& option : options) {
-    std::string left = option.short_name != 0 ? std::string("  -") + option.short_name + ", " : std::string("      ");
+    // Appended piece by piece: GCC 12 at -O2 warns (-Wrestrict) on the same built with operator+.
+    std::string left = "  ";
+    if (option.short_name != 0) {
+      left += '-';
+      left += option.short_name;
+      left += ", ";
+    } else {
+      left += "    ";
+    }
     left += option.name;
     if (option.takes_value()) left += " " + std::string(option.value_name);
     rows.emplace_back(std::move(left), option.help);
