@@ -124,7 +124,7 @@ bool Parse(std::span<const std::string> args, std::span<const Option> options, P
 std::string OptionsTable(std::span<const Option> options) {
   std::vector<std::pair<std::string, std::string_view>> rows;
   for (const Option& option : options) {
-    // Appended piece by piece: GCC 12 at -O2 warns (-Wrestrict) on the same built with operator+.
+    // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on the same built with operator+.
     std::string left = "  ";
     if (option.short_name != 0) {
       left += '-';
@@ -134,7 +134,10 @@ std::string OptionsTable(std::span<const Option> options) {
       left += "    ";
     }
     left += option.name;
-    if (option.takes_value()) left += " " + std::string(option.value_name);
+    if (option.takes_value()) {
+      left += ' ';
+      left += option.value_name;
+    }
     rows.emplace_back(std::move(left), option.help);
   }
   rows.emplace_back("  -h, --help", "print this help");
