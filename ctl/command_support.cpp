@@ -6,28 +6,49 @@
 #include "exchange/published_data.h"
 #include "textutil/utf_convert.h"
 
-bool ParseCommand(const std::vector<std::string>& args, std::span<const KnownOption> known_options, const char* usage,
-                  ParsedOptions& parsed, ExitStatus& status) {
-  for (const std::string& arg : args) {
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(usage, stdout);
-      status = ExitStatus::kSuccess;
-      return false;
-    }
-  }
+std::string HelpText(const CommandHelp& help) {
+  std::string text(help.usage);
+  text += "Options:\n" + vostrel::cmdline::OptionsTable(help.options);
+  text += help.notes;
+  return text;
+}
+
+bool ParseCommand(const std::vector<std::string>& args, const CommandHelp& help, Parsed& parsed, ExitStatus& status) {
   std::string error;
-  if (!ParseOptions(args, known_options, parsed, error)) {
-    status = UsageError(error, usage);
+  if (!vostrel::cmdline::Parse(args, help.options, parsed, error)) {
+    status = UsageError(error, help);
+    return false;
+  }
+  if (parsed.help) {
+    std::fputs(HelpText(help).c_str(), stdout);
+    status = std::fflush(stdout) == 0 ? ExitStatus::kSuccess : ExitStatus::kOutputFailed;
     return false;
   }
   return true;
 }
 
-ExitStatus UsageError(std::string_view message, const char* usage) {
+ExitStatus UsageError(std::string_view message, const CommandHelp& help) {
   Output(kProgramName).Error(message);
-  std::fputs(usage, stderr);
+  std::fprintf(stderr, "%s\n", vostrel::cmdline::TryHelpLine(std::string(kProgramName) + " " + std::string(help.command)).c_str());
   return ExitStatus::kUsage;
 }
+
+bool TimeoutOption(const Parsed& parsed, const CommandHelp& help, std::chrono::steady_clock::time_point fallback,
+                   std::chrono::steady_clock::time_point& deadline, ExitStatus& status) {
+  deadline = fallback;
+  const auto text = parsed.Value("--timeout");
+  if (!text || vostrel::cmdline::ParseDeadline(*text, deadline)) return true;
+  status = UsageError(vostrel::cmdline::DurationError("--timeout", *text), help);
+  return false;
+}
+
+bool RefuseWords(const Parsed& parsed, const CommandHelp& help, ExitStatus& status) {
+  if (parsed.words.empty()) return false;
+  status = UsageError("unexpected argument '" + parsed.words[0] + "'", help);
+  return true;
+}
+
+LineEnds LineEndsOption(const Parsed& parsed) { return parsed.Has("--crlf") ? LineEnds::kCrlf : LineEnds::kSystem; }
 
 void ReadRecord(RecordRead& out) {
   ESharedMemory segment;

@@ -20,15 +20,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kCompanionUsage =
-    "usage: vostrelctl companion status [--json]\n"
-    "       vostrelctl companion start [--timeout S]\n"
-    "       vostrelctl companion stop [--timeout S]\n"
+constexpr Option kCompanionOptions[] = {
+    {"--json", 'j', "", "with status: one JSON object {program, running, pid}"},
+    {"--timeout", 't', "S", "with start and stop: give up waiting after S seconds (or 500ms, 2s, 1min; default 10s): status 7"},
+};
+constexpr CommandHelp kCompanion = {
+    "companion",
+    "usage: vostrelctl companion status [OPTIONS]\n"
+    "       vostrelctl companion start [OPTIONS]\n"
+    "       vostrelctl companion stop [OPTIONS]\n"
     "status  whether vostreln3.exe runs in the console session, and its process id (status 8: it does not)\n"
     "start   starts it from where the tester does (on Windows the 32-bit system folder, elsewhere this\n"
     "        tool's own folder) and waits until it runs (nothing to do when it runs)\n"
-    "stop    signals \"TapixShutDownNotifyForInstallUninstall\" and waits until it has ended\n"
-    "  --timeout S  give up waiting after S seconds (default 10): status 7\n";
+    "stop    signals \"TapixShutDownNotifyForInstallUninstall\" and waits until it has ended\n",
+    kCompanionOptions,
+    "",
+};
 
 constexpr auto kDefaultWait = std::chrono::seconds(10);
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
@@ -71,7 +78,7 @@ bool PollUntil(Clock::time_point deadline, Done done) {
   }
 }
 
-ExitStatus Status(const ParsedOptions& options) {
+ExitStatus Status(const Parsed& options) {
   Output out(kProgramName);
   const int pid = RunningPid();
   if (options.Has("--json")) {
@@ -170,19 +177,16 @@ ExitStatus Stop(Clock::time_point deadline) {
 }  // namespace
 
 ExitStatus RunCompanion(const Words& args) {
-  static constexpr KnownOption kKnownOptions[] = {{"--json"}, {"--timeout", true}};
-  ParsedOptions options;
+  Parsed options;
   ExitStatus status = ExitStatus::kSuccess;
-  if (!ParseCommand(args, kKnownOptions, kCompanionUsage, options, status)) return status;
-  if (options.words.size() != 1) return UsageError("expected one of status, start, stop", kCompanionUsage);
-  Clock::time_point deadline = Clock::now() + kDefaultWait;
-  if (const auto timeout = options.Value("--timeout"); timeout && !ParseDeadline(*timeout, deadline)) {
-    return UsageError("--timeout needs a number of seconds, got '" + *timeout + "'", kCompanionUsage);
-  }
+  if (!ParseCommand(args, kCompanion, options, status)) return status;
+  if (options.words.size() != 1) return UsageError("expected one of status, start, stop", kCompanion);
+  Clock::time_point deadline;
+  if (!TimeoutOption(options, kCompanion, Clock::now() + kDefaultWait, deadline, status)) return status;
   const std::string& action = options.words[0];
   if (action == "status") return Status(options);
-  if (options.Has("--json")) return UsageError("--json goes with status only", kCompanionUsage);
+  if (options.Has("--json")) return UsageError("--json goes with status only", kCompanion);
   if (action == "start") return Start(deadline);
   if (action == "stop") return Stop(deadline);
-  return UsageError("unknown action '" + action + "': expected status, start or stop", kCompanionUsage);
+  return UsageError("unknown action '" + action + "': expected status, start or stop", kCompanion);
 }

@@ -13,6 +13,7 @@
 #include "ctl/record_json.h"
 #include "ctl/request.h"
 #include "ctl/update_listener.h"
+#include "ctl/wait_conditions.h"
 #include "exchange/full_object_name.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
@@ -26,26 +27,45 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kRequestUsage =
-    "usage: vostrelctl request [--timeout S] [--json]\n"
+constexpr Option kRequestOptions[] = {
+    {"--timeout", 't', "S", "give up after S seconds (or 500ms, 2s, 1min; default 10s): status 7"},
+    {"--json", 'j', "", "one JSON object: {record, round_trip_ms: {total, signal_to_notice, notice_to_read}}"},
+    {"--crlf", 0, "", "end lines with CR LF, the dialog's bytes, on every system"},
+};
+constexpr CommandHelp kRequest = {
+    "request",
+    "usage: vostrelctl request [OPTIONS]\n"
     "Signals \"Tapix4SetUserData\", waits for the driver's next \"Tapix4GetUserData\" and prints the record\n"
-    "read then, with the round trip: signal to notice, notice to record read, and the total.\n"
-    "  --timeout S  give up after S seconds (default 10): status 7\n"
-    "  --json       one JSON object: {record, round_trip_ms: {total, signal_to_notice, notice_to_read}}\n";
+    "read then, with the round trip: signal to notice, notice to record read, and the total. When there is\n"
+    "no record, says why on standard error.\n",
+    kRequestOptions,
+    "",
+};
 
-constexpr const char* kAuthFailedUsage =
+constexpr CommandHelp kAuthFailed = {
+    "auth-failed",
     "usage: vostrelctl auth-failed\n"
-    "Signals \"Tapix4AuthFailed\": tells the driver that authentication with its data failed.\n";
+    "Signals \"Tapix4AuthFailed\": tells the driver that authentication with its data failed.\n",
+    {},
+    "",
+};
 
-constexpr const char* kWaitUsage =
-    "usage: vostrelctl wait [FIELD=VALUE ...] [--valid | --invalid] [--timeout S]\n"
+constexpr Option kWaitOptions[] = {
+    {"--valid", 0, "", "wait for a valid record"},
+    {"--invalid", 0, "", "wait for a published record that is not valid"},
+    {"--timeout", 't', "S", "give up after S seconds (or 500ms, 2s, 1min): status 7; default: until interrupted"},
+};
+constexpr CommandHelp kWait = {
+    "wait",
+    "usage: vostrelctl wait [OPTIONS] [FIELD=VALUE ...]\n"
     "Returns when the published record holds every given value. FIELD is an element name of the record\n"
-    "(see 'vostrelctl show --json'); a field of a value set takes its number or its label. Given fields\n"
-    "are compared in valid records only. The password is not compared.\n"
-    "  --valid      wait for a valid record\n"
-    "  --invalid    wait for a published record that is not valid\n"
-    "  --timeout S  give up after S seconds: status 7 (default: wait until interrupted)\n"
-    "The record is read at each update notice and once a second.\n";
+    "(see 'vostrelctl show --json') or the report's label, in any case. A number field compares as a\n"
+    "number; a field of a value set takes its number or its label. Given fields are compared in valid\n"
+    "records only. The password is not compared. A value no record can hold, and values that exclude each\n"
+    "other, are usage errors.\n",
+    kWaitOptions,
+    "The record is read at each update notice and once a second.\n",
+};
 
 constexpr auto kDefaultAnswerTime = std::chrono::seconds(10);
 // Between notices, wait reads the record this often, for drivers that publish without a notice.
@@ -84,50 +104,16 @@ std::string Share(double part, double total) {
   return text;
 }
 
-// One condition of wait: a field and the value it must hold.
-struct FieldCondition {
-  const LoginParamsField* field;
-  std::string wanted;
-};
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-  });
-}
-
-bool Holds(const VostrelLoginParams& record, const FieldCondition& condition) {
-  const LoginParamsField& field = *condition.field;
-  if (field.kind == FieldKind::kText) return WideToUtf8(record.*field.text) == condition.wanted;
-  const std::int32_t value = field.number(record);
-  if (std::to_string(value) == condition.wanted) return true;
-  return field.kind == FieldKind::kLabelled && EqualsIgnoringAsciiCase(WideToUtf8(field.label(value)), condition.wanted);
-}
-
-std::string FieldNames() {
-  std::string names;
-  for (const LoginParamsField& field : LoginParamsFields()) {
-    if (field.secret) continue;
-    if (!names.empty()) names += ", ";
-    names += WideToUtf8(field.name);
-  }
-  return names;
-}
-
 }  // namespace
 
 ExitStatus RunRequest(const Words& args) {
-  static constexpr KnownOption kKnownOptions[] = {{"--timeout", true}, {"--json"}};
-  ParsedOptions options;
+  Parsed options;
   ExitStatus status = ExitStatus::kSuccess;
-  if (!ParseCommand(args, kKnownOptions, kRequestUsage, options, status)) return status;
-  if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'", kRequestUsage);
-  Clock::time_point deadline = Clock::now() + kDefaultAnswerTime;
-  if (const auto timeout = options.Value("--timeout"); timeout && !ParseDeadline(*timeout, deadline)) {
-    return UsageError("--timeout needs a number of seconds, got '" + *timeout + "'", kRequestUsage);
-  }
+  if (!ParseCommand(args, kRequest, options, status) || RefuseWords(options, kRequest, status)) return status;
+  Clock::time_point deadline;
+  if (!TimeoutOption(options, kRequest, Clock::now() + kDefaultAnswerTime, deadline, status)) return status;
 
-  Output out(kProgramName);
+  Output out(kProgramName, LineEndsOption(options));
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
   platform::StopRequest stop_request([&stop] { stop.Set(); });
   if (!ThreadsStarted(out, stop_request.IsValid() && stop.IsValid(), true)) return ExitStatus::kNoResources;
@@ -155,8 +141,7 @@ ExitStatus RunRequest(const Words& args) {
     json["round_trip_ms"] = {{"total", total}, {"signal_to_notice", to_notice}, {"notice_to_read", to_read}};
     out.Line(JsonLine(json));
   } else {
-    out.Line(read.read.outcome == PublishedDocumentOutcome::kDocument ? ReportText(read.record)
-                                                                       : PublishedDataText(read.read));
+    if (read.read.outcome == PublishedDocumentOutcome::kDocument) out.Line(ReportText(read.record));
     out.Line("Round trip: " + Figure(total) + " (signal to notice " + Figure(to_notice) + ", " +
              Share(to_notice, total) + "; notice to record read " + Figure(to_read) + ", " + Share(to_read, total) +
              ")");
@@ -166,10 +151,9 @@ ExitStatus RunRequest(const Words& args) {
 }
 
 ExitStatus RunAuthFailed(const Words& args) {
-  ParsedOptions options;
+  Parsed options;
   ExitStatus status = ExitStatus::kSuccess;
-  if (!ParseCommand(args, {}, kAuthFailedUsage, options, status)) return status;
-  if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'", kAuthFailedUsage);
+  if (!ParseCommand(args, kAuthFailed, options, status) || RefuseWords(options, kAuthFailed, status)) return status;
   Output out(kProgramName);
   platform::Error error = platform::Error::kNone;
   if (!SetNamedEvent(kAuthFailedEventName, &error)) return EventFailure(out, kAuthFailedEventName, error, "cannot signal");
@@ -177,32 +161,20 @@ ExitStatus RunAuthFailed(const Words& args) {
 }
 
 ExitStatus RunWait(const Words& args) {
-  static constexpr KnownOption kKnownOptions[] = {{"--valid"}, {"--invalid"}, {"--timeout", true}};
-  ParsedOptions options;
+  Parsed options;
   ExitStatus status = ExitStatus::kSuccess;
-  if (!ParseCommand(args, kKnownOptions, kWaitUsage, options, status)) return status;
+  if (!ParseCommand(args, kWait, options, status)) return status;
   const bool want_valid = options.Has("--valid");
   const bool want_invalid = options.Has("--invalid");
-  if (want_valid && want_invalid) return UsageError("--valid and --invalid exclude each other", kWaitUsage);
+  if (want_valid && want_invalid) return UsageError("--valid and --invalid exclude each other", kWait);
   std::vector<FieldCondition> conditions;
-  for (const std::string& word : options.words) {
-    const std::size_t equals = word.find('=');
-    if (equals == std::string::npos) return UsageError("expected FIELD=VALUE, got '" + word + "'", kWaitUsage);
-    const LoginParamsField* field = FindLoginParamsField(Utf8ToWide(word.substr(0, equals)));
-    if (field == nullptr) {
-      return UsageError("unknown field '" + word.substr(0, equals) + "' (fields: " + FieldNames() + ")", kWaitUsage);
-    }
-    if (field->secret) return UsageError("the password is not compared: it would show in the process list", kWaitUsage);
-    conditions.push_back({field, word.substr(equals + 1)});
-  }
-  if (conditions.empty() && !want_valid && !want_invalid) return UsageError("nothing to wait for", kWaitUsage);
+  if (std::string error; !ParseConditions(options.words, conditions, error)) return UsageError(error, kWait);
+  if (conditions.empty() && !want_valid && !want_invalid) return UsageError("nothing to wait for", kWait);
   if (want_invalid && !conditions.empty()) {
-    return UsageError("--invalid and field values exclude each other: an invalid record holds no values", kWaitUsage);
+    return UsageError("--invalid and field values exclude each other: an invalid record holds no values", kWait);
   }
-  auto deadline = Clock::time_point::max();
-  if (const auto timeout = options.Value("--timeout"); timeout && !ParseDeadline(*timeout, deadline)) {
-    return UsageError("--timeout needs a number of seconds, got '" + *timeout + "'", kWaitUsage);
-  }
+  Clock::time_point deadline;
+  if (!TimeoutOption(options, kWait, Clock::time_point::max(), deadline, status)) return status;
 
   Output out(kProgramName);
   UpdateListener listener;

@@ -13,16 +13,30 @@ ExitStatus StatusOfRead(const PublishedDocument& read, bool valid) {
   return ExitStatus::kNoResources;
 }
 
-const char* const kExitStatusHelp =
-    "Exit status:\n"
-    "  0   success: a valid record; the command did what was asked\n"
-    "  1   the published record is invalid\n"
-    "  2   segment missing (no driver)\n"
-    "  3   nothing published\n"
-    "  4   segment not accessible (another account's, open to others, or not a segment)\n"
-    "  5   segment busy (locked by another process, or rewritten during every read)\n"
-    "  6   out of resources or another system failure\n"
-    "  7   timed out (no answer, condition not met)\n"
-    "  8   the other side is not there (no one created the event, the companion does not run)\n"
-    "  64  usage error\n"
-    "  74  standard output could not be written\n";
+std::span<const ExitStatusRow> ExitStatusTable() {
+  static constexpr ExitStatusRow kTable[] = {
+      {ExitStatus::kSuccess, "success: a valid record; the command did what was asked", true},
+      {ExitStatus::kInvalidRecord, "the published record is invalid", true},
+      {ExitStatus::kSegmentMissing, "segment missing (no driver)", true},
+      {ExitStatus::kNothingPublished, "nothing published", true},
+      {ExitStatus::kNotAccessible, "segment not accessible (another account's, open to others, or not a segment)", true},
+      {ExitStatus::kBusy, "segment busy (locked by another process, or rewritten during every read)", true},
+      {ExitStatus::kNoResources, "out of resources or another system failure", true},
+      {ExitStatus::kTimedOut, "timed out (no answer, condition not met)", false},
+      {ExitStatus::kNotThere, "the other side is not there (no one created the event, the companion does not run)",
+       false},
+      {ExitStatus::kUsage, "usage error", true},
+      {ExitStatus::kOutputFailed, "standard output could not be written", true},
+  };
+  return kTable;
+}
+
+std::string ExitStatusHelp(bool vostrel_read) {
+  std::string text = "Exit status:\n";
+  for (const ExitStatusRow& row : ExitStatusTable()) {
+    if (vostrel_read && !row.vostrel_read) continue;
+    std::string code = std::to_string(ExitCode(row.status));
+    text += "  " + code + std::string(4 - code.size(), ' ') + std::string(row.meaning) + "\n";
+  }
+  return text;
+}

@@ -1,6 +1,11 @@
 #pragma once
 // The exit statuses of vostrelctl and vostrel-read, one per outcome, for scripts.
 
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cmdline/options.h"
 #include "exchange/published_document.h"
 
 enum class ExitStatus : int {
@@ -17,11 +22,23 @@ enum class ExitStatus : int {
   kOutputFailed = 74,       // standard output could not be written
 };
 
+static_assert(static_cast<int>(ExitStatus::kUsage) == vostrel::cmdline::kUsageExitStatus);
+
 // The process's exit code for `status`.
 constexpr int ExitCode(ExitStatus status) { return static_cast<int>(status); }
 
 // The status of a read: for a document, whether its record is valid.
 ExitStatus StatusOfRead(const PublishedDocument& read, bool valid);
 
-// The statuses and their meanings, for --help.
-extern const char* const kExitStatusHelp;
+// The statuses and their meanings, written once: the help's table is made from it, and the manual pages are
+// checked against it.
+struct ExitStatusRow {
+  ExitStatus status;
+  std::string_view meaning;
+  bool vostrel_read;  // vostrel-read can end with it too
+};
+std::span<const ExitStatusRow> ExitStatusTable();
+
+// The help's table: "Exit status:" and a line per status ("  2   segment missing (no driver)"); with
+// `vostrel_read`, the statuses vostrel-read ends with only.
+std::string ExitStatusHelp(bool vostrel_read);

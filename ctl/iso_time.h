@@ -1,8 +1,10 @@
 #pragma once
-// Times for scripts: ISO 8601 in UTC with milliseconds, "2026-12-13T03:20:00.123Z".
+// Times for scripts, in UTC with milliseconds: ISO 8601 for JSON, "2026-12-13T03:20:00.123Z", and for text
+// that names its zone, "2026-12-13 03:20:00.123 UTC".
 
 #include <string>
 
 #include "services/system_time.h"
 
 std::string IsoUtcTime(const SystemTime& time);
+std::string UtcTimeText(const SystemTime& time);

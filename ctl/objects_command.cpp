@@ -15,11 +15,18 @@
 
 namespace {
 
-constexpr const char* kObjectsUsage =
-    "usage: vostrelctl objects [--json]\n"
+constexpr Option kObjectsOptions[] = {
+    {"--json", 'j', "", "one JSON array with an object per named object"},
+    {"--no-legend", 0, "", "leave out the table's heading"},
+};
+constexpr CommandHelp kObjectsHelp = {
+    "objects",
+    "usage: vostrelctl objects [OPTIONS]\n"
     "Shows each named object of the exchange: whether it exists and can be used, its owner, the segment's\n"
-    "size, and each event's reset mode and whether it is signalled (looked at without consuming it).\n"
-    "  --json  one JSON array with an object per named object\n";
+    "size, and each event's reset mode and whether it is signalled (looked at without consuming it).\n",
+    kObjectsOptions,
+    "",
+};
 
 struct ObjectRow {
   std::u16string_view base;
@@ -64,15 +71,16 @@ nlohmann::ordered_json Inspect(const ObjectRow& row) {
   json["state"] = StateOf(error);
   const platform::NamedObjectInfo info = platform::InspectNamedObject(row.type, full_name);
   if (info.present) {
-    json["owner"] = info.owner;
+    json["owner"] = {{"name", info.owner_name.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(info.owner_name)},
+                     {"id", info.owner_id}};
     if (info.kind != "file") json["kind"] = info.kind;
     if (segment && info.kind == "file") json["size"] = info.size;
   }
   if (!info.location.empty()) json["location"] = info.location;
   if (event.IsValid()) {
     json["reset"] = event.mode() == platform::ResetMode::kManual ? "manual" : "automatic";
-    bool signaled = false;
-    if (event.PeekSignaled(signaled)) json["signaled"] = signaled;
+    bool signalled = false;
+    if (event.PeekSignaled(signalled)) json["signalled"] = signalled;
   }
   return json;
 }
@@ -83,7 +91,7 @@ std::string Details(const nlohmann::ordered_json& json) {
   if (json.contains("kind")) add(json["kind"].get<std::string>());
   if (json.contains("size")) add(std::to_string(json["size"].get<std::uint64_t>()) + " bytes");
   if (json.contains("reset")) add(json["reset"].get<std::string>() + " reset");
-  if (json.contains("signaled")) add(json["signaled"].get<bool>() ? "signalled" : "not signalled");
+  if (json.contains("signalled")) add(json["signalled"].get<bool>() ? "signalled" : "not signalled");
   if (json.contains("location")) add(json["location"].get<std::string>());
   return details;
 }
@@ -91,11 +99,9 @@ std::string Details(const nlohmann::ordered_json& json) {
 }  // namespace
 
 ExitStatus RunObjects(const Words& args) {
-  static constexpr KnownOption kKnownOptions[] = {{"--json"}};
-  ParsedOptions options;
+  Parsed options;
   ExitStatus status = ExitStatus::kSuccess;
-  if (!ParseCommand(args, kKnownOptions, kObjectsUsage, options, status)) return status;
-  if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'", kObjectsUsage);
+  if (!ParseCommand(args, kObjectsHelp, options, status) || RefuseWords(options, kObjectsHelp, status)) return status;
 
   Output out(kProgramName);
   nlohmann::ordered_json all = nlohmann::ordered_json::array();
@@ -106,9 +112,14 @@ ExitStatus RunObjects(const Words& args) {
   }
   char line[512];
   std::snprintf(line, sizeof line, "%-8s %-39s %-22s %-28s %s", "TYPE", "NAME", "STATE", "OWNER", "DETAILS");
-  out.Line(line);
+  if (!options.Has("--no-legend")) out.Line(line);
   for (const nlohmann::ordered_json& object : all) {
-    const std::string owner = object.contains("owner") ? object["owner"].get<std::string>() : "-";
+    // The account's name, as ls shows it; its id where it has none.
+    std::string owner = "-";
+    if (object.contains("owner")) {
+      const nlohmann::ordered_json& name = object["owner"]["name"];
+      owner = name.is_string() ? name.get<std::string>() : object["owner"]["id"].get<std::string>();
+    }
     std::snprintf(line, sizeof line, "%-8s %-39s %-22s %-28s ", object["type"].get<std::string>().c_str(),
                   object["name"].get<std::string>().c_str(), object["state"].get<std::string>().c_str(), owner.c_str());
     out.Line(line + Details(object));

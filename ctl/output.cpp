@@ -9,17 +9,59 @@
 #include "ctl/terminal_text.h"
 #include "textutil/utf_convert.h"
 
-Output::Output(std::string_view program) : program_(program), terminal_(platform::StandardOutputIsTerminal()) {}
+namespace {
+
+std::string_view LineEndOf(LineEnds line_ends) {
+  switch (line_ends) {
+    case LineEnds::kAsWritten: return {};
+    case LineEnds::kSystem: return platform::SystemLineEnd();
+    case LineEnds::kCrlf: return "\r\n";
+  }
+  return {};
+}
+
+// `text` with every line end, "\r\n" or "\n", made `line_end`, and one after the last line.
+std::string WithLineEnds(std::string_view text, std::string_view line_end) {
+  std::string result;
+  result.reserve(text.size() + 64);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (text[i] == '\n') {
+      result += line_end;
+    } else {
+      result += text[i];
+    }
+  }
+  if (!text.ends_with('\n')) result += line_end;
+  return result;
+}
+
+}  // namespace
+
+Output::Output(std::string_view program, LineEnds line_ends)
+    : program_(program), line_end_(LineEndOf(line_ends)), terminal_(platform::StandardOutputIsTerminal()) {}
 
 void Output::Line(std::string_view utf8) {
   if (failed_) return;
-  const std::string shown = terminal_ ? EscapeControlCharacters(utf8) : std::string(utf8);
+  std::string shown = terminal_ ? EscapeControlCharacters(utf8) : std::string(utf8);
+  if (line_end_.empty()) {
+    if (!shown.ends_with('\n')) shown += '\n';
+  } else {
+    shown = WithLineEnds(shown, line_end_);
+  }
   if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size()) Fail();
-  if (!utf8.ends_with('\n') && std::fputc('\n', stdout) == EOF) Fail();
   if (std::fflush(stdout) != 0) Fail();
 }
 
 void Output::Line(const std::u16string& text) { Line(WideToUtf8(text)); }
+
+void Output::Document(std::string_view utf8) {
+  if (failed_) return;
+  std::string shown = terminal_ ? EscapeControlCharacters(utf8) : std::string(utf8);
+  if (!shown.ends_with('\n')) shown += line_end_.empty() ? std::string_view("\n") : line_end_;
+  if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size()) Fail();
+  if (std::fflush(stdout) != 0) Fail();
+}
 
 void Output::Error(std::string_view message) const {
   // Messages carry names and values from outside too.

@@ -1,21 +1,29 @@
 #pragma once
 // Standard output of the command-line tools: on a terminal, control characters in the record's values are
 // shown visibly; the first failed write is remembered, so that a full disk or a closed pipe never ends in
-// a success status.
+// a success status. Line ends are the system's unless the caller keeps the dialog's bytes.
 
 #include <string>
 #include <string_view>
 
 #include "ctl/exit_status.h"
 
+enum class LineEnds {
+  kAsWritten,  // the text's own: the report's "\r\n", a line feed after a line without one (vostrel-read)
+  kSystem,     // every line ends with the system's line end
+  kCrlf,       // every line ends with "\r\n", the dialog's bytes (--crlf)
+};
+
 class Output {
  public:
   // `program` names the tool in messages on standard error.
-  explicit Output(std::string_view program);
+  explicit Output(std::string_view program, LineEnds line_ends = LineEnds::kSystem);
 
-  // Writes `utf8` and a line feed unless it ends with one.
+  // Writes `utf8` and a line end unless it ends with one.
   void Line(std::string_view utf8);
   void Line(const std::u16string& text);
+  // Writes a document byte for byte (its own line ends kept), then a line end unless it ends with one.
+  void Document(std::string_view utf8);
   // Writes "<program>: <message>" to standard error.
   void Error(std::string_view message) const;
 
@@ -27,6 +35,7 @@ class Output {
   void Fail();
 
   std::string program_;
+  std::string_view line_end_;  // empty: as written
   bool terminal_;
   bool failed_ = false;
   int error_ = 0;

@@ -8,6 +8,7 @@
 #include "ctl/commands.h"
 #include "ctl/exit_status.h"
 #include "ctl/iso_time.h"
+#include "ctl/output.h"
 #include "ctl/record_json.h"
 #include "ctl/update_listener.h"
 #include "exchange/published_data.h"
@@ -16,37 +17,64 @@
 
 namespace {
 
-constexpr const char* kShowUsage =
-    "usage: vostrelctl show [--json]\n"
-    "Prints the published login record as the tester's dialog shows it (CR LF line ends).\n"
-    "  --json  one JSON object: outcome, valid, read_at (UTC) and every field by its element name\n"
-    "          (value sets as {value, label}, the password only as {length})\n";
+constexpr Option kCrlfOption = {"--crlf", 0, "", "end lines with CR LF, the dialog's bytes, on every system"};
 
-constexpr const char* kXmlUsage =
-    "usage: vostrelctl xml [--show-password]\n"
-    "Prints the published XML document, the password's content masked.\n"
-    "  --show-password  print the password as it stands\n";
+constexpr Option kShowOptions[] = {
+    {"--json", 'j', "", "one JSON object: outcome, valid, read_at (UTC) and every field by its element name"},
+    kCrlfOption,
+};
+constexpr CommandHelp kShow = {
+    "show",
+    "usage: vostrelctl show [OPTIONS]\n"
+    "Prints the published login record as the tester's dialog shows it. When there is none, says why on\n"
+    "standard error.\n",
+    kShowOptions,
+    "With --json, value sets appear as {value, label} and the password only as {length}.\n",
+};
 
-constexpr const char* kWatchUsage =
-    "usage: vostrelctl watch [--changes] [--json] [--timeout S] [--count N]\n"
-    "Prints the record, then again after each update notice with its UTC time, until interrupted.\n"
-    "  --changes    after the first record, print only the fields that changed, as 'Field: old -> new'\n"
-    "  --json       one JSON object per line (JSON Lines); with --changes, {updated_at, changes}\n"
-    "  --timeout S  stop after S seconds\n"
-    "  --count N    stop after N updates\n"
-    "The exit status is that of the last read.\n";
+constexpr Option kXmlOptions[] = {{"--show-password", 0, "", "print the password as it stands"}};
+constexpr CommandHelp kXml = {
+    "xml",
+    "usage: vostrelctl xml [OPTIONS]\n"
+    "Prints the published XML document, the password's content masked.\n",
+    kXmlOptions,
+    "",
+};
 
-void PrintRecord(Output& out, const RecordRead& read, bool json) {
+constexpr Option kWatchOptions[] = {
+    {"--changes", 'c', "", "after the first record, print only the fields that changed: 'Field: old -> new'"},
+    {"--json", 'j', "", "one JSON object per line (JSON Lines); with --changes, {updated_at, changes}"},
+    {"--timeout", 't', "S", "stop after S seconds (or 500ms, 2s, 1min)"},
+    {"--count", 'n', "N", "stop after N records printed, the first one included"},
+    kCrlfOption,
+};
+constexpr CommandHelp kWatch = {
+    "watch",
+    "usage: vostrelctl watch [OPTIONS]\n"
+    "Prints the record, then again after each update notice with its time (UTC), until interrupted. When\n"
+    "there is no record, says why on standard error.\n",
+    kWatchOptions,
+    "The exit status is that of the last read.\n",
+};
+
+// Prints what one read found: the record, or (in text) on standard error why there is none; `updated` puts
+// the update's time before it. True when something was printed on standard output.
+bool PrintRead(Output& out, const RecordRead& read, bool json, bool updated) {
   if (json) {
     out.Line(JsonLine(ReadJson(read.read, read.record, read.at)));
-  } else if (read.read.outcome == PublishedDocumentOutcome::kDocument) {
-    out.Line(ReportText(read.record));
-  } else {
-    out.Line(PublishedDataText(read.read));
+    return true;
   }
+  if (read.read.outcome != PublishedDocumentOutcome::kDocument) {
+    if (updated) out.Error("information updated: " + UtcTimeText(read.at));
+    ReportReadFailure(out, read.read);
+    return false;
+  }
+  if (updated) out.Line("Information updated: " + UtcTimeText(read.at));
+  out.Line(ReportText(read.record));
+  return true;
 }
 
-void PrintChanges(Output& out, const RecordRead& before, const RecordRead& after, bool json) {
+bool PrintChanges(Output& out, const RecordRead& before, const RecordRead& after, bool json) {
   const bool both_documents = before.read.outcome == PublishedDocumentOutcome::kDocument &&
                               after.read.outcome == PublishedDocumentOutcome::kDocument;
   if (json) {
@@ -57,49 +85,44 @@ void PrintChanges(Output& out, const RecordRead& before, const RecordRead& after
       line["record"] = ReadJson(after.read, after.record, after.at);
     }
     out.Line(JsonLine(line));
-    return;
+    return true;
   }
-  out.Line(u"Information updated: " + FormatSystemTime(after.at));
-  if (!both_documents) {
-    PrintRecord(out, after, false);
-    return;
-  }
+  if (!both_documents) return PrintRead(out, after, false, true);
+  out.Line("Information updated: " + UtcTimeText(after.at));
   const std::vector<std::string> lines = ChangedFields(before.record, after.record);
   if (lines.empty()) out.Line("no field changed");
   for (const std::string& line : lines) out.Line(line);
+  return true;
 }
 
 }  // namespace
 
 ExitStatus RunShow(const Words& args) {
-  static constexpr KnownOption kKnownOptions[] = {{"--json"}};
-  ParsedOptions options;
+  Parsed options;
   ExitStatus status = ExitStatus::kSuccess;
-  if (!ParseCommand(args, kKnownOptions, kShowUsage, options, status)) return status;
-  if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'", kShowUsage);
+  if (!ParseCommand(args, kShow, options, status) || RefuseWords(options, kShow, status)) return status;
 
-  Output out(kProgramName);
+  Output out(kProgramName, LineEndsOption(options));
   RecordRead read;
   ReadRecord(read);
   const bool json = options.Has("--json");
-  if (json || read.read.outcome == PublishedDocumentOutcome::kDocument) PrintRecord(out, read, json);
-  ReportReadFailure(out, read.read);
+  PrintRead(out, read, json, false);
+  if (json) ReportReadFailure(out, read.read);
   return out.Finish(StatusOfRead(read.read, read.valid()));
 }
 
 ExitStatus RunXml(const Words& args) {
-  static constexpr KnownOption kKnownOptions[] = {{"--show-password"}};
-  ParsedOptions options;
+  Parsed options;
   ExitStatus status = ExitStatus::kSuccess;
-  if (!ParseCommand(args, kKnownOptions, kXmlUsage, options, status)) return status;
-  if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'", kXmlUsage);
+  if (!ParseCommand(args, kXml, options, status) || RefuseWords(options, kXml, status)) return status;
 
   Output out(kProgramName);
   RecordRead read;
   ReadRecord(read);
   if (read.read.outcome == PublishedDocumentOutcome::kDocument) {
     bool rewritten = false;
-    out.Line(options.Has("--show-password") ? read.read.document : MaskPassword(read.read.document, &rewritten));
+    // The document's bytes as published, its own line ends included.
+    out.Document(options.Has("--show-password") ? read.read.document : MaskPassword(read.read.document, &rewritten));
     if (rewritten) out.Error("the document hides its password from a plain scan; shown as the record written anew");
   }
   ReportReadFailure(out, read.read);
@@ -107,23 +130,19 @@ ExitStatus RunXml(const Words& args) {
 }
 
 ExitStatus RunWatch(const Words& args) {
-  static constexpr KnownOption kKnownOptions[] = {{"--changes"}, {"--json"}, {"--timeout", true}, {"--count", true}};
-  ParsedOptions options;
+  Parsed options;
   ExitStatus status = ExitStatus::kSuccess;
-  if (!ParseCommand(args, kKnownOptions, kWatchUsage, options, status)) return status;
-  if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'", kWatchUsage);
+  if (!ParseCommand(args, kWatch, options, status) || RefuseWords(options, kWatch, status)) return status;
   auto deadline = std::chrono::steady_clock::time_point::max();
-  if (const auto timeout = options.Value("--timeout"); timeout && !ParseDeadline(*timeout, deadline)) {
-    return UsageError("--timeout needs a number of seconds, got '" + *timeout + "'", kWatchUsage);
-  }
+  if (!TimeoutOption(options, kWatch, deadline, deadline, status)) return status;
   unsigned long long count = 0;
-  if (const auto text = options.Value("--count"); text && !ParseCount(*text, count)) {
-    return UsageError("--count needs a number of at least 1, got '" + *text + "'", kWatchUsage);
+  if (const auto text = options.Value("--count"); text && !vostrel::cmdline::ParseCount(*text, count)) {
+    return UsageError("--count needs a number of at least 1, got '" + *text + "'", kWatch);
   }
   const bool json = options.Has("--json");
   const bool changes = options.Has("--changes");
 
-  Output out(kProgramName);
+  Output out(kProgramName, LineEndsOption(options));
   UpdateListener listener;
   platform::StopRequest stop_request([&listener] { listener.Stop(); });
   if (!ThreadsStarted(out, stop_request.IsValid(), listener.Start())) return ExitStatus::kNoResources;
@@ -132,23 +151,17 @@ ExitStatus RunWatch(const Words& args) {
   auto previous = std::make_unique<RecordRead>();
   auto current = std::make_unique<RecordRead>();
   ReadRecord(*previous);
-  PrintRecord(out, *previous, json);
-  for (unsigned long long updates = 0; (count == 0 || updates < count) && !out.failed();) {
+  // --count counts what reaches standard output: a script reading N lines of JSON asks for N.
+  unsigned long long printed = PrintRead(out, *previous, json, false) ? 1 : 0;
+  while ((count == 0 || printed < count) && !out.failed()) {
     const UpdateListener::Wake wake = listener.Wait(deadline);
     if (wake != UpdateListener::Wake::kUpdate && wake != UpdateListener::Wake::kPoll) break;
     if (const std::string notice = listener.TakePollingNotice(); !notice.empty()) out.Error(notice);
     ReadRecord(*current);
     // Without notices the record is read once a second, and only a change counts as an update.
     if (wake == UpdateListener::Wake::kPoll && SameRead(*previous, *current)) continue;
-    ++updates;
-    if (changes) {
-      PrintChanges(out, *previous, *current, json);
-    } else if (json) {
-      PrintRecord(out, *current, true);
-    } else {
-      out.Line(u"Information updated: " + FormatSystemTime(current->at));
-      PrintRecord(out, *current, false);
-    }
+    const bool shown = changes ? PrintChanges(out, *previous, *current, json) : PrintRead(out, *current, json, true);
+    if (shown) ++printed;
     std::swap(previous, current);
   }
   return out.Finish(StatusOfRead(previous->read, previous->valid()));

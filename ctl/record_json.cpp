@@ -85,9 +85,9 @@ nlohmann::ordered_json ChangedFieldsJson(const VostrelLoginParams& before, const
   if (before.DataValid != after.DataValid) changes["valid"] = {{"old", before.DataValid}, {"new", after.DataValid}};
   for (const LoginParamsField& field : LoginParamsFields()) {
     if (SameValue(before, after, field)) continue;
-    nlohmann::ordered_json change = {{"old", FieldJson(before, field)}, {"new", FieldJson(after, field)}};
-    if (field.secret) change["changed"] = true;
-    changes[WideToUtf8(field.name)] = std::move(change);
+    // Every entry has the same shape: being listed says the field changed, also for a password whose
+    // length stayed.
+    changes[WideToUtf8(field.name)] = {{"old", FieldJson(before, field)}, {"new", FieldJson(after, field)}};
   }
   return changes;
 }

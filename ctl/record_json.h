@@ -30,7 +30,8 @@ std::string FieldDisplay(const VostrelLoginParams& record, const LoginParamsFiel
 // invalid" when the validity changed.
 std::vector<std::string> ChangedFields(const VostrelLoginParams& before, const VostrelLoginParams& after);
 
-// The same as a JSON object: {"Field": {"old": ..., "new": ...}}, values as in ReadJson.
+// The same as a JSON object: {"Field": {"old": ..., "new": ...}} for every field that changed (the password
+// too when only its content did), values as in ReadJson.
 nlohmann::ordered_json ChangedFieldsJson(const VostrelLoginParams& before, const VostrelLoginParams& after);
 
 // One line of JSON; text that is not UTF-8 is replaced, never thrown on.

@@ -5,11 +5,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/system_time.h"
 #include "ctl/command_support.h"
 #include "ctl/exit_status.h"
-#include "ctl/options.h"
+#include "cmdline/options.h"
 #include "ctl/output.h"
 #include "ctl/update_listener.h"
 #include "ctl/vostrelctl.h"
@@ -21,34 +22,34 @@ namespace {
 
 constexpr std::string_view kReadProgram = "vostrel-read";
 
+constexpr vostrel::cmdline::Option kOptions[] = {
+    {"--xml", 0, "", "print the published XML document instead, the password's content masked"},
+    {"--show-password", 0, "", "with --xml: print the password as it stands"},
+    {"--watch", 0, "", "print again after each update notice, with its UTC time, until interrupted"},
+    {"--timeout", 0, "S", "with --watch: stop after S seconds (or 500ms, 2s, 1min)"},
+    {"--version", 0, "", "print the version"},
+};
+
 void PrintUsage(std::FILE* out) {
-  std::fputs(
-      "usage: vostrel-read [--xml [--show-password]] [--watch [--timeout S]]\n"
-      "Prints the published login record as the tester's dialog shows it (CR LF line ends).\n"
-      "  --xml            print the published XML document instead, the password's content masked\n"
-      "  --show-password  with --xml: print the password as it stands\n"
-      "  --watch          print again after each update notice, with its UTC time, until interrupted\n"
-      "  --timeout S      with --watch: stop after S seconds\n"
-      "On a terminal, control characters in the record (other than tab, CR and LF) are shown as \\xNN.\n"
-      "The same as 'vostrelctl show', 'vostrelctl xml' and 'vostrelctl watch'.\n"
-      "Exit status:\n"
-      "  0   valid record\n"
-      "  1   record invalid\n"
-      "  2   segment missing (no driver)\n"
-      "  3   nothing published\n"
-      "  4   segment not accessible (another account's, open to others, or not a segment)\n"
-      "  5   segment busy (locked by another process, or rewritten during every read)\n"
-      "  6   out of resources or another system failure\n"
-      "  64  usage error\n"
-      "  74  standard output could not be written\n",
-      out);
+  std::fputs("usage: vostrel-read [--xml [--show-password]] [--watch [--timeout S]]\n"
+             "Prints the published login record as the tester's dialog shows it (CR LF line ends), and the\n"
+             "dialog's text on standard output when there is none.\n"
+             "Options:\n",
+             out);
+  std::fputs(vostrel::cmdline::OptionsTable(kOptions).c_str(), out);
+  std::fputs("On a terminal, control characters in the record (other than tab, CR and LF) are shown as \\xNN.\n"
+             "The same as 'vostrelctl show', 'vostrelctl xml' and 'vostrelctl watch'.\n",
+             out);
+  std::fputs(ExitStatusHelp(true).c_str(), out);
 }
 
 ExitStatus UsageError(const std::string& message) {
   Output(kReadProgram).Error(message);
-  PrintUsage(stderr);
+  std::fprintf(stderr, "%s\n", vostrel::cmdline::TryHelpLine(kReadProgram).c_str());
   return ExitStatus::kUsage;
 }
+
+ExitStatus Printed() { return std::fflush(stdout) == 0 ? ExitStatus::kSuccess : ExitStatus::kOutputFailed; }
 
 // Reads once and prints the report or the dialog's text; returns the read's status.
 ExitStatus PrintReport(Output& out, RecordRead& read) {
@@ -98,39 +99,34 @@ ExitStatus Watch(Output& out, std::chrono::steady_clock::time_point deadline) {
 }  // namespace
 
 ExitStatus RunVostrelRead(int argc, char** argv) {
-  bool xml = false;
-  bool show_password = false;
-  bool watch = false;
-  bool has_timeout = false;
+  vostrel::cmdline::Parsed options;
+  std::string error;
+  if (!vostrel::cmdline::Parse(std::vector<std::string>(argv + 1, argv + argc), kOptions, options, error)) {
+    return UsageError(error);
+  }
+  if (options.help) {
+    PrintUsage(stdout);
+    return Printed();
+  }
+  if (options.Has("--version")) {
+    std::fputs("vostrel-read " VOSTREL_VERSION "\n", stdout);
+    return Printed();
+  }
+  if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'");
+  const bool xml = options.Has("--xml");
+  const bool show_password = options.Has("--show-password");
+  const bool watch = options.Has("--watch");
   auto deadline = std::chrono::steady_clock::time_point::max();
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      PrintUsage(stdout);
-      return ExitStatus::kSuccess;
-    } else if (arg == "--xml") {
-      xml = true;
-    } else if (arg == "--show-password") {
-      show_password = true;
-    } else if (arg == "--watch") {
-      watch = true;
-    } else if (arg == "--timeout") {
-      if (++i >= argc) return UsageError("--timeout needs a number of seconds");
-      if (!ParseDeadline(argv[i], deadline)) {
-        return UsageError("--timeout needs a number of seconds, got '" + std::string(argv[i]) + "'");
-      }
-      has_timeout = true;
-    } else if (arg.starts_with("-")) {
-      return UsageError("unknown option '" + std::string(arg) + "'");
-    } else {
-      return UsageError("unexpected argument '" + std::string(arg) + "'");
-    }
+  const auto timeout = options.Value("--timeout");
+  if (timeout && !vostrel::cmdline::ParseDeadline(*timeout, deadline)) {
+    return UsageError(vostrel::cmdline::DurationError("--timeout", *timeout));
   }
   if (xml && watch) return UsageError("--xml and --watch exclude each other");
-  if (has_timeout && !watch) return UsageError("--timeout needs --watch");
+  if (timeout && !watch) return UsageError("--timeout needs --watch");
   if (show_password && !xml) return UsageError("--show-password needs --xml");
 
-  Output out(kReadProgram);
+  // The older interface keeps its bytes: the report's "\r\n" as the dialog has it.
+  Output out(kReadProgram, LineEnds::kAsWritten);
   if (xml) return out.Finish(PrintXml(out, show_password));
   if (watch) return out.Finish(Watch(out, deadline));
   RecordRead read;

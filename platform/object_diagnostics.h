@@ -25,6 +25,9 @@ struct NamedObjectInfo {
   std::string kind;
   // "account NAME (uid N)", or "uid N" for an owner without an account.
   std::string owner;
+  // The same apart: the account's name (empty when it has none) and its id (the uid, or the SID on Windows).
+  std::string owner_name;
+  std::string owner_id;
   // The owner is the calling process's own account.
   bool own = false;
   // Size in bytes as the system keeps it: a file's exact size on Linux, a section's in whole pages on Windows.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -13,6 +14,9 @@ int CurrentProcessId();
 // True when standard output (or standard error) is a terminal or console, not a file or a pipe.
 bool StandardOutputIsTerminal();
 bool StandardErrorIsTerminal();
+
+// The system's line end for text: "\n", or "\r\n" on Windows.
+std::string_view SystemLineEnd();
 
 // Fills `size` bytes at `out` from the operating system's random source. False when it cannot.
 bool FillRandomBytes(void* out, std::size_t size);

@@ -78,14 +78,13 @@ void FillRecordFromMachine(VostrelLoginParams& record) {
   record.HostLocation = static_cast<std::int32_t>(HostLocationKind::local);
 }
 
-bool IsRecordFlag(std::string_view flag) {
-  for (const TextFlag& f : kTextFlags) {
-    if (flag == f.flag) return true;
-  }
-  for (const NumberFlag& f : kNumberFlags) {
-    if (flag == f.flag) return true;
-  }
-  return flag == "--login-option" || flag == "--source";
+std::vector<vostrel::cmdline::Option> RecordFlagOptions() {
+  std::vector<vostrel::cmdline::Option> options;
+  for (const TextFlag& f : kTextFlags) options.push_back({f.flag, 0, "TEXT", f.help});
+  for (const NumberFlag& f : kNumberFlags) options.push_back({f.flag, 0, "N", f.help});
+  options.push_back({"--login-option", 0, "N", "ClientLoginOption (1 USEREXPLICIT .. 4 COMPUTERIMPLICIT)"});
+  options.push_back({"--source", 0, "N", "ClientLoginParamsSource (1 VOSTRELN3 .. 4 PALVERON)"});
+  return options;
 }
 
 bool ApplyRecordFlag(VostrelLoginParams& record, std::string_view flag, std::string_view value, std::string& error) {
@@ -121,14 +120,6 @@ bool ApplyRecordFlag(VostrelLoginParams& record, std::string_view flag, std::str
   return false;
 }
 
-std::string RecordFlagsUsage() {
-  std::ostringstream out;
-  for (const TextFlag& f : kTextFlags) out << "  " << f.flag << " TEXT\t" << f.help << "\n";
-  for (const NumberFlag& f : kNumberFlags) out << "  " << f.flag << " N\t" << f.help << "\n";
-  out << "  --login-option N\tClientLoginOption (1 USEREXPLICIT .. 4 COMPUTERIMPLICIT)\n";
-  out << "  --source N\tClientLoginParamsSource (1 VOSTRELN3 .. 4 PALVERON)\n";
-  return out.str();
-}
 
 bool LoadRecordFile(const std::string& path, std::size_t max_size, std::string& document, std::string& error) {
   // The kind first, so that a FIFO without a writer or a device is never opened: opening one may wait.

@@ -6,21 +6,19 @@
 #include <string_view>
 #include <vector>
 
+#include "cmdline/options.h"
 #include "loginparams/login_params.h"
 
 // Fills `record` from the current machine and user: user name, host name, domain (when the machine has
 // one), an identifier derived from the user id, and default server settings. Marks it valid.
 void FillRecordFromMachine(VostrelLoginParams& record);
 
-// True for the options that set one field of the record (--name, --port, ...).
-bool IsRecordFlag(std::string_view flag);
+// The options that set one field of the record (--name, --port, ...), for the option parser and its help.
+std::vector<vostrel::cmdline::Option> RecordFlagOptions();
 
 // Applies one field flag ("--name", "--port", ...) with its value. Returns false with a message in `error`
 // for an unknown flag or a value that is not a number where one is needed.
 bool ApplyRecordFlag(VostrelLoginParams& record, std::string_view flag, std::string_view value, std::string& error);
-
-// Lists the field flags for the usage text.
-std::string RecordFlagsUsage();
 
 // Reads a file to publish byte for byte, whatever it holds. Refuses, with a message, a file that cannot be
 // read, anything but a regular file (a directory, a device, a FIFO) and a file of `max_size` bytes or more

@@ -7,7 +7,9 @@
 #include <thread>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cmdline/options.h"
 #include "exchange/full_object_name.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
@@ -25,23 +27,29 @@
 namespace {
 
 constexpr std::string_view kProgram = "vostrel-driver-sim";
-constexpr int kUsageError = 64;
 
-void PrintUsage(std::FILE* out) {
+// The options: the record's source and rhythm, then one per field of the record.
+std::vector<vostrel::cmdline::Option> Options() {
+  std::vector<vostrel::cmdline::Option> options = {
+      {"--record", 0, "FILE", "publish this file byte for byte (smaller than the segment)"},
+      {"--republish-every", 0, "MS", "also publish every MS milliseconds"},
+  };
+  const std::vector<vostrel::cmdline::Option> fields = RecordFlagOptions();
+  options.insert(options.end(), fields.begin(), fields.end());
+  return options;
+}
+
+void PrintUsage(std::FILE* out, const std::vector<vostrel::cmdline::Option>& options) {
   std::fprintf(out,
                "usage: vostrel-driver-sim [--record FILE | FIELD OPTIONS] [--republish-every MS]\n"
-               "Publishes a login record as the telephony driver does, until SIGINT or SIGTERM.\n"
-               "  --record FILE\tpublish this file byte for byte (less than %u bytes)\n"
-               "  --republish-every MS\talso publish every MS milliseconds\n"
-               "Without --record the record describes the current user and machine; these override fields:\n%s",
-               kUserDataSegmentSize, RecordFlagsUsage().c_str());
+               "Publishes a login record as the telephony driver does, until SIGINT or SIGTERM. The segment holds\n"
+               "%u bytes. Without --record the record describes the current user and machine; the field options\n"
+               "(from --name on) override its fields.\n"
+               "Options:\n%s",
+               kUserDataSegmentSize, vostrel::cmdline::OptionsTable(options).c_str());
 }
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "vostrel-driver-sim: %s\n", message.c_str());
-  PrintUsage(stderr);
-  return kUsageError;
-}
+int UsageError(const std::string& message) { return vostrel::cmdline::UsageError(kProgram, message); }
 
 // Says which shared object could not be made, why, and what stands under its name. Returns the exit code.
 int CannotCreate(platform::ObjectType type, const std::u16string& full_name, platform::Error error) {
@@ -74,17 +82,18 @@ int main(int native_argc, char** native_argv) {
   FillRecordFromMachine(record);
   bool has_field_flags = false;
 
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view flag = argv[i];
-    if (flag == "--help" || flag == "-h") {
-      PrintUsage(stdout);
-      return 0;
-    }
-    if (flag != "--record" && flag != "--republish-every" && !IsRecordFlag(flag)) {
-      return UsageError("unknown option '" + std::string(flag) + "'");
-    }
-    if (i + 1 >= argc) return UsageError("option '" + std::string(flag) + "' needs a value");
-    const std::string_view value = argv[++i];
+  const std::vector<vostrel::cmdline::Option> options = Options();
+  vostrel::cmdline::Parsed parsed;
+  std::string parse_error;
+  if (!vostrel::cmdline::Parse(std::vector<std::string>(argv + 1, argv + argc), options, parsed, parse_error)) {
+    return UsageError(parse_error);
+  }
+  if (parsed.help) {
+    PrintUsage(stdout, options);
+    return 0;
+  }
+  if (!parsed.words.empty()) return UsageError("unexpected argument '" + parsed.words[0] + "'");
+  for (const auto& [flag, value] : parsed.values) {
     if (flag == "--record") {
       record_file = value;
     } else if (flag == "--republish-every") {

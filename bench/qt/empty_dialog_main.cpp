@@ -17,7 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "cmdline/options.h"
 #include "linux/timing.h"
 #include "process_figures.h"
 
@@ -72,21 +75,41 @@ void AddControls(QDialog& dialog, int width, int height) {
   }
 }
 
+constexpr vostrel::cmdline::Option kEmptyDialogOptions[] = {
+    {"--first-paint", 0, "", "end at the first paint"},
+    {"--controls", 0, "", "the tester's controls, empty"},
+};
+
+// WIDTH and HEIGHT, both positive.
+bool ReadSize(const vostrel::cmdline::Parsed& parsed, int& width, int& height) {
+  unsigned long long w = 0;
+  unsigned long long h = 0;
+  if (parsed.words.size() != 2 || !vostrel::cmdline::ParseCount(parsed.words[0], w) ||
+      !vostrel::cmdline::ParseCount(parsed.words[1], h) || w > 100000 || h > 100000) {
+    return false;
+  }
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: vostrel-empty-dialog WIDTH HEIGHT [--first-paint] [--controls]\n");
-    return 64;
+  vostrel::cmdline::Parsed parsed;
+  std::string error;
+  if (!vostrel::cmdline::Parse(std::vector<std::string>(argv + 1, argv + argc), kEmptyDialogOptions, parsed, error)) {
+    return vostrel::cmdline::UsageError("vostrel-empty-dialog", error);
   }
-  const int width = std::atoi(argv[1]);
-  const int height = std::atoi(argv[2]);
-  bool first_paint = false;
-  bool controls = false;
-  for (int i = 3; i < argc; ++i) {
-    first_paint = first_paint || std::strcmp(argv[i], "--first-paint") == 0;
-    controls = controls || std::strcmp(argv[i], "--controls") == 0;
+  int width = 0;
+  int height = 0;
+  if (parsed.help || !ReadSize(parsed, width, height)) {
+    std::fprintf(parsed.help ? stdout : stderr, "usage: vostrel-empty-dialog WIDTH HEIGHT [OPTIONS]\nOptions:\n%s",
+                 vostrel::cmdline::OptionsTable(kEmptyDialogOptions).c_str());
+    return parsed.help ? 0 : vostrel::cmdline::kUsageExitStatus;
   }
+  const bool first_paint = parsed.Has("--first-paint");
+  const bool controls = parsed.Has("--controls");
   int qt_argc = 1;
   char* qt_argv[] = {argv[0], nullptr};
   QApplication app(qt_argc, qt_argv);

@@ -25,8 +25,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "cmdline/options.h"
 #include "linux/cipher_cost.h"
 #include "linux/companion_cost.h"
 #include "linux/idle_cost.h"
@@ -57,43 +59,76 @@ struct Options {
   std::string only;  // one part: cipher, companion, request, show, update, startup or idle
 };
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    if (flag == "--quick") {
-      options.idle_seconds = 10;
-      options.idle_runs = 1;
-      options.startup_runs = 3;
-      options.update_rounds = 60;
-      options.check_rounds = 10;
-      options.requests = 200;
-      options.show_rounds = 15;
-      options.cipher_scale = 0.25;
-    } else if (flag == "--smoke") {
-      options.idle_seconds = 1;
-      options.idle_runs = 1;
-      options.startup_runs = 1;
-      options.update_rounds = 3;
-      options.check_rounds = 1;
-      options.requests = 5;
-      options.show_rounds = 1;
-      options.cipher_scale = 0;
-      options.extra_processes = 10;
-      options.idle_extra_processes = 5;
-      options.judge = false;
-    } else if (flag == "--only" && i + 1 < argc) {
-      options.only = argv[++i];
-    } else if ((flag == "--idle-seconds" || flag == "--idle-runs") && i + 1 < argc) {
-      const int value = std::atoi(argv[++i]);
-      if (value <= 0) return false;
-      (flag == "--idle-seconds" ? options.idle_seconds : options.idle_runs) = value;
-    } else if (flag == "--idle-extra" && i + 1 < argc) {
-      const std::string text = argv[++i];
-      if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
-      options.idle_extra_processes = std::atoi(text.c_str());
-    } else {
+constexpr std::string_view kProgram = "vostrel-measure";
+
+constexpr vostrel::cmdline::Option kOptions[] = {
+    {"--idle-seconds", 0, "S", "the idle window of each run (default 60)"},
+    {"--idle-runs", 0, "N", "idle runs (default 3)"},
+    {"--idle-extra", 0, "N", "extra processes while idle (default 300)"},
+    {"--quick", 0, "", "shorten every part for a first look"},
+    {"--smoke", 0, "", "each measurement once in its shortest form, no target judged"},
+    {"--only", 0, "PART", "one part: cipher, companion, request, show, update, startup or idle"},
+};
+
+// Reads the options; false after a usage error or the help, with the exit status in `status`.
+bool ParseOptions(int argc, char** argv, Options& options, int& status) {
+  vostrel::cmdline::Parsed parsed;
+  std::string error;
+  if (!vostrel::cmdline::Parse(std::vector<std::string>(argv + 1, argv + argc), kOptions, parsed, error)) {
+    status = vostrel::cmdline::UsageError(kProgram, error);
+    return false;
+  }
+  if (parsed.help) {
+    std::printf("usage: vostrel-measure [OPTIONS]\nMeasures the tester against its limits and prints one table.\n"
+                "Options:\n%s", vostrel::cmdline::OptionsTable(kOptions).c_str());
+    status = 0;
+    return false;
+  }
+  if (!parsed.words.empty()) {
+    status = vostrel::cmdline::UsageError(kProgram, "unexpected argument '" + parsed.words[0] + "'");
+    return false;
+  }
+  if (parsed.Has("--quick")) {
+    options.idle_seconds = 10;
+    options.idle_runs = 1;
+    options.startup_runs = 3;
+    options.update_rounds = 60;
+    options.check_rounds = 10;
+    options.requests = 200;
+    options.show_rounds = 15;
+    options.cipher_scale = 0.25;
+  }
+  if (parsed.Has("--smoke")) {
+    options.idle_seconds = 1;
+    options.idle_runs = 1;
+    options.startup_runs = 1;
+    options.update_rounds = 3;
+    options.check_rounds = 1;
+    options.requests = 5;
+    options.show_rounds = 1;
+    options.cipher_scale = 0;
+    options.extra_processes = 10;
+    options.idle_extra_processes = 5;
+    options.judge = false;
+  }
+  options.only = parsed.Value("--only").value_or("");
+  const struct {
+    const char* name;
+    int* value;
+    unsigned long long minimum;
+  } numbers[] = {{"--idle-seconds", &options.idle_seconds, 1},
+                 {"--idle-runs", &options.idle_runs, 1},
+                 {"--idle-extra", &options.idle_extra_processes, 0}};
+  for (const auto& number : numbers) {
+    const auto text = parsed.Value(number.name);
+    if (!text) continue;
+    unsigned long long value = 0;
+    if (!vostrel::cmdline::ParseCount(*text, value, number.minimum) || value > 1000000) {
+      status = vostrel::cmdline::UsageError(kProgram, std::string(number.name) + " needs a whole number of at least " +
+                                                          std::to_string(number.minimum) + ", got '" + *text + "'");
       return false;
     }
+    *number.value = static_cast<int>(value);
   }
   return true;
 }
@@ -109,11 +144,7 @@ bool Part(const Options& options, const char* part, const char* title) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: vostrel-measure [--idle-seconds S] [--idle-runs N] [--idle-extra N] [--quick | --smoke] "
-                         "[--only PART]\n");
-    return 64;
-  }
+  if (int status = 0; !ParseOptions(argc, argv, options, status)) return status;
   // Objects of our own, apart from a driver that may be running; the programs started inherit the prefix.
   const std::string prefix = "measure" + std::to_string(getpid());
   setenv(platform::kObjectPrefixVariable, prefix.c_str(), 1);

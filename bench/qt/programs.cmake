@@ -5,7 +5,7 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_executable(vostrel-tester-probe qt/tester_probe_main.cpp)
 target_link_libraries(vostrel-tester-probe PRIVATE bench_figures tester Qt6::Widgets)
 add_executable(vostrel-empty-dialog qt/empty_dialog_main.cpp)
-target_link_libraries(vostrel-empty-dialog PRIVATE bench_figures Qt6::Widgets)
+target_link_libraries(vostrel-empty-dialog PRIVATE bench_figures cmdline Qt6::Widgets)
 
 # The table of figures against their baselines.
 add_executable(vostrel-measure
@@ -17,7 +17,7 @@ add_executable(vostrel-measure
   linux/idle_processes.cpp
   linux/request_round_trip.cpp
   linux/show_cost.cpp)
-target_link_libraries(vostrel-measure PRIVATE bench_support bench_startup ctl tester ui_driver Qt6::Widgets
+target_link_libraries(vostrel-measure PRIVATE bench_support bench_startup cmdline ctl tester ui_driver Qt6::Widgets
                       PkgConfig::CRYPTOPP)
 add_dependencies(vostrel-measure vostrel-tester-probe vostrel-empty-dialog vostrelntester vostrel-driver-sim
                  vostreln3 vostrelctl)
@@ -29,5 +29,5 @@ add_executable(vostrel-stress
   linux/stress_faults.cpp
   linux/stress_report.cpp
   linux/stress_storm.cpp)
-target_link_libraries(vostrel-stress PRIVATE bench_support tester ui_driver Qt6::Widgets)
+target_link_libraries(vostrel-stress PRIVATE bench_support cmdline tester ui_driver Qt6::Widgets)
 add_dependencies(vostrel-stress vostrel-driver-sim vostreln3)

@@ -12,8 +12,12 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "cmdline/options.h"
 #include "linux/latency_driver.h"
 #include "linux/stress_cycles.h"
 #include "linux/stress_faults.h"
@@ -24,30 +28,37 @@
 #include "textutil/utf_convert.h"
 
 int main(int argc, char** argv) {
-  std::string only;
-  std::uint32_t storm_signals = 100000;
-  std::uint32_t storm_ms = 1000;
-  int cycles = 1000;
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "usage: vostrel-stress [--only PART] [--storm-signals N] [--storm-ms MS] [--cycles N]\n");
-      return 64;
-    }
-    const std::string value = argv[++i];
-    if (flag == "--only") {
-      only = value;
-    } else if (flag == "--storm-signals") {
-      storm_signals = static_cast<std::uint32_t>(std::stoul(value));
-    } else if (flag == "--storm-ms") {
-      storm_ms = static_cast<std::uint32_t>(std::stoul(value));
-    } else if (flag == "--cycles") {
-      cycles = std::stoi(value);
-    } else {
-      std::fprintf(stderr, "unknown option %s\n", flag.c_str());
-      return 64;
+  static constexpr std::string_view kProgram = "vostrel-stress";
+  static constexpr vostrel::cmdline::Option kOptions[] = {
+      {"--only", 0, "PART", "one part: storm, cycles, driver or companion"},
+      {"--storm-signals", 0, "N", "signals of the storm (default 100000)"},
+      {"--storm-ms", 0, "MS", "the storm's length in milliseconds (default 1000)"},
+      {"--cycles", 0, "N", "start/stop cycles of the notification thread (default 1000)"},
+  };
+  vostrel::cmdline::Parsed parsed;
+  std::string error;
+  if (!vostrel::cmdline::Parse(std::vector<std::string>(argv + 1, argv + argc), kOptions, parsed, error)) {
+    return vostrel::cmdline::UsageError(kProgram, error);
+  }
+  if (parsed.help) {
+    std::printf("usage: vostrel-stress [OPTIONS]\nStress and fault runs of the tester.\nOptions:\n%s",
+                vostrel::cmdline::OptionsTable(kOptions).c_str());
+    return 0;
+  }
+  if (!parsed.words.empty()) return vostrel::cmdline::UsageError(kProgram, "unexpected argument '" + parsed.words[0] + "'");
+  const std::string only = parsed.Value("--only").value_or("");
+  unsigned long long numbers[] = {100000, 1000, 1000};
+  const char* const names[] = {"--storm-signals", "--storm-ms", "--cycles"};
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    const auto text = parsed.Value(names[i]);
+    if (text && (!vostrel::cmdline::ParseCount(*text, numbers[i]) || numbers[i] > 100000000)) {
+      return vostrel::cmdline::UsageError(kProgram, std::string(names[i]) + " needs a whole number of at least 1, got '" +
+                                                        *text + "'");
     }
   }
+  const auto storm_signals = static_cast<std::uint32_t>(numbers[0]);
+  const auto storm_ms = static_cast<std::uint32_t>(numbers[1]);
+  const int cycles = static_cast<int>(numbers[2]);
   const auto wanted = [&](const char* part) { return only.empty() || only == part; };
   const std::string prefix = "stress" + std::to_string(getpid());
   setenv(platform::kObjectPrefixVariable, prefix.c_str(), 1);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/options.h"
 #include "first_paint.h"
 
 namespace {
@@ -99,25 +100,46 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
   }
 }
 
+constexpr vostrel::cmdline::Option kEmptyDialogOptions[] = {
+    {"--first-paint", 0, "", "end at the first paint"},
+    {"--controls", 0, "", "the tester's controls, empty"},
+};
+
+// WIDTH and HEIGHT, both positive.
+bool ReadSize(const vostrel::cmdline::Parsed& parsed, int& width, int& height) {
+  unsigned long long w = 0;
+  unsigned long long h = 0;
+  if (parsed.words.size() != 2 || !vostrel::cmdline::ParseCount(parsed.words[0], w) ||
+      !vostrel::cmdline::ParseCount(parsed.words[1], h) || w > 100000 || h > 100000) {
+    return false;
+  }
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  if (argc >= 3) {
-    options.width = std::atoi(argv[1]);
-    options.height = std::atoi(argv[2]);
-  }
-  if (options.width <= 0 || options.height <= 0) {
-    // A GUI program: to the handle the caller gave, never a message box that would wait for a click.
-    const std::string usage = "usage: vostrel-empty-dialog WIDTH HEIGHT [--first-paint] [--controls]\n";
+  // A GUI program: messages to the handle the caller gave, never a message box that would wait for a click.
+  const auto usage_error = [](const std::string& message) {
+    const std::string text = "vostrel-empty-dialog: " + message + "\n" +
+                             vostrel::cmdline::TryHelpLine("vostrel-empty-dialog") + "\n";
     DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), usage.data(), static_cast<DWORD>(usage.size()), &written, nullptr);
-    return 64;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return vostrel::cmdline::kUsageExitStatus;
+  };
+  Options options;
+  vostrel::cmdline::Parsed parsed;
+  std::string error;
+  if (!vostrel::cmdline::Parse(std::vector<std::string>(argv + 1, argv + argc), kEmptyDialogOptions, parsed, error)) {
+    return usage_error(error);
   }
-  for (int i = 3; i < argc; ++i) {
-    options.first_paint = options.first_paint || std::strcmp(argv[i], "--first-paint") == 0;
-    options.controls = options.controls || std::strcmp(argv[i], "--controls") == 0;
+  if (parsed.help || !ReadSize(parsed, options.width, options.height)) {
+    return usage_error("usage: vostrel-empty-dialog WIDTH HEIGHT [--first-paint] [--controls]");
   }
+  options.first_paint = parsed.Has("--first-paint");
+  options.controls = parsed.Has("--controls");
   const INITCOMMONCONTROLSEX common{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&common);
   const std::vector<WORD> dialog_template = EmptyTemplate();

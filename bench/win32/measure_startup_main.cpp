@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "cmdline/options.h"
 #include "platform/object_name.h"
 #include "platform/process.h"
 #include "platform/system_info.h"
@@ -18,22 +20,29 @@
 #include "textutil/utf_convert.h"
 
 int main(int argc, char** argv) {
-  int runs = 9;
-  bool judge = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    if (flag == "--quick") {
-      runs = 3;
-    } else if (flag == "--smoke") {
-      runs = 1;
-      judge = false;
-    } else if (flag == "--runs" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
-      runs = std::atoi(argv[++i]);
-    } else {
-      std::fprintf(stderr, "usage: vostrel-measure-startup [--quick | --smoke] [--runs N]\n");
-      return 64;
-    }
+  static constexpr std::string_view kProgram = "vostrel-measure-startup";
+  static constexpr vostrel::cmdline::Option kOptions[] = {
+      {"--quick", 0, "", "3 starts of each instead of 9"},
+      {"--smoke", 0, "", "one start of each, no target judged"},
+      {"--runs", 0, "N", "starts of each"},
+  };
+  vostrel::cmdline::Parsed parsed;
+  std::string error;
+  if (!vostrel::cmdline::Parse(std::vector<std::string>(argv + 1, argv + argc), kOptions, parsed, error)) {
+    return vostrel::cmdline::UsageError(kProgram, error);
   }
+  if (parsed.help) {
+    std::printf("usage: vostrel-measure-startup [OPTIONS]\nThe tester's start next to an empty Win32 dialog.\n"
+                "Options:\n%s", vostrel::cmdline::OptionsTable(kOptions).c_str());
+    return 0;
+  }
+  if (!parsed.words.empty()) return vostrel::cmdline::UsageError(kProgram, "unexpected argument '" + parsed.words[0] + "'");
+  const bool judge = !parsed.Has("--smoke");
+  unsigned long long count = parsed.Has("--smoke") ? 1 : parsed.Has("--quick") ? 3 : 9;
+  if (const auto text = parsed.Value("--runs"); text && (!vostrel::cmdline::ParseCount(*text, count) || count > 1000)) {
+    return vostrel::cmdline::UsageError(kProgram, "--runs needs a whole number of at least 1, got '" + *text + "'");
+  }
+  const int runs = static_cast<int>(count);
   // Objects of our own, apart from a driver that may be running; the programs started inherit the prefix.
   const std::string prefix = "measure" + std::to_string(platform::CurrentProcessId());
   platform::SetEnvironmentValue(platform::kObjectPrefixVariable, prefix.c_str());

@@ -20,9 +20,9 @@ add_executable(vostrel-tester-probe
 target_link_libraries(vostrel-tester-probe PRIVATE bench_figures tester dialog comctl32)
 add_executable(vostrel-empty-dialog
   win32/empty_dialog_main.cpp win32/first_paint.cpp "${_vostrel_bench_manifest_rc}")
-target_link_libraries(vostrel-empty-dialog PRIVATE bench_figures comctl32)
+target_link_libraries(vostrel-empty-dialog PRIVATE bench_figures cmdline comctl32)
 set_target_properties(vostrel-tester-probe vostrel-empty-dialog PROPERTIES WIN32_EXECUTABLE ON)
 
 add_executable(vostrel-measure-startup win32/measure_startup_main.cpp)
-target_link_libraries(vostrel-measure-startup PRIVATE bench_startup platform_process platform_system textutil)
+target_link_libraries(vostrel-measure-startup PRIVATE bench_startup cmdline platform_process platform_system textutil)
 add_dependencies(vostrel-measure-startup vostrel-tester-probe vostrel-empty-dialog vostrel-driver-sim vostreln3)

@@ -27,8 +27,8 @@ const char* FileKind(mode_t mode) {
 }
 
 // "account NAME (uid N)", or "uid N" for a uid without an account.
-std::string Owner(uid_t uid) {
-  const std::string number = "uid " + std::to_string(uid);
+// The account's name; empty when the uid has none.
+std::string AccountName(uid_t uid) {
   const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
   for (;;) {
@@ -39,9 +39,15 @@ std::string Owner(uid_t uid) {
       buffer.resize(buffer.size() * 2);
       continue;
     }
-    if (result != 0 || found == nullptr) return number;
-    return std::string("account ") + entry.pw_name + " (" + number + ")";
+    if (result != 0 || found == nullptr) return {};
+    return entry.pw_name;
   }
+}
+
+std::string Owner(uid_t uid) {
+  const std::string number = "uid " + std::to_string(uid);
+  const std::string name = AccountName(uid);
+  return name.empty() ? number : "account " + name + " (" + number + ")";
 }
 
 std::string ObjectFile(ObjectType type, std::u16string_view full_name) {
@@ -68,6 +74,8 @@ NamedObjectInfo InspectNamedObject(ObjectType type, std::u16string_view full_nam
   result.present = true;
   result.kind = FileKind(info.st_mode);
   result.owner = Owner(info.st_uid);
+  result.owner_name = AccountName(info.st_uid);
+  result.owner_id = std::to_string(info.st_uid);
   result.own = info.st_uid == geteuid();
   if (S_ISREG(info.st_mode)) result.size = static_cast<std::uint64_t>(info.st_size);
   return result;

@@ -13,6 +13,8 @@ int CurrentProcessId() { return static_cast<int>(getpid()); }
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
+std::string_view SystemLineEnd() { return "\n"; }
+
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 // Linux streams never translate line ends.

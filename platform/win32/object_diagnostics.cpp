@@ -48,17 +48,23 @@ std::string SidText(PSID sid) {
 }
 
 // "account DOMAIN\NAME (S-1-...)", or "SID S-1-..." for a SID without an account.
-std::string Owner(PSID sid) {
+// "DOMAIN\NAME"; empty for a SID without an account.
+std::string AccountName(PSID sid) {
   wchar_t name[256];
   wchar_t domain[256];
   DWORD name_size = 256;
   DWORD domain_size = 256;
   SID_NAME_USE use{};
-  if (!LookupAccountSidW(nullptr, sid, name, &name_size, domain, &domain_size, &use)) return "SID " + SidText(sid);
+  if (!LookupAccountSidW(nullptr, sid, name, &name_size, domain, &domain_size, &use)) return {};
   std::wstring account(domain, domain_size);
   if (!account.empty()) account += L'\\';
   account.append(name, name_size);
-  return "account " + WideToUtf8(win32::FromWide(account)) + " (" + SidText(sid) + ")";
+  return WideToUtf8(win32::FromWide(account));
+}
+
+std::string Owner(PSID sid) {
+  const std::string name = AccountName(sid);
+  return name.empty() ? "SID " + SidText(sid) : "account " + name + " (" + SidText(sid) + ")";
 }
 
 void ReadOwner(HANDLE object, NamedObjectInfo& info) {
@@ -70,6 +76,8 @@ void ReadOwner(HANDLE object, NamedObjectInfo& info) {
   }
   if (owner != nullptr && IsValidSid(owner)) {
     info.owner = Owner(owner);
+    info.owner_name = AccountName(owner);
+    info.owner_id = SidText(owner);
     std::vector<unsigned char> own = win32::CurrentUserSid();
     info.own = !own.empty() && EqualSid(owner, own.data());
   }

@@ -29,6 +29,8 @@ int CurrentProcessId() { return static_cast<int>(GetCurrentProcessId()); }
 
 bool StandardOutputIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
 
+std::string_view SystemLineEnd() { return "\r\n"; }
+
 bool StandardErrorIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
 
 void UntranslatedStandardStreams() {

@@ -86,9 +86,9 @@ TEST_F(CompanionObjectsTest, ObjectsShowsWhatExistsAndTheNoticesState) {
     nlohmann::json extra;
   } expected[] = {
       {"Tapix4UserDataSharedMemory", "segment", "present", {{"size", KeptSegmentSize(4000)}}},
-      {"Tapix4GetUserData", "event", "present", {{"reset", "manual"}, {"signaled", true}}},
-      {"Tapix4SetUserData", "event", "present", {{"reset", "automatic"}, {"signaled", false}}},
-      {"Tapix4AuthFailed", "event", "present", {{"reset", "automatic"}, {"signaled", false}}},
+      {"Tapix4GetUserData", "event", "present", {{"reset", "manual"}, {"signalled", true}}},
+      {"Tapix4SetUserData", "event", "present", {{"reset", "automatic"}, {"signalled", false}}},
+      {"Tapix4AuthFailed", "event", "present", {{"reset", "automatic"}, {"signalled", false}}},
       {"TapixShutDownNotifyForInstallUninstall", "event", "missing", nlohmann::json::object()},
   };
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -98,13 +98,25 @@ TEST_F(CompanionObjectsTest, ObjectsShowsWhatExistsAndTheNoticesState) {
     EXPECT_EQ(object["type"], expected[i].type);
     EXPECT_EQ(object["state"], expected[i].state);
     for (const auto& [key, value] : expected[i].extra.items()) EXPECT_EQ(object[key], value) << expected[i].name << key;
+    if (object["state"] == "present") {
+      // The owner as fields: our own account's name and its id, the same for every object the driver made.
+      const nlohmann::json& owner = object["owner"];
+      EXPECT_TRUE(owner["name"].is_string() && !owner["name"].get<std::string>().empty()) << object.dump();
+      EXPECT_TRUE(owner["id"].is_string() && !owner["id"].get<std::string>().empty()) << object.dump();
+      EXPECT_EQ(owner, all[0]["owner"]);
+    }
   }
   // Looking did not consume the notice.
-  EXPECT_EQ(objects()[1]["signaled"], true);
+  EXPECT_EQ(objects()[1]["signalled"], true);
 
   const ScriptRun table = Run({"objects"});
+  EXPECT_TRUE(table.out.starts_with("TYPE ")) << table.out;
   EXPECT_NE(table.out.find("Tapix4UserDataSharedMemory"), std::string::npos);
+  EXPECT_NE(table.out.find(" " + all[0]["owner"]["name"].get<std::string>() + " "), std::string::npos) << table.out;
   EXPECT_NE(table.out.find(std::to_string(KeptSegmentSize(4000)) + " bytes"), std::string::npos) << table.out;
+  const ScriptRun bare = Run({"objects", "--no-legend"});
+  EXPECT_EQ(bare.status, 0);
+  EXPECT_EQ(bare.out, table.out.substr(table.out.find(kLineEnd) + kLineEnd.size()));
 }
 
 }  // namespace

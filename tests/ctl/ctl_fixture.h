@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/isolated_objects.h"
+#include "platform/system_info.h"
 #include "tests/support/child_process.h"
 #include "tests/sim/program_run.h"
 #include "tests/support/helper_program.h"
@@ -18,6 +19,9 @@ inline const std::string kVostrelctl = HelperProgram(VOSTRELCTL);
 inline const std::string kVostrelRead = HelperProgram(VOSTREL_READ);
 inline const std::string kDriverSim = HelperProgram(VOSTREL_DRIVER_SIM);
 inline const std::string kExchangeHelper = HelperProgram(VOSTREL_EXCHANGE_HELPER);
+
+// vostrelctl's text ends its lines as the system does.
+inline const std::string kLineEnd(platform::SystemLineEnd());
 
 // The run's standard output, and its standard error apart, as a script sees them.
 struct ScriptRun {

@@ -20,7 +20,8 @@ TEST_F(ExchangeCommandsTest, WatchChangesPrintsOnlyWhatChanged) {
   StartStandIn();
   ASSERT_TRUE(Tell("text " + RecordWith("alice", "pw", 0)));
   platform::ChildProcess watcher;
-  ASSERT_TRUE(watcher.Start(kVostrelctl, {"watch", "--changes", "--count", "3"}, platform::kNoInput));
+  // The whole record and three updates.
+  ASSERT_TRUE(watcher.Start(kVostrelctl, {"watch", "--changes", "--count", "4"}, platform::kNoInput));
   std::string line;
   ASSERT_TRUE(ReadUntil(watcher, "LumacordMode: ", line)) << "the whole record first";
 
@@ -36,6 +37,8 @@ TEST_F(ExchangeCommandsTest, WatchChangesPrintsOnlyWhatChanged) {
     ASSERT_TRUE(Tell("text " + update.record));
     ASSERT_TRUE(Tell("signal"));
     ASSERT_TRUE(ReadUntil(watcher, "Information updated: ", line));
+    EXPECT_TRUE(std::regex_match(line, std::regex(R"(Information updated: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} UTC\r?)")))
+        << line;
     for (const std::string& expected : update.lines) {
       ASSERT_TRUE(watcher.ReadLine(line));
       EXPECT_EQ(line, expected);
@@ -49,31 +52,49 @@ TEST_F(ExchangeCommandsTest, WatchJsonIsOneObjectPerLine) {
   StartStandIn();
   ASSERT_TRUE(Tell("text " + RecordWith("alice")));
   platform::ChildProcess watcher;
-  ASSERT_TRUE(watcher.Start(kVostrelctl, {"watch", "--json", "--changes", "--count", "1"}, platform::kNoInput));
+  // --count counts the lines printed: the first record and two updates.
+  ASSERT_TRUE(watcher.Start(kVostrelctl, {"watch", "-jc", "-n", "3"}, platform::kNoInput));
   std::string first;
   ASSERT_TRUE(watcher.ReadLine(first));
   EXPECT_EQ(ParseJson(first)["AuthenticationName"], "alice");
-  ASSERT_TRUE(Tell("text " + RecordWith("bob")));
-  ASSERT_TRUE(Tell("signal"));
-  std::string second;
-  ASSERT_TRUE(watcher.ReadLine(second));
-  const nlohmann::json update = ParseJson(second);
-  EXPECT_EQ(update["changes"]["AuthenticationName"], nlohmann::json({{"old", "alice"}, {"new", "bob"}}));
-  EXPECT_TRUE(update.contains("updated_at"));
+  const struct {
+    std::string record;
+    nlohmann::json changes;  // every changed field in one shape, the password by its length alone
+  } updates[] = {
+      {RecordWith("bob"), {{"AuthenticationName", {{"old", "alice"}, {"new", "bob"}}}}},
+      {RecordWith("bob", "pw", 1),
+       {{"AuthenticationPassword", {{"old", {{"length", 0}}}, {"new", {{"length", 2}}}}},
+        {"SSLMode", {{"old", {{"value", 0}, {"label", "off"}}}, {"new", {{"value", 1}, {"label", "enabled"}}}}}}},
+  };
+  for (const auto& u : updates) {
+    ASSERT_TRUE(Tell("text " + u.record));
+    ASSERT_TRUE(Tell("signal"));
+    std::string line;
+    ASSERT_TRUE(watcher.ReadLine(line));
+    const nlohmann::json update = ParseJson(line);
+    EXPECT_EQ(update["changes"], u.changes) << line;
+    EXPECT_TRUE(update.contains("updated_at"));
+  }
+  std::string line;
+  EXPECT_FALSE(watcher.ReadLine(line)) << "ends after its count: " << line;
   EXPECT_EQ(watcher.Wait(), 0);
 
-  // Without a driver the watch ends at its time-out with the status of its last read.
+  // Without a driver the watch ends at its time-out with the status of its last read; the reason goes to
+  // standard error, standard output stays for records.
   driver_.CloseInput();
   EXPECT_EQ(driver_.Wait(), 0);
-  const ScriptRun run = Run({"watch", "--timeout", "0.2"});
+  const ScriptRun run = Run({"watch", "--timeout", "200ms"});
   EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("vostrelctl: Shared memory is not existing!"), std::string::npos) << run.err;
 }
 
 TEST_F(ExchangeCommandsTest, RequestPrintsTheAnswerAndItsRoundTrip) {
   StartDriverSim({"--name", "jdoe"});
   const ScriptRun text = Run({"request"});
   ASSERT_EQ(text.status, 0) << text.err;
-  EXPECT_NE(text.out.find("AuthenticationName: jdoe\r\n"), std::string::npos);
+  EXPECT_NE(text.out.find("AuthenticationName: jdoe" + kLineEnd), std::string::npos);
+  EXPECT_TRUE(text.out.ends_with(")" + kLineEnd)) << "the round trip's line ends as the others do";
   EXPECT_TRUE(std::regex_search(text.out, std::regex(R"(Round trip: [0-9.]+ ms \(signal to notice [0-9.]+ ms, \d+%; )"
                                                      R"(notice to record read [0-9.]+ ms, \d+%\))")))
       << text.out;
@@ -124,6 +145,7 @@ TEST_F(ExchangeCommandsTest, WaitReturnsWhenTheRecordHoldsTheValues) {
       {{"SSLMode=1", "SSLMode=enabled", "HostLocation=DNS", "AuthenticationName=jdoe"}, 0, ""},
       {{"AuthenticationName=bob", "--timeout", "0.3"}, 7, "AuthenticationName is 'jdoe', not 'bob'"},
       {{"SSLMode=forced", "--timeout", "0.3"}, 7, "SSLMode is 'enabled (1)', not 'forced'"},
+      {{"sslmode=01", "hostlocation=dns", "-t", "1min"}, 0, ""},
       {{"--invalid", "--timeout", "0.3"}, 7, "the record read last: a valid record"},
   };
   for (const auto& c : cases) {

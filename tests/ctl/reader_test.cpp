@@ -75,8 +75,8 @@ TEST_F(ReaderTest, UsageErrorsNameTheProblem) {
   } cases[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"stray"}, "unexpected argument 'stray'"},
-      {{"--watch", "--timeout", "-1"}, "--timeout needs a number of seconds, got '-1'"},
-      {{"--watch", "--timeout"}, "--timeout needs a number of seconds"},
+      {{"--watch", "--timeout", "-1"}, "--timeout needs a number of seconds, got '-1' (or with a unit: 500ms, 2s, 1min)"},
+      {{"--watch", "--timeout"}, "option '--timeout' needs a value"},
       {{"--show-password"}, "--show-password needs --xml"},
       {{"--timeout", "5"}, "--timeout needs --watch"},
       {{"--watch", "--timeout", "soon"}, "--timeout needs a number of seconds, got 'soon'"},
@@ -84,8 +84,8 @@ TEST_F(ReaderTest, UsageErrorsNameTheProblem) {
   };
   for (const auto& c : cases) {
     const ProgramRun run = RunToEnd(kRead, c.args, kErrorsToOutput);
-    EXPECT_EQ(run.status, 64) << c.message;
-    EXPECT_NE(run.output.find("vostrel-read: " + c.message + "\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.status, 64) << c.args[0];
+    EXPECT_EQ(run.output, "vostrel-read: " + c.message + "\nTry 'vostrel-read --help'.\n");
   }
 }
 

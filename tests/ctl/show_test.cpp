@@ -7,6 +7,12 @@ namespace {
 
 using ShowTest = CtlTest;
 
+// Text without its system line ends: what is left of a "\r" then is one that does not belong.
+std::string WithoutLineEnds(std::string text) {
+  for (std::size_t at = 0; (at = text.find(kLineEnd, at)) != std::string::npos;) text.erase(at, kLineEnd.size());
+  return text;
+}
+
 TEST_F(ShowTest, EachStateHasItsStatusAndItsMessage) {
   const struct {
     const char* name;
@@ -16,8 +22,8 @@ TEST_F(ShowTest, EachStateHasItsStatusAndItsMessage) {
     std::string err_part;
   } cases[] = {
       {"no driver", "", 2, "", "vostrelctl: Shared memory is not existing! Looks like the TAPI driver"},
-      {"valid record", RecordWith("jdoe", "s3cret"), 0, "AuthenticationName: jdoe\r\n", ""},
-      {"invalid record", R"(<Other Version="1.0"/>)", 1, "Data is invalid\r\n", ""},
+      {"valid record", RecordWith("jdoe", "s3cret"), 0, "AuthenticationName: jdoe" + kLineEnd, ""},
+      {"invalid record", R"(<Other Version="1.0"/>)", 1, "Data is invalid" + kLineEnd, ""},
       {"nothing published", "no XML here", 3, "", "vostrelctl: Could not query information from shared memory"},
   };
   for (const auto& c : cases) {
@@ -37,10 +43,16 @@ TEST_F(ShowTest, EachStateHasItsStatusAndItsMessage) {
       EXPECT_EQ(run.err, "");
     }
     EXPECT_EQ(run.out.find("s3cret"), std::string::npos);
+    EXPECT_EQ(WithoutLineEnds(run.out).find('\r'), std::string::npos) << "one kind of line end";
 
-    // The older reader gives the same status, with the dialog's texts on standard output.
+    // The older reader gives the same status, with the dialog's texts and bytes on standard output; --crlf
+    // gives those bytes too.
     const ScriptRun old = Run({}, kVostrelRead);
     EXPECT_EQ(old.status, c.status);
+    if (c.status <= 1) {
+      EXPECT_NE(old.out.find(c.out_part.substr(0, c.out_part.size() - kLineEnd.size()) + "\r\n"), std::string::npos);
+      EXPECT_EQ(Run({"show", "--crlf"}).out, old.out);
+    }
     if (driver_.id() > 0) {
       driver_.RequestStop();
       EXPECT_EQ(driver_.Wait(), 0);
@@ -86,47 +98,103 @@ TEST_F(ShowTest, XmlMasksThePasswordUnlessAsked) {
   ASSERT_TRUE(Tell("text " + RecordWith("jdoe", "s3cret")));
   const ScriptRun masked = Run({"xml"});
   EXPECT_EQ(masked.status, 0);
-  EXPECT_EQ(masked.out, RecordWith("jdoe", "******") + "\n");
+  EXPECT_EQ(masked.out, RecordWith("jdoe", "******") + kLineEnd);
   const ScriptRun shown = Run({"xml", "--show-password"});
   EXPECT_EQ(shown.status, 0);
-  EXPECT_EQ(shown.out, RecordWith("jdoe", "s3cret") + "\n");
+  EXPECT_EQ(shown.out, RecordWith("jdoe", "s3cret") + kLineEnd);
+
+  // A document's own line ends are its bytes, kept on every system.
+  driver_.CloseInput();
+  ASSERT_EQ(driver_.Wait(), 0);
+  std::string document = RecordWith("jdoe");
+  document.insert(document.find("?>") + 2, "\r\n");
+  document.insert(document.find("</VostrelLoginParams>"), "\n");
+  const std::string path = testing::TempDir() + prefix_ + ".xml";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(document.data(), 1, document.size(), file);
+  std::fclose(file);
+  StartDriverSim({"--record", path});
+  EXPECT_EQ(Run({"xml"}).out, document + kLineEnd);
+  std::remove(path.c_str());
 }
 
-TEST_F(ShowTest, UsageErrorsNameTheProblem) {
+TEST_F(ShowTest, UsageErrorsAreOneLineAndPointToTheCommandsHelp) {
   const struct {
     std::vector<std::string> args;
     std::string message;
+    std::string help;  // the command named in "Try 'vostrelctl ... --help'."
   } cases[] = {
-      {{}, "vostrelctl: a command is needed"},
-      {{"frobnicate"}, "vostrelctl: unknown command 'frobnicate'"},
-      {{"--frobnicate"}, "vostrelctl: unknown option '--frobnicate'"},
-      {{"show", "--xml"}, "vostrelctl: unknown option '--xml'"},
-      {{"show", "extra"}, "vostrelctl: unexpected argument 'extra'"},
-      {{"show", "--json=yes"}, "vostrelctl: option '--json' takes no value"},
-      {{"watch", "--timeout"}, "vostrelctl: option '--timeout' needs a value"},
-      {{"watch", "--timeout", "soon"}, "vostrelctl: --timeout needs a number of seconds, got 'soon'"},
-      {{"watch", "--timeout=-1"}, "vostrelctl: --timeout needs a number of seconds, got '-1'"},
-      {{"watch", "--count", "0"}, "vostrelctl: --count needs a number of at least 1, got '0'"},
-      {{"wait"}, "vostrelctl: nothing to wait for"},
-      {{"wait", "Nobody=x"}, "vostrelctl: unknown field 'Nobody' (fields: ClientLoginOption, "},
-      {{"wait", "AuthenticationPassword=x"}, "vostrelctl: the password is not compared"},
-      {{"wait", "jdoe"}, "vostrelctl: expected FIELD=VALUE, got 'jdoe'"},
-      {{"wait", "--valid", "--invalid"}, "vostrelctl: --valid and --invalid exclude each other"},
-      {{"companion"}, "vostrelctl: expected one of status, start, stop"},
-      {{"companion", "restart"}, "vostrelctl: unknown action 'restart'"},
-      {{"companion", "stop", "--json"}, "vostrelctl: --json goes with status only"},
+      {{}, "a command is needed", ""},
+      {{"frobnicate"}, "unknown command 'frobnicate'", ""},
+      {{"--frobnicate"}, "unknown option '--frobnicate'", ""},
+      {{"--version", "show"}, "--version takes nothing after it", ""},
+      {{"help", "frobnicate"}, "unknown command 'frobnicate'", ""},
+      {{"help", "show", "xml"}, "help takes one command", ""},
+      {{"show", "--xml"}, "unknown option '--xml'", " show"},
+      {{"show", "-x"}, "unknown option '-x'", " show"},
+      {{"show", "-jx"}, "unknown option '-x'", " show"},
+      {{"show", "extra"}, "unexpected argument 'extra'", " show"},
+      {{"show", "--", "-j"}, "unexpected argument '-j'", " show"},
+      {{"show", "--json=yes"}, "option '--json' takes no value", " show"},
+      {{"xml", "-j"}, "unknown option '-j'", " xml"},
+      {{"watch", "--timeout"}, "option '--timeout' needs a value", " watch"},
+      {{"watch", "-t"}, "option '-t' needs a value", " watch"},
+      {{"watch", "--timeout", "soon"}, "--timeout needs a number of seconds, got 'soon' (or with a unit: ", " watch"},
+      {{"watch", "--timeout=-1"}, "--timeout needs a number of seconds, got '-1'", " watch"},
+      {{"watch", "-t", "5h"}, "--timeout needs a number of seconds, got '5h'", " watch"},
+      {{"watch", "-n", "0"}, "--count needs a number of at least 1, got '0'", " watch"},
+      {{"request", "-t", "1e3"}, "--timeout needs a number of seconds, got '1e3'", " request"},
+      {{"auth-failed", "now"}, "unexpected argument 'now'", " auth-failed"},
+      {{"wait"}, "nothing to wait for", " wait"},
+      {{"wait", "Nobody=x"}, "unknown field 'Nobody' (fields: ClientLoginOption, ", " wait"},
+      {{"wait", "AuthenticationPassword=x"}, "the password is not compared", " wait"},
+      {{"wait", "jdoe"}, "expected FIELD=VALUE, got 'jdoe'", " wait"},
+      {{"wait", "SSLMode=maybe"}, "SSLMode has no value 'maybe' (values: off, enabled, forced, other, or a number)",
+       " wait"},
+      {{"wait", "SSLMode=enabled", "SSLMode=off"}, "'SSLMode=enabled' and 'SSLMode=off' can never hold together",
+       " wait"},
+      {{"wait", "--valid", "--invalid"}, "--valid and --invalid exclude each other", " wait"},
+      {{"companion"}, "expected one of status, start, stop", " companion"},
+      {{"companion", "restart"}, "unknown action 'restart'", " companion"},
+      {{"companion", "stop", "--json"}, "--json goes with status only", " companion"},
+      {{"objects", "--legend"}, "unknown option '--legend'", " objects"},
   };
   for (const auto& c : cases) {
+    const std::string label = c.args.empty() ? "(nothing)" : c.args[0] + " " + c.args.back();
+    SCOPED_TRACE(label);
     const ScriptRun run = Run(c.args);
-    EXPECT_EQ(run.status, 64) << (c.args.empty() ? "" : c.args[0]);
-    EXPECT_TRUE(run.err.starts_with(c.message)) << run.err;
+    EXPECT_EQ(run.status, 64);
+    const std::size_t end = run.err.find('\n');
+    ASSERT_NE(end, std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.starts_with("vostrelctl: " + c.message)) << run.err;
+    EXPECT_EQ(run.err.substr(end + 1), "Try 'vostrelctl" + c.help + " --help'.\n");
     EXPECT_EQ(run.out, "");
   }
+}
+
+TEST_F(ShowTest, HelpAndVersionGoToStandardOutput) {
+  const ScriptRun general = Run({"--help"});
+  EXPECT_EQ(general.status, 0);
+  EXPECT_TRUE(general.out.starts_with("usage: vostrelctl COMMAND")) << general.out;
+  EXPECT_EQ(Run({"help"}).out, general.out);
+  EXPECT_EQ(Run({"-h"}).out, general.out);
+  EXPECT_EQ(Run({"help", "--help"}).out, general.out);
   for (const char* command : {"show", "xml", "watch", "request", "auth-failed", "wait", "companion", "objects"}) {
+    SCOPED_TRACE(command);
     const ScriptRun help = Run({command, "--help"});
-    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with(std::string("usage: vostrelctl ") + command)) << help.out;
+    EXPECT_EQ(Run({"help", command}).out, help.out);
+    EXPECT_EQ(Run({command, "-h"}).out, help.out);
+    EXPECT_EQ(help.err, "");
   }
+  const ScriptRun version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex(R"(vostrelctl \d+(\.\d+)+\n)"))) << version.out;
+  const ScriptRun read_version = Run({"--version"}, kVostrelRead);
+  EXPECT_EQ(read_version.status, 0);
+  EXPECT_EQ(read_version.out, "vostrel-read" + version.out.substr(std::string("vostrelctl").size()));
 }
 
 }  // namespace

@@ -64,8 +64,11 @@ for page in "${pages[@]}"; do
   gzip -dc "$gz" | cmp -s - "$dist/man/$page" || fail "$gz does not hold $dist/man/$page"
 done
 
-cmp -s "$root/share/bash-completion/completions/vostrelctl" "$dist/completion/vostrelctl" ||
-  fail "the bash completion is not installed"
+for completion in bash-completion/completions/vostrelctl:vostrelctl zsh/vendor-completions/_vostrelctl:_vostrelctl \
+  fish/vendor_completions.d/vostrelctl.fish:vostrelctl.fish; do
+  cmp -s "$root/share/${completion%%:*}" "$dist/completion/${completion#*:}" ||
+    fail "the completion ${completion#*:} is not installed"
+done
 [[ -f $root/share/doc/vostrelntester/copyright ]] || fail "copyright file missing"
 
 if [[ $gui == 1 ]]; then

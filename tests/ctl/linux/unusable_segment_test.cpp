@@ -68,7 +68,7 @@ TEST_F(UnusableSegmentTest, EachCauseIsNamedWithItsOwnStatus) {
     const nlohmann::json segment = ParseJson(objects.out)[0];
     EXPECT_NE(segment["state"], "present") << segment.dump();
     if (c.other_account) {
-      EXPECT_NE(segment["owner"].get<std::string>().find(kOtherAccountName), std::string::npos);
+      EXPECT_EQ(segment["owner"]["name"], kOtherAccountName) << segment.dump();
     }
   }
 }

@@ -16,6 +16,8 @@
 namespace {
 
 using platform::DescribeNamedObject;
+using platform::InspectNamedObject;
+using platform::NamedObjectInfo;
 using platform::ObjectType;
 using platform::linux_backend::ObjectKind;
 using platform::linux_backend::ObjectPath;
@@ -69,6 +71,10 @@ TEST_F(ObjectDiagnosticsTest, OwnerWithoutAccountIsShownByUid) {
   ASSERT_EQ(lchown(path.c_str(), kNobodysUid, kNobodysUid), 0);
   EXPECT_EQ(DescribeNamedObject(ObjectType::kEvent, kName),
             "file " + path + ", owned by uid " + std::to_string(kNobodysUid) + ", mode 0600");
+  // Apart, for JSON: no name, and the uid as the id.
+  const NamedObjectInfo info = InspectNamedObject(ObjectType::kEvent, kName);
+  EXPECT_EQ(info.owner_name, "");
+  EXPECT_EQ(info.owner_id, std::to_string(kNobodysUid));
 }
 
 }  // namespace
