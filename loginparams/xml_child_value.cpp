@@ -19,10 +19,10 @@ const char* ValueText(const TiXmlElement& element) {
 
 }  // namespace
 
-bool SetChildValue(TiXmlElement* parent, std::u16string_view name, std::u16string_view value, bool replaceExisting) {
+bool SetChildValue(TiXmlElement* parent, std::u16string_view name, std::u16string_view value, bool replace_existing) {
   if (parent == nullptr) return false;
   const std::string utf8_name = WideToUtf8(name);
-  if (replaceExisting) {
+  if (replace_existing) {
     if (TiXmlElement* existing = parent->FirstChildElement(utf8_name)) parent->RemoveChild(existing);
   }
   TiXmlNode* child = parent->LinkEndChild(new TiXmlElement(utf8_name));
@@ -31,8 +31,8 @@ bool SetChildValue(TiXmlElement* parent, std::u16string_view name, std::u16strin
   return true;
 }
 
-bool SetChildValue(TiXmlElement* parent, std::u16string_view name, std::int32_t value, bool replaceExisting) {
-  return SetChildValue(parent, name, FormatText(u"%d", value), replaceExisting);
+bool SetChildValue(TiXmlElement* parent, std::u16string_view name, std::int32_t value, bool replace_existing) {
+  return SetChildValue(parent, name, FormatText(u"%d", value), replace_existing);
 }
 
 void GetChildValue(const TiXmlElement* parent, std::u16string_view name, std::u16string& value) {

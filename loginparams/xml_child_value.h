@@ -8,10 +8,10 @@
 class TiXmlElement;
 
 // Appends <name>value</name> as the last child of `parent`, with a text node even for an empty value.
-// With `replaceExisting`, the first existing child of that name is removed first. True when appended.
-bool SetChildValue(TiXmlElement* parent, std::u16string_view name, std::u16string_view value, bool replaceExisting);
+// With `replace_existing`, the first existing child of that name is removed first. True when appended.
+bool SetChildValue(TiXmlElement* parent, std::u16string_view name, std::u16string_view value, bool replace_existing);
 // The integer form writes the value in decimal ("%d").
-bool SetChildValue(TiXmlElement* parent, std::u16string_view name, std::int32_t value, bool replaceExisting);
+bool SetChildValue(TiXmlElement* parent, std::u16string_view name, std::int32_t value, bool replace_existing);
 
 // Reads the first child element of that name. Only its first child node counts, and only when it is text
 // (CDATA included). Text form: the text, or empty when the element has none; unchanged when the element is

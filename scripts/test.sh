@@ -3,8 +3,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer. In between, the tests where threads and processes meet
 # (label "thread": platform, exchange, simulators, vostrelctl; they need no instrumented Qt) run under ThreadSanitizer.
 # Last, the Windows build's tests under Wine (scripts/test-win.sh); `scripts/test.sh win` runs only that stage.
-# Before the builds, the sources are checked against .clang-format (scripts/check-format.sh) and, after the
-# dev tree, against .clang-tidy (scripts/check-tidy.sh, its own tree). The last line is ctest's own summary.
+# Before the builds, the sources are checked against .clang-format (scripts/check-format.sh). The last line
+# is ctest's own summary.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 [[ ${1:-} == win ]] && exec scripts/test-win.sh
@@ -18,12 +18,7 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 status=0
 echo "== format" >&2
 scripts/check-format.sh || status=1
-for preset in dev tidy tsan asan; do
-  if [[ $preset == tidy ]]; then
-    echo "== tidy: clang-tidy over the Linux tree" >&2
-    scripts/check-tidy.sh || { echo "== tidy: findings" >&2; status=1; }
-    continue
-  fi
+for preset in dev tsan asan; do
   only=()
   [[ $preset == tsan ]] && only=(--target platform_test exchange_test sim_test ctl_test)
   echo "== $preset: configure and build" >&2

@@ -53,11 +53,11 @@ std::string LibraryEncrypt(std::string_view passphrase, std::string_view message
 }
 
 template <class Decryptor>
-std::optional<std::string> LibraryDecrypt(std::string_view passphrase, std::string_view cipherText) {
+std::optional<std::string> LibraryDecrypt(std::string_view passphrase, std::string_view cipher_text) {
   std::string out;
   try {
     CryptoPP::StringSource source(
-        Bytes(cipherText), cipherText.size(), true,
+        Bytes(cipher_text), cipher_text.size(), true,
         new Decryptor(Bytes(passphrase), passphrase.size(), new CryptoPP::StringSink(out), true));
   } catch (const CryptoPP::Exception&) {
     return std::nullopt;
@@ -118,8 +118,8 @@ TYPED_TEST_SUITE(PasswordBasedCipherTest, ParameterSets, SetNames);
 TYPED_TEST(PasswordBasedCipherTest, LibraryDecryptsOurOutput) {
   for (const auto& passphrase : kPassphrases) {
     for (const auto& message : kMessages) {
-      const std::string cipherText = TestFixture::Ours::Encrypt(passphrase, message);
-      EXPECT_EQ(LibraryDecrypt<typename TypeParam::LibraryDecryptor>(passphrase, cipherText), message)
+      const std::string cipher_text = TestFixture::Ours::Encrypt(passphrase, message);
+      EXPECT_EQ(LibraryDecrypt<typename TypeParam::LibraryDecryptor>(passphrase, cipher_text), message)
           << "passphrase " << passphrase << ", message " << HexOf(message);
     }
   }
@@ -140,21 +140,21 @@ TYPED_TEST(PasswordBasedCipherTest, WeReadLibraryOutputAndMatchItByteForByte) {
 }
 
 TYPED_TEST(PasswordBasedCipherTest, WrongPassphraseIsRejected) {
-  const std::string cipherText = TestFixture::Ours::Encrypt("secret", kMessages.back(), "saltsalt");
-  ASSERT_EQ(TestFixture::Ours::Decrypt("secret", cipherText), kMessages.back());
+  const std::string cipher_text = TestFixture::Ours::Encrypt("secret", kMessages.back(), "saltsalt");
+  ASSERT_EQ(TestFixture::Ours::Decrypt("secret", cipher_text), kMessages.back());
   for (const char* wrong : {"", "secre", "secret ", "Secret", "terces"}) {
-    EXPECT_EQ(TestFixture::Ours::Decrypt(wrong, cipherText), std::nullopt) << wrong;
+    EXPECT_EQ(TestFixture::Ours::Decrypt(wrong, cipher_text), std::nullopt) << wrong;
   }
 }
 
 // With a MAC every byte is protected. Without one, the salt and the key check still are (a change there
 // fails the key check), while a change in the message blocks may decrypt to garbage: nothing guards those.
 TYPED_TEST(PasswordBasedCipherTest, FlippedByteIsRejected) {
-  const std::string cipherText = TestFixture::Ours::Encrypt("secret", kMessages.back(), "saltsalt");
-  const std::size_t guarded = TypeParam::kHasMac ? cipherText.size() : TestFixture::kSaltLength + TestFixture::kBlockSize;
+  const std::string cipher_text = TestFixture::Ours::Encrypt("secret", kMessages.back(), "saltsalt");
+  const std::size_t guarded = TypeParam::kHasMac ? cipher_text.size() : TestFixture::kSaltLength + TestFixture::kBlockSize;
   for (std::size_t i = 0; i < guarded; ++i) {
     for (const char mask : {'\x01', '\x80'}) {
-      std::string damaged = cipherText;
+      std::string damaged = cipher_text;
       damaged[i] = static_cast<char>(damaged[i] ^ mask);
       EXPECT_EQ(TestFixture::Ours::Decrypt("secret", damaged), std::nullopt) << "byte " << i;
     }
@@ -164,12 +164,12 @@ TYPED_TEST(PasswordBasedCipherTest, FlippedByteIsRejected) {
 // Any shortening breaks the MAC. Without one, what is guaranteed is the rejection of a text too short for
 // salt, key check and one padded block, and of a body that is not made of whole blocks.
 TYPED_TEST(PasswordBasedCipherTest, TruncatedTextIsRejected) {
-  const std::string cipherText = TestFixture::Ours::Encrypt("secret", kMessages.back(), "saltsalt");
+  const std::string cipher_text = TestFixture::Ours::Encrypt("secret", kMessages.back(), "saltsalt");
   const std::size_t minimum = TestFixture::kSaltLength + 2 * TestFixture::kBlockSize;
-  for (std::size_t length = 0; length < cipherText.size(); ++length) {
-    const bool wholeBlocks = (length - TestFixture::kSaltLength) % TestFixture::kBlockSize == 0;
-    if (!TypeParam::kHasMac && length >= minimum && wholeBlocks) continue;
-    EXPECT_EQ(TestFixture::Ours::Decrypt("secret", cipherText.substr(0, length)), std::nullopt) << "length " << length;
+  for (std::size_t length = 0; length < cipher_text.size(); ++length) {
+    const bool whole_blocks = (length - TestFixture::kSaltLength) % TestFixture::kBlockSize == 0;
+    if (!TypeParam::kHasMac && length >= minimum && whole_blocks) continue;
+    EXPECT_EQ(TestFixture::Ours::Decrypt("secret", cipher_text.substr(0, length)), std::nullopt) << "length " << length;
   }
 }
 
@@ -182,21 +182,21 @@ using UnauthenticatedSets = ::testing::Types<LegacySet, DefaultSet>;
 TYPED_TEST_SUITE(UnauthenticatedCipherTest, UnauthenticatedSets, SetNames);
 
 TYPED_TEST(UnauthenticatedCipherTest, PaddingIsCheckedLikeTheLibrary) {
-  const std::size_t blockSize = TestFixture::kBlockSize;
+  const std::size_t block_size = TestFixture::kBlockSize;
   const struct {
     std::string ending;
     bool valid;
   } endings[] = {
-      {"\x01"s, true}, {"\x02\x02"s, true},     {std::string(blockSize, static_cast<char>(blockSize)), true},
-      {"\x00"s, false}, {"\x01\x02"s, false}, {std::string(1, static_cast<char>(blockSize + 1)), false},
+      {"\x01"s, true}, {"\x02\x02"s, true},     {std::string(block_size, static_cast<char>(block_size)), true},
+      {"\x00"s, false}, {"\x01\x02"s, false}, {std::string(1, static_cast<char>(block_size + 1)), false},
   };
   for (const auto& row : endings) {
-    const std::string block = std::string(blockSize - row.ending.size(), 'a') + row.ending;
-    std::string cipherText = TestFixture::Ours::Encrypt("secret", block, "saltsalt");
-    cipherText.resize(cipherText.size() - blockSize);
-    const auto ours = TestFixture::Ours::Decrypt("secret", cipherText);
+    const std::string block = std::string(block_size - row.ending.size(), 'a') + row.ending;
+    std::string cipher_text = TestFixture::Ours::Encrypt("secret", block, "saltsalt");
+    cipher_text.resize(cipher_text.size() - block_size);
+    const auto ours = TestFixture::Ours::Decrypt("secret", cipher_text);
     EXPECT_EQ(ours.has_value(), row.valid) << HexOf(row.ending);
-    EXPECT_EQ(ours, (LibraryDecrypt<typename TypeParam::LibraryDecryptor>("secret", cipherText))) << HexOf(row.ending);
+    EXPECT_EQ(ours, (LibraryDecrypt<typename TypeParam::LibraryDecryptor>("secret", cipher_text))) << HexOf(row.ending);
   }
 }
 
@@ -243,14 +243,14 @@ TEST_P(CipherFormatTest, WideTextsRoundTrip) {
   const std::u16string passphrases[] = {u"secret", u"P\u00E4ssw\u00F6rt \u20AC\U0001D11E", u""};
   for (const auto& passphrase : passphrases) {
     for (const auto& text : texts) {
-      const std::u16string cipherText = EncryptString(text, passphrase, GetParam());
+      const std::u16string cipher_text = EncryptString(text, passphrase, GetParam());
       const std::u16string marker = MarkerOf(GetParam());
-      ASSERT_TRUE(cipherText.starts_with(marker)) << WideToUtf8(cipherText);
-      const std::u16string_view hex = std::u16string_view(cipherText).substr(marker.size());
+      ASSERT_TRUE(cipher_text.starts_with(marker)) << WideToUtf8(cipher_text);
+      const std::u16string_view hex = std::u16string_view(cipher_text).substr(marker.size());
       // Even the empty text carries salt, key check and padding.
       EXPECT_FALSE(hex.empty());
-      EXPECT_TRUE(IsUpperHex(hex) && hex.size() % 2 == 0) << WideToUtf8(cipherText);
-      EXPECT_EQ(DecryptString(cipherText, passphrase), text) << WideToUtf8(text);
+      EXPECT_TRUE(IsUpperHex(hex) && hex.size() % 2 == 0) << WideToUtf8(cipher_text);
+      EXPECT_EQ(DecryptString(cipher_text, passphrase), text) << WideToUtf8(text);
     }
   }
 }
@@ -261,10 +261,10 @@ TEST_P(CipherFormatTest, ByteStringsRoundTrip) {
   const std::string marker = NarrowLatin1(MarkerOf(GetParam()));
   for (const auto& passphrase : passphrases) {
     for (const auto& text : texts) {
-      const std::string cipherText = EncryptString(text.c_str(), passphrase.c_str(), GetParam());
-      ASSERT_TRUE(cipherText.starts_with(marker)) << cipherText;
-      EXPECT_GT(cipherText.size(), marker.size());
-      EXPECT_EQ(DecryptString(cipherText.c_str(), passphrase.c_str()), text) << HexOf(text);
+      const std::string cipher_text = EncryptString(text.c_str(), passphrase.c_str(), GetParam());
+      ASSERT_TRUE(cipher_text.starts_with(marker)) << cipher_text;
+      EXPECT_GT(cipher_text.size(), marker.size());
+      EXPECT_EQ(DecryptString(cipher_text.c_str(), passphrase.c_str()), text) << HexOf(text);
     }
   }
 }
@@ -341,11 +341,11 @@ TEST(PassphraseCipherTest, ReadOnlyFormsReadByteWiseLibraryCipherTexts) {
   const std::string passphrase = "p\xE4ss";
   const std::string legacy = "#" + HexOf(LibraryEncrypt<CryptoPP::LegacyEncryptorWithMAC>(passphrase, message));
   const std::string unmarked = HexOf(LibraryEncrypt<CryptoPP::DefaultEncryptorWithMAC>(passphrase, message));
-  for (const std::string& cipherText : {legacy, unmarked}) {
-    EXPECT_EQ(DecryptString(WidenLatin1(cipherText), WidenLatin1(passphrase)), u"caf\u00E9 <x/> \u00FF") << cipherText;
-    EXPECT_EQ(DecryptString(cipherText.c_str(), passphrase.c_str()), message) << cipherText;
+  for (const std::string& cipher_text : {legacy, unmarked}) {
+    EXPECT_EQ(DecryptString(WidenLatin1(cipher_text), WidenLatin1(passphrase)), u"caf\u00E9 <x/> \u00FF") << cipher_text;
+    EXPECT_EQ(DecryptString(cipher_text.c_str(), passphrase.c_str()), message) << cipher_text;
     // The passphrase reaches the library byte-wise, not as UTF-8.
-    EXPECT_EQ(DecryptString(cipherText.c_str(), WideToUtf8(WidenLatin1(passphrase)).c_str()), "") << cipherText;
+    EXPECT_EQ(DecryptString(cipher_text.c_str(), WideToUtf8(WidenLatin1(passphrase)).c_str()), "") << cipher_text;
   }
 }
 
@@ -427,16 +427,16 @@ TEST(PassphraseCipherTest, ByteFormsWidenLatin1) {
 }
 
 TEST(PassphraseCipherTest, ByteFormStopsNarrowingAtFirstCodeUnitAbove255) {
-  const std::u16string cipherText = EncryptString(u"a\u00FF\u20ACbc", u"secret", CipherFormat::Aes256WithMac);
-  EXPECT_EQ(DecryptString(NarrowLatin1(cipherText).c_str(), "secret"), "a\xFF\0\0\0"s);
+  const std::u16string cipher_text = EncryptString(u"a\u00FF\u20ACbc", u"secret", CipherFormat::Aes256WithMac);
+  EXPECT_EQ(DecryptString(NarrowLatin1(cipher_text).c_str(), "secret"), "a\xFF\0\0\0"s);
   EXPECT_EQ(NarrowLatin1(u"a\u0100b"), "a\0\0"s);
   EXPECT_EQ(WidenLatin1("\x80\xFF"), u"\u0080\u00FF");
 }
 
 TEST(PassphraseCipherTest, TextAndPassphraseEndAtFirstNul) {
-  const std::u16string cipherText = EncryptString(u"ab\0cd"sv, u"pw\0xyz"sv, CipherFormat::Aes128);
-  EXPECT_EQ(DecryptString(cipherText, u"pw"), u"ab");
-  EXPECT_EQ(DecryptString(cipherText, u"pw\0other"sv), u"ab");
+  const std::u16string cipher_text = EncryptString(u"ab\0cd"sv, u"pw\0xyz"sv, CipherFormat::Aes128);
+  EXPECT_EQ(DecryptString(cipher_text, u"pw"), u"ab");
+  EXPECT_EQ(DecryptString(cipher_text, u"pw\0other"sv), u"ab");
 }
 
 TEST(PassphraseCipherTest, InPlaceFormsReplaceTheText) {
@@ -459,7 +459,7 @@ TEST(PassphraseCipherTest, InPlaceFormsReplaceTheText) {
 // the layout would make stored documents unreadable.
 TEST(PassphraseCipherTest, StoredAes256CipherTextsStayReadable) {
   struct Stored {
-    const char16_t* cipherText;
+    const char16_t* cipher_text;
     const char16_t* text;
   };
   const Stored stored[] = {
@@ -470,7 +470,7 @@ TEST(PassphraseCipherTest, StoredAes256CipherTextsStayReadable) {
        u"<a>Gr\u00FC\u00DFe</a>"},
   };
   for (const auto& row : stored) {
-    EXPECT_EQ(DecryptString(row.cipherText, u"stored passphrase \u00E4"), row.text) << WideToUtf8(row.cipherText);
+    EXPECT_EQ(DecryptString(row.cipher_text, u"stored passphrase \u00E4"), row.text) << WideToUtf8(row.cipher_text);
   }
 }
 

@@ -100,7 +100,7 @@ TEST(ConsoleProcessWatchTest, AnswersAsTheFullCheckAndListsOnlyWhenTheKeptProces
     bool expected;
     int lists;  // how often the watch takes the process list at this check
   };
-  const auto set_processes = [](std::vector<ProcessEntry> processes, std::map<int, SessionId> sessions) {
+  const auto set_processes = [](const std::vector<ProcessEntry>& processes, const std::map<int, SessionId>& sessions) {
     return [=](FakeProcessServices& s) {
       s.processes = processes;
       s.sessions = sessions;
