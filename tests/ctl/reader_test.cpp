@@ -79,7 +79,7 @@ TEST_F(ReaderTest, UsageErrorsNameTheProblem) {
       {{"--watch", "--timeout"}, "option '--timeout' needs a value"},
       {{"--show-password"}, "--show-password needs --xml"},
       {{"--timeout", "5"}, "--timeout needs --watch"},
-      {{"--watch", "--timeout", "soon"}, "--timeout needs a number of seconds, got 'soon'"},
+      {{"--watch", "--timeout", "soon"}, "--timeout needs a number of seconds, got 'soon' (or with a unit: 500ms, 2s, 1min)"},
       {{"--xml", "--watch"}, "--xml and --watch exclude each other"},
   };
   for (const auto& c : cases) {
