@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "app/companion_control.h"
+#include "services/companion_control.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "platform/process.h"
