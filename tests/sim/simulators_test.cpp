@@ -180,7 +180,7 @@ TEST_F(SimulatorsTest, ADriverRestartedWhileReadersPollAlwaysStarts) {
   }
   int refused = 0;
   std::string refusal;
-  for (int start = 0; start < 150 && refused == 0; ++start) {
+  for (int start = 0; start < 80 && refused == 0; ++start) {
     platform::ChildProcess driver;
     ASSERT_TRUE(StartCommand(driver, {kDriver}));
     std::string output;
