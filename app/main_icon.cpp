@@ -27,11 +27,16 @@ constexpr const char* kArt[16] = {
 
 std::uint32_t Colour(char c) {
   switch (c) {
-    case 'B': return 0xFF1F3F7Fu;
-    case 'b': return 0xFF2F6FBFu;
-    case 'w': return 0xFFFFFFFFu;
-    case 'y': return 0xFFFFC81Eu;
-    default: return 0x00000000u;  // transparent
+    case 'B':
+      return 0xFF1F3F7Fu;
+    case 'b':
+      return 0xFF2F6FBFu;
+    case 'w':
+      return 0xFFFFFFFFu;
+    case 'y':
+      return 0xFFFFC81Eu;
+    default:
+      return 0x00000000u;  // transparent
   }
 }
 

@@ -3,10 +3,10 @@
 #include "app/main_dialog_template.h"
 #include "app/main_icon.h"
 #include "app/resource.h"
-#include "services/system_time.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
+#include "services/system_time.h"
 
 namespace {
 
@@ -24,8 +24,8 @@ std::u16string ShowFormatCharacters(std::u16string text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     const bool lone_cr = c == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n');
-    const bool format = c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-                        (c >= 0x2066 && c <= 0x2069);
+    const bool format =
+        c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
     if (lone_cr) {
       out += u"\\x0d";
     } else if (format) {

@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "services/companion_control.h"
 #include "dialog/dialog.h"
 #include "dialog/icon.h"
 #include "exchange/command_poster.h"
 #include "exchange/notify_thread.h"
 #include "exchange/shared_memory.h"
+#include "services/companion_control.h"
 
 // Closes the report when the notification thread could not be started: the dialog then works on, but shows
 // a new record only when it is opened again.

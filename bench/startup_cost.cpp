@@ -78,10 +78,12 @@ bool MeasureStartup(const std::string& bin, int runs, const std::string& toolkit
     controls_ms.push_back(ms);
     controls_mib.push_back(static_cast<double>(kib) / 1024.0);
   }
-  ResultRow start = RatioRow("start of the tester -> first report shown", Median(tester_ms), Median(empty_ms), "ms",
-                             1, kStartTargetRatio);
-  start.notes.push_back("medians of " + std::to_string(runs) + " starts each, after one warm-up start; baseline: an "
-                        "empty " + toolkit + " dialog of " + std::to_string(width) + " x " + std::to_string(height) +
+  ResultRow start = RatioRow("start of the tester -> first report shown", Median(tester_ms), Median(empty_ms), "ms", 1,
+                             kStartTargetRatio);
+  start.notes.push_back("medians of " + std::to_string(runs) +
+                        " starts each, after one warm-up start; baseline: an "
+                        "empty " +
+                        toolkit + " dialog of " + std::to_string(width) + " x " + std::to_string(height) +
                         " pixels that ends at its first paint");
   // For information: the same window filled with the toolkit's plain controls and text, which is what
   // showing any text costs on this system (the font system starts on first use), apart from the tester's
@@ -89,8 +91,8 @@ bool MeasureStartup(const std::string& bin, int runs, const std::string& toolkit
   const auto controls_note = [&toolkit](double tester_value, double controls_value, double empty_value,
                                         const std::string& unit) {
     return "for information: plain " + toolkit + " dialog with the same kinds of controls and text " +
-           Fixed(controls_value, 1) + " " + unit + " (" + Fixed(controls_value / empty_value, 3) + "x the empty one); the tester " +
-           Fixed(tester_value / controls_value, 3) + "x that";
+           Fixed(controls_value, 1) + " " + unit + " (" + Fixed(controls_value / empty_value, 3) +
+           "x the empty one); the tester " + Fixed(tester_value / controls_value, 3) + "x that";
   };
   start.notes.push_back(controls_note(Median(tester_ms), Median(controls_ms), Median(empty_ms), "ms"));
   rows.push_back(start);

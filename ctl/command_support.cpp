@@ -29,7 +29,8 @@ bool ParseCommand(const std::vector<std::string>& args, const CommandHelp& help,
 
 ExitStatus UsageError(std::string_view message, const CommandHelp& help) {
   Output(kProgramName).Error(message);
-  std::fprintf(stderr, "%s\n", vostrel::cmdline::TryHelpLine(std::string(kProgramName) + " " + std::string(help.command)).c_str());
+  std::fprintf(stderr, "%s\n",
+               vostrel::cmdline::TryHelpLine(std::string(kProgramName) + " " + std::string(help.command)).c_str());
   return ExitStatus::kUsage;
 }
 

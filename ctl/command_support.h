@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "cmdline/options.h"
-#include "services/system_time.h"
 #include "ctl/output.h"
 #include "exchange/published_document.h"
 #include "loginparams/login_params.h"
+#include "services/system_time.h"
 
 inline constexpr std::string_view kProgramName = "vostrelctl";
 

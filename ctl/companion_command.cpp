@@ -5,7 +5,6 @@
 #include <thread>
 #include <vector>
 
-#include "services/companion_control.h"
 #include "ctl/command_support.h"
 #include "ctl/commands.h"
 #include "ctl/exit_status.h"
@@ -14,6 +13,7 @@
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "platform/process.h"
+#include "services/companion_control.h"
 #include "textutil/utf_convert.h"
 
 namespace {
@@ -22,7 +22,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr Option kCompanionOptions[] = {
     {"--json", 'j', "", "with status: one JSON object {program, running, pid}"},
-    {"--timeout", 't', "S", "with start and stop: give up waiting after S seconds (or 500ms, 2s, 1min; default 10s): status 7"},
+    {"--timeout", 't', "S",
+     "with start and stop: give up waiting after S seconds (or 500ms, 2s, 1min; default 10s): status 7"},
 };
 constexpr CommandHelp kCompanion = {
     "companion",
@@ -100,8 +101,8 @@ ExitStatus Start(Clock::time_point deadline) {
   const bool free = PollUntil(deadline, [&] {
     if ((pid = RunningPid()) != 0) return true;
     bool existed = true;
-    starting = platform::Event::CreateOrOpen(GlobalObjectName(kStartingEventName), platform::ResetMode::kManual,
-                                             false, &existed);
+    starting = platform::Event::CreateOrOpen(GlobalObjectName(kStartingEventName), platform::ResetMode::kManual, false,
+                                             &existed);
     if (starting.IsValid() && !existed) return true;
     starting.Close();
     return false;

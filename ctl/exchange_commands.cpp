@@ -84,9 +84,12 @@ ExitStatus EventFailure(const Output& out, std::u16string_view name, platform::E
   out.Error(message);
   switch (error) {
     case platform::Error::kAccessDenied:
-    case platform::Error::kIncompatible: return ExitStatus::kNotAccessible;
-    case platform::Error::kBusy: return ExitStatus::kBusy;
-    default: return ExitStatus::kNoResources;
+    case platform::Error::kIncompatible:
+      return ExitStatus::kNotAccessible;
+    case platform::Error::kBusy:
+      return ExitStatus::kBusy;
+    default:
+      return ExitStatus::kNoResources;
   }
 }
 
@@ -122,9 +125,12 @@ ExitStatus RunRequest(const Words& args) {
   RequestTimes times;
   platform::Error error = platform::Error::kNone;
   switch (RequestFreshData(deadline, stop, read, times, error)) {
-    case RequestResult::kAnswered: break;
-    case RequestResult::kNoNoticeEvent: return EventFailure(out, kGetUserDataEventName, error, "cannot open");
-    case RequestResult::kNoRequestEvent: return EventFailure(out, kSetUserDataEventName, error, "cannot signal");
+    case RequestResult::kAnswered:
+      break;
+    case RequestResult::kNoNoticeEvent:
+      return EventFailure(out, kGetUserDataEventName, error, "cannot open");
+    case RequestResult::kNoRequestEvent:
+      return EventFailure(out, kSetUserDataEventName, error, "cannot signal");
     case RequestResult::kNoAnswer:
       out.Error("no answer: the driver did not signal \"" + WideToUtf8(kGetUserDataEventName) + "\" in time");
       return ExitStatus::kTimedOut;
@@ -156,7 +162,8 @@ ExitStatus RunAuthFailed(const Words& args) {
   if (!ParseCommand(args, kAuthFailed, options, status) || RefuseWords(options, kAuthFailed, status)) return status;
   Output out(kProgramName);
   platform::Error error = platform::Error::kNone;
-  if (!SetNamedEvent(kAuthFailedEventName, &error)) return EventFailure(out, kAuthFailedEventName, error, "cannot signal");
+  if (!SetNamedEvent(kAuthFailedEventName, &error))
+    return EventFailure(out, kAuthFailedEventName, error, "cannot signal");
   return ExitStatus::kSuccess;
 }
 

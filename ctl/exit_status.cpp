@@ -2,13 +2,19 @@
 
 ExitStatus StatusOfRead(const PublishedDocument& read, bool valid) {
   switch (read.outcome) {
-    case PublishedDocumentOutcome::kDocument: return valid ? ExitStatus::kSuccess : ExitStatus::kInvalidRecord;
-    case PublishedDocumentOutcome::kSegmentMissing: return ExitStatus::kSegmentMissing;
-    case PublishedDocumentOutcome::kNothingPublished: return ExitStatus::kNothingPublished;
-    case PublishedDocumentOutcome::kNotAccessible: return ExitStatus::kNotAccessible;
+    case PublishedDocumentOutcome::kDocument:
+      return valid ? ExitStatus::kSuccess : ExitStatus::kInvalidRecord;
+    case PublishedDocumentOutcome::kSegmentMissing:
+      return ExitStatus::kSegmentMissing;
+    case PublishedDocumentOutcome::kNothingPublished:
+      return ExitStatus::kNothingPublished;
+    case PublishedDocumentOutcome::kNotAccessible:
+      return ExitStatus::kNotAccessible;
     case PublishedDocumentOutcome::kBusy:
-    case PublishedDocumentOutcome::kKeptChanging: return ExitStatus::kBusy;
-    case PublishedDocumentOutcome::kNoResources: return ExitStatus::kNoResources;
+    case PublishedDocumentOutcome::kKeptChanging:
+      return ExitStatus::kBusy;
+    case PublishedDocumentOutcome::kNoResources:
+      return ExitStatus::kNoResources;
   }
   return ExitStatus::kNoResources;
 }
@@ -19,7 +25,8 @@ std::span<const ExitStatusRow> ExitStatusTable() {
       {ExitStatus::kInvalidRecord, "the published record is invalid", true},
       {ExitStatus::kSegmentMissing, "segment missing (no driver)", true},
       {ExitStatus::kNothingPublished, "nothing published", true},
-      {ExitStatus::kNotAccessible, "segment not accessible (another account's, open to others, or not a segment)", true},
+      {ExitStatus::kNotAccessible, "segment not accessible (another account's, open to others, or not a segment)",
+       true},
       {ExitStatus::kBusy, "segment busy (locked by another process, or rewritten during every read)", true},
       {ExitStatus::kNoResources, "out of resources or another system failure", true},
       {ExitStatus::kTimedOut, "timed out (no answer, condition not met)", false},

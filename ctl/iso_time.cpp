@@ -12,8 +12,8 @@ std::string IsoUtcTime(const SystemTime& time) {
 
 std::string UtcTimeText(const SystemTime& time) {
   char text[64];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u UTC", unsigned{time.wYear}, unsigned{time.wMonth},
-                unsigned{time.wDay}, unsigned{time.wHour}, unsigned{time.wMinute}, unsigned{time.wSecond},
-                unsigned{time.wMilliseconds});
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u UTC", unsigned{time.wYear},
+                unsigned{time.wMonth}, unsigned{time.wDay}, unsigned{time.wHour}, unsigned{time.wMinute},
+                unsigned{time.wSecond}, unsigned{time.wMilliseconds});
   return text;
 }

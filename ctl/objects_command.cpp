@@ -34,21 +34,25 @@ struct ObjectRow {
 };
 
 constexpr ObjectRow kObjects[] = {
-    {kUserDataSegmentName, platform::ObjectType::kSegment},
-    {kGetUserDataEventName, platform::ObjectType::kEvent},
-    {kSetUserDataEventName, platform::ObjectType::kEvent},
-    {kAuthFailedEventName, platform::ObjectType::kEvent},
+    {kUserDataSegmentName, platform::ObjectType::kSegment}, {kGetUserDataEventName, platform::ObjectType::kEvent},
+    {kSetUserDataEventName, platform::ObjectType::kEvent},  {kAuthFailedEventName, platform::ObjectType::kEvent},
     {kShutdownEventName, platform::ObjectType::kEvent},
 };
 
 const char* StateOf(platform::Error error) {
   switch (error) {
-    case platform::Error::kNone: return "present";
-    case platform::Error::kNotFound: return "missing";
-    case platform::Error::kAccessDenied: return "not accessible";
-    case platform::Error::kIncompatible: return "not an object of ours";
-    case platform::Error::kBusy: return "busy";
-    default: return "cannot be opened";
+    case platform::Error::kNone:
+      return "present";
+    case platform::Error::kNotFound:
+      return "missing";
+    case platform::Error::kAccessDenied:
+      return "not accessible";
+    case platform::Error::kIncompatible:
+      return "not an object of ours";
+    case platform::Error::kBusy:
+      return "busy";
+    default:
+      return "cannot be opened";
   }
 }
 
@@ -71,8 +75,9 @@ nlohmann::ordered_json Inspect(const ObjectRow& row) {
   json["state"] = StateOf(error);
   const platform::NamedObjectInfo info = platform::InspectNamedObject(row.type, full_name);
   if (info.present) {
-    json["owner"] = {{"name", info.owner_name.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(info.owner_name)},
-                     {"id", info.owner_id}};
+    json["owner"] = {
+        {"name", info.owner_name.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(info.owner_name)},
+        {"id", info.owner_id}};
     if (info.kind != "file") json["kind"] = info.kind;
     if (segment && info.kind == "file") json["size"] = info.size;
   }

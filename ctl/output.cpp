@@ -5,17 +5,20 @@
 #include <cstring>
 
 #include "ctl/exit_status.h"
-#include "platform/system_info.h"
 #include "ctl/terminal_text.h"
+#include "platform/system_info.h"
 #include "textutil/utf_convert.h"
 
 namespace {
 
 std::string_view LineEndOf(LineEnds line_ends) {
   switch (line_ends) {
-    case LineEnds::kAsWritten: return {};
-    case LineEnds::kSystem: return platform::SystemLineEnd();
-    case LineEnds::kCrlf: return "\r\n";
+    case LineEnds::kAsWritten:
+      return {};
+    case LineEnds::kSystem:
+      return platform::SystemLineEnd();
+    case LineEnds::kCrlf:
+      return "\r\n";
   }
   return {};
 }

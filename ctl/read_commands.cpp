@@ -3,17 +3,17 @@
 #include <memory>
 #include <optional>
 
-#include "services/system_time.h"
 #include "ctl/command_support.h"
 #include "ctl/commands.h"
 #include "ctl/exit_status.h"
 #include "ctl/iso_time.h"
+#include "ctl/masked_document.h"
 #include "ctl/output.h"
 #include "ctl/record_json.h"
 #include "ctl/update_listener.h"
 #include "exchange/published_data.h"
 #include "platform/stop_request.h"
-#include "ctl/masked_document.h"
+#include "services/system_time.h"
 
 namespace {
 

@@ -9,8 +9,10 @@ namespace {
 nlohmann::ordered_json FieldJson(const VostrelLoginParams& record, const LoginParamsField& field) {
   if (field.secret) return {{"length", (record.*field.text).size()}};
   switch (field.kind) {
-    case FieldKind::kText: return WideToUtf8(record.*field.text);
-    case FieldKind::kNumber: return field.number(record);
+    case FieldKind::kText:
+      return WideToUtf8(record.*field.text);
+    case FieldKind::kNumber:
+      return field.number(record);
     case FieldKind::kLabelled: {
       const std::int32_t value = field.number(record);
       return {{"value", value}, {"label", WideToUtf8(field.label(value))}};
@@ -27,13 +29,20 @@ bool SameValue(const VostrelLoginParams& a, const VostrelLoginParams& b, const L
 
 const char* OutcomeName(PublishedDocumentOutcome outcome) {
   switch (outcome) {
-    case PublishedDocumentOutcome::kDocument: return "document";
-    case PublishedDocumentOutcome::kSegmentMissing: return "segment-missing";
-    case PublishedDocumentOutcome::kNothingPublished: return "nothing-published";
-    case PublishedDocumentOutcome::kKeptChanging: return "kept-changing";
-    case PublishedDocumentOutcome::kNotAccessible: return "not-accessible";
-    case PublishedDocumentOutcome::kBusy: return "busy";
-    case PublishedDocumentOutcome::kNoResources: return "no-resources";
+    case PublishedDocumentOutcome::kDocument:
+      return "document";
+    case PublishedDocumentOutcome::kSegmentMissing:
+      return "segment-missing";
+    case PublishedDocumentOutcome::kNothingPublished:
+      return "nothing-published";
+    case PublishedDocumentOutcome::kKeptChanging:
+      return "kept-changing";
+    case PublishedDocumentOutcome::kNotAccessible:
+      return "not-accessible";
+    case PublishedDocumentOutcome::kBusy:
+      return "busy";
+    case PublishedDocumentOutcome::kNoResources:
+      return "no-resources";
   }
   return "no-resources";
 }
@@ -55,8 +64,10 @@ nlohmann::ordered_json ReadJson(const PublishedDocument& read, const VostrelLogi
 std::string FieldDisplay(const VostrelLoginParams& record, const LoginParamsField& field) {
   if (field.secret) return "length " + std::to_string((record.*field.text).size());
   switch (field.kind) {
-    case FieldKind::kText: return WideToUtf8(record.*field.text);
-    case FieldKind::kNumber: return std::to_string(field.number(record));
+    case FieldKind::kText:
+      return WideToUtf8(record.*field.text);
+    case FieldKind::kNumber:
+      return std::to_string(field.number(record));
     case FieldKind::kLabelled: {
       const std::int32_t value = field.number(record);
       return WideToUtf8(field.label(value)) + " (" + std::to_string(value) + ")";
@@ -73,7 +84,8 @@ std::vector<std::string> ChangedFields(const VostrelLoginParams& before, const V
   }
   for (const LoginParamsField& field : LoginParamsFields()) {
     if (SameValue(before, after, field)) continue;
-    std::string line = WideToUtf8(field.name) + ": " + FieldDisplay(before, field) + " -> " + FieldDisplay(after, field);
+    std::string line =
+        WideToUtf8(field.name) + ": " + FieldDisplay(before, field) + " -> " + FieldDisplay(after, field);
     if (field.secret && (before.*field.text).size() == (after.*field.text).size()) line += " (changed)";
     lines.push_back(std::move(line));
   }

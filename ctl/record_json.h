@@ -1,15 +1,15 @@
 #pragma once
 // A read of the published record as JSON, and the fields of a record one by one, for scripts.
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
-#include "services/system_time.h"
 #include "exchange/published_document.h"
 #include "loginparams/login_params.h"
 #include "loginparams/login_params_fields.h"
+#include "services/system_time.h"
+
+#include <nlohmann/json.hpp>
 
 // "document", "segment-missing", "nothing-published", "kept-changing", "not-accessible", "busy",
 // "no-resources".

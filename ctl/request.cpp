@@ -37,8 +37,8 @@ RequestResult DataRequester::Request(std::chrono::steady_clock::time_point deadl
     if (now >= deadline) return RequestResult::kNoAnswer;
     // Waits in slices: the wait takes milliseconds, and a far deadline must not overflow them.
     const auto slice = std::min<Clock::duration>(deadline - now, std::chrono::hours(24));
-    const platform::WaitResult result = platform::WaitAnySince(
-        std::span(events, count), std::span(marks, count), std::chrono::ceil<std::chrono::milliseconds>(slice));
+    const platform::WaitResult result = platform::WaitAnySince(std::span(events, count), std::span(marks, count),
+                                                               std::chrono::ceil<std::chrono::milliseconds>(slice));
     if (result.status == platform::WaitStatus::kFailed) {
       error = platform::Error::kSystem;
       return RequestResult::kNoNoticeEvent;
@@ -55,8 +55,8 @@ RequestResult DataRequester::Request(std::chrono::steady_clock::time_point deadl
   return RequestResult::kAnswered;
 }
 
-RequestResult RequestFreshData(std::chrono::steady_clock::time_point deadline, platform::Event& stop,
-                               RecordRead& read, RequestTimes& times, platform::Error& error) {
+RequestResult RequestFreshData(std::chrono::steady_clock::time_point deadline, platform::Event& stop, RecordRead& read,
+                               RequestTimes& times, platform::Error& error) {
   DataRequester requester;
   const RequestResult opened = requester.Open(error);
   if (opened != RequestResult::kAnswered) return opened;

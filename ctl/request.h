@@ -16,10 +16,10 @@ struct RequestTimes {
 
 enum class RequestResult {
   kAnswered,
-  kNoNoticeEvent,     // the notice event could not be opened or created (`error` tells why)
-  kNoRequestEvent,    // the request event could not be opened or signalled (`error` tells why)
-  kNoAnswer,          // no notice before the deadline
-  kStopped,           // `stop` was signalled while waiting
+  kNoNoticeEvent,   // the notice event could not be opened or created (`error` tells why)
+  kNoRequestEvent,  // the request event could not be opened or signalled (`error` tells why)
+  kNoAnswer,        // no notice before the deadline
+  kStopped,         // `stop` was signalled while waiting
 };
 
 // The two events of a request, opened once: the notice (created as the notification thread creates it)
@@ -40,5 +40,5 @@ class DataRequester {
 };
 
 // Opens the events and makes one request (DataRequester::Open, then Request).
-RequestResult RequestFreshData(std::chrono::steady_clock::time_point deadline, platform::Event& stop,
-                               RecordRead& read, RequestTimes& times, platform::Error& error);
+RequestResult RequestFreshData(std::chrono::steady_clock::time_point deadline, platform::Event& stop, RecordRead& read,
+                               RequestTimes& times, platform::Error& error);

@@ -7,16 +7,16 @@
 #include <string_view>
 #include <vector>
 
-#include "services/system_time.h"
+#include "cmdline/options.h"
 #include "ctl/command_support.h"
 #include "ctl/exit_status.h"
-#include "cmdline/options.h"
+#include "ctl/masked_document.h"
 #include "ctl/output.h"
 #include "ctl/update_listener.h"
 #include "ctl/vostrelctl.h"
 #include "exchange/published_data.h"
 #include "platform/stop_request.h"
-#include "ctl/masked_document.h"
+#include "services/system_time.h"
 
 namespace {
 
@@ -31,15 +31,17 @@ constexpr vostrel::cmdline::Option kOptions[] = {
 };
 
 void PrintUsage(std::FILE* out) {
-  std::fputs("usage: vostrel-read [--xml [--show-password]] [--watch [--timeout S]]\n"
-             "Prints the published login record as the tester's dialog shows it (CR LF line ends), and the\n"
-             "dialog's text on standard output when there is none.\n"
-             "Options:\n",
-             out);
+  std::fputs(
+      "usage: vostrel-read [--xml [--show-password]] [--watch [--timeout S]]\n"
+      "Prints the published login record as the tester's dialog shows it (CR LF line ends), and the\n"
+      "dialog's text on standard output when there is none.\n"
+      "Options:\n",
+      out);
   std::fputs(vostrel::cmdline::OptionsTable(kOptions).c_str(), out);
-  std::fputs("On a terminal, control characters in the record (other than tab, CR and LF) are shown as \\xNN.\n"
-             "The same as 'vostrelctl show', 'vostrelctl xml' and 'vostrelctl watch'.\n",
-             out);
+  std::fputs(
+      "On a terminal, control characters in the record (other than tab, CR and LF) are shown as \\xNN.\n"
+      "The same as 'vostrelctl show', 'vostrelctl xml' and 'vostrelctl watch'.\n",
+      out);
   std::fputs(ExitStatusHelp(true).c_str(), out);
 }
 
@@ -55,7 +57,7 @@ ExitStatus Printed() { return std::fflush(stdout) == 0 ? ExitStatus::kSuccess : 
 ExitStatus PrintReport(Output& out, RecordRead& read) {
   ReadRecord(read);
   out.Line(read.read.outcome == PublishedDocumentOutcome::kDocument ? ReportText(read.record)
-                                                                     : PublishedDataText(read.read));
+                                                                    : PublishedDataText(read.read));
   return StatusOfRead(read.read, read.valid());
 }
 

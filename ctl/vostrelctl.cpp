@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "cmdline/options.h"
 #include "ctl/command_support.h"
 #include "ctl/commands.h"
 #include "ctl/exit_status.h"
-#include "cmdline/options.h"
 
 namespace {
 
@@ -29,19 +29,21 @@ constexpr Command kCommands[] = {
 };
 
 void PrintUsage(std::FILE* out) {
-  std::fputs("usage: vostrelctl COMMAND [OPTIONS]\n"
-             "       vostrelctl help [COMMAND]\n"
-             "       vostrelctl --version\n"
-             "Drives the exchange with the telephony driver and its companion, as the tester's dialog does.\n\n"
-             "Commands:\n",
-             out);
+  std::fputs(
+      "usage: vostrelctl COMMAND [OPTIONS]\n"
+      "       vostrelctl help [COMMAND]\n"
+      "       vostrelctl --version\n"
+      "Drives the exchange with the telephony driver and its companion, as the tester's dialog does.\n\n"
+      "Commands:\n",
+      out);
   for (const Command& command : kCommands) {
     std::fprintf(out, "  %-12.*s %.*s\n", static_cast<int>(command.name.size()), command.name.data(),
                  static_cast<int>(command.summary.size()), command.summary.data());
   }
-  std::fputs("\n'vostrelctl help COMMAND' or 'vostrelctl COMMAND --help' tells each command's options. Short options\n"
-             "go with one dash (-j), and '--' ends the options.\n",
-             out);
+  std::fputs(
+      "\n'vostrelctl help COMMAND' or 'vostrelctl COMMAND --help' tells each command's options. Short options\n"
+      "go with one dash (-j), and '--' ends the options.\n",
+      out);
   std::fputs(ExitStatusHelp(false).c_str(), out);
 }
 

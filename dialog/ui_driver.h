@@ -31,8 +31,7 @@ class HeadlessWindowSystem {
 // Handles this thread's window-system events until `done` holds (true) or `timeout` has passed with it
 // still false (false). `done` is checked at least every few milliseconds, also when no event comes, so it
 // may watch what other threads or processes do.
-bool RunEventsUntil(const std::function<bool()>& done,
-                    std::chrono::milliseconds timeout = std::chrono::seconds(60));
+bool RunEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 // Handles the events queued by now, posted commands included, and returns without waiting for more.
 void RunPendingEvents();
 

@@ -53,7 +53,9 @@ void VostrelN3NotiyThread::Run() {
   const auto open_notice = [this] {
     platform::Error error = platform::Error::kNone;
     platform::Event event = CreateNoticeEvent(&error);
-    notice_error_ = event.IsValid() ? platform::Error::kNone : error != platform::Error::kNone ? error : platform::Error::kSystem;
+    notice_error_ = event.IsValid()                   ? platform::Error::kNone
+                    : error != platform::Error::kNone ? error
+                                                      : platform::Error::kSystem;
     return event;
   };
   platform::Event notice = open_notice();

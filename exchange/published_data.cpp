@@ -28,9 +28,12 @@ std::u16string Cause(const PublishedDocument& read) {
 std::u16string PublishedDataText(const PublishedDocument& read, bool* valid) {
   if (valid != nullptr) *valid = false;
   switch (read.outcome) {
-    case PublishedDocumentOutcome::kSegmentMissing: return std::u16string(kSegmentMissingText);
-    case PublishedDocumentOutcome::kNothingPublished: return std::u16string(kNothingPublishedText);
-    case PublishedDocumentOutcome::kDocument: break;
+    case PublishedDocumentOutcome::kSegmentMissing:
+      return std::u16string(kSegmentMissingText);
+    case PublishedDocumentOutcome::kNothingPublished:
+      return std::u16string(kNothingPublishedText);
+    case PublishedDocumentOutcome::kDocument:
+      break;
     default: {
       std::u16string line = Cause(read);
       if (!read.object.empty()) line += u" (" + Utf8ToWide(read.object) + u")";

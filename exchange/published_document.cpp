@@ -20,17 +20,25 @@ std::string_view DocumentOf(std::span<const char> copy) {
 PublishedDocument Failure(platform::Error error) {
   PublishedDocument result;
   switch (error) {
-    case platform::Error::kNotFound: result.outcome = PublishedDocumentOutcome::kSegmentMissing; break;
+    case platform::Error::kNotFound:
+      result.outcome = PublishedDocumentOutcome::kSegmentMissing;
+      break;
     case platform::Error::kAccessDenied:
     case platform::Error::kIncompatible:
-    case platform::Error::kInvalidName: result.outcome = PublishedDocumentOutcome::kNotAccessible; break;
-    case platform::Error::kBusy: result.outcome = PublishedDocumentOutcome::kBusy; break;
-    default: result.outcome = PublishedDocumentOutcome::kNoResources; break;
+    case platform::Error::kInvalidName:
+      result.outcome = PublishedDocumentOutcome::kNotAccessible;
+      break;
+    case platform::Error::kBusy:
+      result.outcome = PublishedDocumentOutcome::kBusy;
+      break;
+    default:
+      result.outcome = PublishedDocumentOutcome::kNoResources;
+      break;
   }
   result.error = error;
   if (result.outcome != PublishedDocumentOutcome::kSegmentMissing) {
-    result.object = platform::DescribeNamedObject(platform::ObjectType::kSegment,
-                                                  SegmentObjectName(kUserDataSegmentName, true));
+    result.object =
+        platform::DescribeNamedObject(platform::ObjectType::kSegment, SegmentObjectName(kUserDataSegmentName, true));
   }
   return result;
 }

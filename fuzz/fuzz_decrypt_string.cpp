@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::u16string text(rest.size() / 2, u'\0');
   for (std::size_t i = 0; i < text.size(); ++i) {
-    text[i] = static_cast<char16_t>(static_cast<std::uint8_t>(rest[2 * i]) |
-                                    static_cast<std::uint8_t>(rest[2 * i + 1]) << 8);
+    text[i] =
+        static_cast<char16_t>(static_cast<std::uint8_t>(rest[2 * i]) | static_cast<std::uint8_t>(rest[2 * i + 1]) << 8);
   }
   const std::u16string widePassphrase = Utf8ToWide(passphrase);
   const std::u16string plain = DecryptString(text, widePassphrase);

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "ctl/masked_document.h"
+#include "ctl/terminal_text.h"
 #include "exchange/published_data.h"
 #include "fuzz/record_checks.h"
 #include "loginparams/login_params.h"
-#include "ctl/masked_document.h"
-#include "ctl/terminal_text.h"
 #include "textutil/utf_convert.h"
 
 namespace {
@@ -41,10 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string segment(kSegmentSize, '\0');
   std::copy_n(reinterpret_cast<const char*>(data), std::min(size, kSegmentSize), segment.begin());
   const PublishedDocument read = AgreeOnCopies(
-      kSegmentSize, [&](std::span<char> buffer) { return std::copy(segment.begin(), segment.end(), buffer.begin()), true; },
-      [] {});
+      kSegmentSize,
+      [&](std::span<char> buffer) { return std::copy(segment.begin(), segment.end(), buffer.begin()), true; }, [] {});
   fuzz::Require(read.outcome == (segment[0] == '<' ? PublishedDocumentOutcome::kDocument
-                                                    : PublishedDocumentOutcome::kNothingPublished));
+                                                   : PublishedDocumentOutcome::kNothingPublished));
   if (read.outcome != PublishedDocumentOutcome::kDocument) {
     fuzz::Require(!PublishedDataText(read).empty());
     return 0;

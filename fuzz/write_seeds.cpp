@@ -114,7 +114,10 @@ int main(int argc, char** argv) {
     Write(decrypt / ("wide_" + name), "\x01"s + Utf16Le(text));
     Write(decrypt / ("passphrase_" + name), "\x02"s + kPassphrase + "\n" + text);
   }
-  Write(decrypt / "section_seven", "\x00\xA7" "7" "00112233445566778899AABBCCDDEEFF"s);
+  Write(decrypt / "section_seven",
+        "\x00\xA7"
+        "7"
+        "00112233445566778899AABBCCDDEEFF"s);
   Write(decrypt / "plain_example", "\x00"s + std::string(kExampleRecordDocument));
   return 0;
 }

@@ -1,4 +1,5 @@
 #include "loginparams/login_params.h"
+
 #include "loginparams/login_params_fields.h"
 
 void VostrelLoginParams::Reset() {

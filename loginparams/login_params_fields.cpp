@@ -16,8 +16,15 @@ constexpr LoginParamsField Text(std::u16string_view name, std::u16string Record:
 constexpr LoginParamsField Number(std::u16string_view name, std::int32_t (*get)(const Record&),
                                   void (*set)(Record&, std::int32_t), std::u16string_view (*label)(std::int32_t),
                                   std::int32_t default_number, bool missing_is_zero = false) {
-  return {name, label != nullptr ? FieldKind::kLabelled : FieldKind::kNumber, nullptr, get, set, label, missing_is_zero,
-          default_number, false};
+  return {name,
+          label != nullptr ? FieldKind::kLabelled : FieldKind::kNumber,
+          nullptr,
+          get,
+          set,
+          label,
+          missing_is_zero,
+          default_number,
+          false};
 }
 
 const auto kFields = std::to_array<LoginParamsField>({
@@ -27,7 +34,8 @@ const auto kFields = std::to_array<LoginParamsField>({
         [](std::int32_t v) { return LoginOptionLabel(static_cast<LoginOption>(v)); },
         static_cast<std::int32_t>(LoginOption::UNKNOWN), true),
     Number(
-        u"ClientLoginParamsSource", [](const Record& r) { return static_cast<std::int32_t>(r.ClientLoginParamsSource); },
+        u"ClientLoginParamsSource",
+        [](const Record& r) { return static_cast<std::int32_t>(r.ClientLoginParamsSource); },
         [](Record& r, std::int32_t v) { r.ClientLoginParamsSource = static_cast<LoginParamsSource>(v); },
         [](std::int32_t v) { return LoginParamsSourceLabel(static_cast<LoginParamsSource>(v)); },
         static_cast<std::int32_t>(LoginParamsSource::UNKNOWN), true),
@@ -42,8 +50,8 @@ const auto kFields = std::to_array<LoginParamsField>({
         static_cast<std::int32_t>(HostLocationKind::remote)),
     Text(u"ServerName", &Record::ServerName),
     Number(
-        u"ServerPort", [](const Record& r) { return r.ServerPort; }, [](Record& r, std::int32_t v) { r.ServerPort = v; },
-        nullptr, Record::kDefaultServerPort),
+        u"ServerPort", [](const Record& r) { return r.ServerPort; },
+        [](Record& r, std::int32_t v) { r.ServerPort = v; }, nullptr, Record::kDefaultServerPort),
     Number(
         u"SSLMode", [](const Record& r) { return r.SSLMode; }, [](Record& r, std::int32_t v) { r.SSLMode = v; },
         FeatureModeLabel, static_cast<std::int32_t>(FeatureMode::off)),

@@ -156,8 +156,7 @@ std::u16string DecryptString(std::u16string_view text, std::u16string_view passp
 
 std::string EncryptString(const char* text, const char* passphrase, CipherFormat format) {
   try {
-    return NarrowLatin1(
-        EncryptString(WidenLatin1(ToByteString(text)), WidenLatin1(ToByteString(passphrase)), format));
+    return NarrowLatin1(EncryptString(WidenLatin1(ToByteString(text)), WidenLatin1(ToByteString(passphrase)), format));
   } catch (...) {
     return {};
   }
@@ -183,6 +182,4 @@ void DecryptStringInPlace(std::u16string& text, std::u16string_view passphrase) 
   text = DecryptString(std::u16string_view(text), passphrase);
 }
 
-void DecryptStringInPlace(std::string& text, const char* passphrase) {
-  text = DecryptString(text.c_str(), passphrase);
-}
+void DecryptStringInPlace(std::string& text, const char* passphrase) { text = DecryptString(text.c_str(), passphrase); }

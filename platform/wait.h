@@ -34,8 +34,7 @@ struct WaitResult {
 // event.
 WaitResult WaitAny(std::span<Event* const> events, std::chrono::milliseconds timeout = kInfiniteWait);
 
-inline WaitResult WaitAny(std::initializer_list<Event*> events,
-                          std::chrono::milliseconds timeout = kInfiniteWait) {
+inline WaitResult WaitAny(std::initializer_list<Event*> events, std::chrono::milliseconds timeout = kInfiniteWait) {
   return WaitAny(std::span<Event* const>(events.begin(), events.size()), timeout);
 }
 

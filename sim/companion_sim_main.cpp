@@ -3,8 +3,8 @@
 // (or it is asked to stop: Ctrl+C, or SIGTERM on Linux).
 #include <chrono>
 #include <cstdio>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "exchange/full_object_name.h"
 #include "exchange/named_event.h"

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-
 void LogLine(std::string_view program, std::string_view message) {
   using namespace std::chrono;
   const auto now = time_point_cast<milliseconds>(system_clock::now());

@@ -53,12 +53,18 @@ bool ParseInt32(std::string_view text, std::int32_t& value) {
 std::string FileKind(std::filesystem::file_type type) {
   using std::filesystem::file_type;
   switch (type) {
-    case file_type::directory: return "a directory";
-    case file_type::fifo: return "a FIFO";
-    case file_type::character: return "a character device";
-    case file_type::block: return "a block device";
-    case file_type::socket: return "a socket";
-    default: return "of an unknown kind";
+    case file_type::directory:
+      return "a directory";
+    case file_type::fifo:
+      return "a FIFO";
+    case file_type::character:
+      return "a character device";
+    case file_type::block:
+      return "a block device";
+    case file_type::socket:
+      return "a socket";
+    default:
+      return "of an unknown kind";
   }
 }
 
@@ -120,7 +126,6 @@ bool ApplyRecordFlag(VostrelLoginParams& record, std::string_view flag, std::str
   return false;
 }
 
-
 bool LoadRecordFile(const std::string& path, std::size_t max_size, std::string& document, std::string& error) {
   // The kind first, so that a FIFO without a writer or a device is never opened: opening one may wait.
   std::error_code failure;
@@ -152,8 +157,9 @@ bool LoadRecordFile(const std::string& path, std::size_t max_size, std::string& 
   }
   const auto length = static_cast<std::size_t>(file.gcount());
   if (length >= max_size) {
-    error = "record file '" + path + "' has " + std::to_string(max_size) + " bytes or more; the segment holds at most " +
-            std::to_string(max_size - 1) + " bytes and a terminating NUL";
+    error = "record file '" + path + "' has " + std::to_string(max_size) +
+            " bytes or more; the segment holds at most " + std::to_string(max_size - 1) +
+            " bytes and a terminating NUL";
     return false;
   }
   content.resize(length);

@@ -4,15 +4,16 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cmdline/options.h"
 #include "exchange/full_object_name.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
+#include "exchange/publish_document.h"
 #include "exchange/shared_memory.h"
 #include "platform/object_diagnostics.h"
 #include "platform/program_arguments.h"
@@ -21,7 +22,6 @@
 #include "platform/wait.h"
 #include "sim/console_log.h"
 #include "sim/driver_record.h"
-#include "exchange/publish_document.h"
 #include "textutil/utf_convert.h"
 
 namespace {
@@ -193,7 +193,8 @@ int main(int native_argc, char** native_argv) {
       LogLine(kProgram, "request: " + WideToUtf8(kSetUserDataEventName));
       Publish(segment, published, document);
     } else {
-      LogLine(kProgram, "notice: " + WideToUtf8(kAuthFailedEventName) + " (authentication with the published data failed)");
+      LogLine(kProgram,
+              "notice: " + WideToUtf8(kAuthFailedEventName) + " (authentication with the published data failed)");
     }
   }
   LogLine(kProgram, "stopping; the segment and events go away");

@@ -19,7 +19,8 @@ struct Conversion {
 };
 
 // Appends `body` padded to the conversion's width. `sign_length` leading code units stay in front of zero padding.
-void AppendPadded(std::u16string& out, std::u16string_view body, const Conversion& conversion, std::size_t sign_length) {
+void AppendPadded(std::u16string& out, std::u16string_view body, const Conversion& conversion,
+                  std::size_t sign_length) {
   const std::size_t pad = conversion.width > body.size() ? conversion.width - body.size() : 0;
   if (conversion.left) {
     out.append(body);

@@ -46,7 +46,7 @@ concept FormatTextArgument =
 
 template <FormatTextArgument... Args>
 std::u16string FormatText(std::u16string_view format, const Args&... args) {
-  const textutil_detail::FormatArg collected[sizeof...(Args) + 1] = {
-      textutil_detail::MakeFormatArg(args)..., textutil_detail::FormatArg{}};
+  const textutil_detail::FormatArg collected[sizeof...(Args) + 1] = {textutil_detail::MakeFormatArg(args)...,
+                                                                     textutil_detail::FormatArg{}};
   return textutil_detail::FormatArgs(format, std::span(collected, sizeof...(Args)));
 }

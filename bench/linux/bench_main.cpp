@@ -27,7 +27,8 @@ constexpr int kWarmUp = 500;
 
 // Drops the first rounds, while caches and the scheduler settle.
 void DropWarmUp(std::vector<std::int64_t>& samples) {
-  samples.erase(samples.begin(), samples.begin() + std::min<std::ptrdiff_t>(kWarmUp, static_cast<std::ptrdiff_t>(samples.size())));
+  samples.erase(samples.begin(),
+                samples.begin() + std::min<std::ptrdiff_t>(kWarmUp, static_cast<std::ptrdiff_t>(samples.size())));
 }
 
 struct WakeFigures {
@@ -52,10 +53,10 @@ bool MeasureWakes(int rounds, WakeFigures& figures) {
 
 void PrintWakes(const char* placement, WakeFigures& figures) {
   std::printf(" %s:\n", placement);
-  std::printf("  signal -> notification thread post               %7.2f %7.2f %7.2f\n",
-              QuantileUs(figures.notify, 0.5), QuantileUs(figures.notify, 0.1), QuantileUs(figures.notify, 0.9));
-  std::printf("  baseline: raw futex wake                         %7.2f %7.2f %7.2f\n",
-              QuantileUs(figures.futex, 0.5), QuantileUs(figures.futex, 0.1), QuantileUs(figures.futex, 0.9));
+  std::printf("  signal -> notification thread post               %7.2f %7.2f %7.2f\n", QuantileUs(figures.notify, 0.5),
+              QuantileUs(figures.notify, 0.1), QuantileUs(figures.notify, 0.9));
+  std::printf("  baseline: raw futex wake                         %7.2f %7.2f %7.2f\n", QuantileUs(figures.futex, 0.5),
+              QuantileUs(figures.futex, 0.1), QuantileUs(figures.futex, 0.9));
 }
 
 }  // namespace
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
   std::int64_t total = 0;
   for (const std::int64_t sample : reads) total += sample;
   const double mean_us = static_cast<double>(total) / static_cast<double>(reads.size()) / 1000.0;
-  std::printf("ReadPublishedData of a full record (%zu bytes), %zu reads: median %.2f us, mean %.2f us\n",
-              record_size, reads.size(), QuantileUs(reads, 0.5), mean_us);
+  std::printf("ReadPublishedData of a full record (%zu bytes), %zu reads: median %.2f us, mean %.2f us\n", record_size,
+              reads.size(), QuantileUs(reads, 0.5), mean_us);
   return ratio <= kTargetRatio || smoke ? 0 : 1;
 }

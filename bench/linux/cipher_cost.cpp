@@ -21,15 +21,16 @@ const char kPassphrase[] = "correct horse battery staple";
 template <class Encryptor>
 std::string BareEncrypt(const std::string& message) {
   std::string hex;
-  CryptoPP::StringSource source(message, true, new Encryptor(kPassphrase, new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex))));
+  CryptoPP::StringSource source(message, true,
+                                new Encryptor(kPassphrase, new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex))));
   return hex;
 }
 
 template <class Decryptor>
 std::string BareDecrypt(const std::string& hex) {
   std::string plain;
-  CryptoPP::StringSource source(hex, true,
-                                new CryptoPP::HexDecoder(new Decryptor(kPassphrase, new CryptoPP::StringSink(plain), true)));
+  CryptoPP::StringSource source(
+      hex, true, new CryptoPP::HexDecoder(new Decryptor(kPassphrase, new CryptoPP::StringSink(plain), true)));
   return plain;
 }
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "services/companion_control.h"
 #include "idle_processes.h"
+#include "services/companion_control.h"
 #include "tests/support/child_process.h"
 #include "timing.h"
 
@@ -76,8 +76,7 @@ bool MeasureCompanionCheck(const std::string& bin, int extra_processes, int roun
   };
 
   const std::string count = std::to_string(extra_processes);
-  measure("companion check per tick, not running, " + count + " extra processes", false,
-          "the check walks them all");
+  measure("companion check per tick, not running, " + count + " extra processes", false, "the check walks them all");
   platform::ChildProcess simulated_companion;
   if (!simulated_companion.Start(bin + "/vostreln3.exe", {}, platform::kNoInputQuiet)) {
     std::fprintf(stderr, "the simulated companion did not start\n");

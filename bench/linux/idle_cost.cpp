@@ -7,8 +7,8 @@
 
 #include "counterparts.h"
 #include "idle_processes.h"
-#include "tests/support/child_process.h"
 #include "process_figures.h"
+#include "tests/support/child_process.h"
 #include "timing.h"
 
 namespace {

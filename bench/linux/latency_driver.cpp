@@ -1,11 +1,11 @@
 #include "latency_driver.h"
 
 #include <linux/futex.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,15 +14,15 @@
 
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
+#include "exchange/publish_document.h"
 #include "exchange/shared_memory.h"
 #include "sample_record.h"
-#include "exchange/publish_document.h"
 #include "timing.h"
 
 struct LatencyDriver::Shared {
-  std::uint32_t command;    // futex word: what the driver is to do next (0: nothing yet)
-  std::uint32_t ready;      // futex word: set by the driver once its objects exist
-  std::uint32_t bare;       // futex word of the baseline: set by the driver, taken by BareWait
+  std::uint32_t command;  // futex word: what the driver is to do next (0: nothing yet)
+  std::uint32_t ready;    // futex word: set by the driver once its objects exist
+  std::uint32_t bare;     // futex word of the baseline: set by the driver, taken by BareWait
   std::uint32_t stopping;
   std::int64_t sent;
   std::uint64_t variant;

@@ -22,9 +22,9 @@
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
 #include "exchange/shared_memory.h"
+#include "platform/wait.h"
 #include "sample_record.h"
 #include "tests/support/child_process.h"
-#include "platform/wait.h"
 #include "timing.h"
 
 namespace {
@@ -93,7 +93,7 @@ struct Samples {
   std::vector<std::int64_t> held;                         // the request with both events held open
   std::vector<std::int64_t> notice_open, notice_close;    // the request's own opens, without a driver
   std::vector<std::int64_t> request_set;
-  long sent = 0;                                          // requests made, warm-up included
+  long sent = 0;  // requests made, warm-up included
 };
 
 class RoundTrips {
@@ -123,8 +123,8 @@ class RoundTrips {
     ++samples.sent;
     if (result != RequestResult::kAnswered || !read.valid() ||
         read.record.ComputerName != SampleComputerName(kRecordVariant)) {
-      std::fprintf(stderr, "request: no answer with the published record (result %d, %s)\n",
-                   static_cast<int>(result), platform::ErrorName(error));
+      std::fprintf(stderr, "request: no answer with the published record (result %d, %s)\n", static_cast<int>(result),
+                   platform::ErrorName(error));
       return false;
     }
     if (keep) {
@@ -340,13 +340,12 @@ bool MeasureRequestRoundTrip(const std::string& bin, int requests, std::vector<R
   row.notes.push_back("outside the round trip, once per command: open of the notice event " + Us(notice_open_us) +
                       " and its close " + Us(QuantileUs(pinned.notice_close, 0.5)) +
                       "; open, set, close of the request event " + Us(request_set_us) + " (alone, nobody waiting)");
-  row.notes.push_back("baseline: raw futex round trip with another process (two wakes) " +
-                      Us(wakes_us) + ", ReadPublishedData of the same " +
-                      std::to_string(SampleRecordDocument(kRecordVariant).size()) + "-byte record " +
-                      Us(QuantileUs(pinned.read, 0.5)));
-  row.notes.push_back("for information, the same request on both events held open for the run: " +
-                      Us(QuantileUs(pinned.held, 0.5)) + " (" + Fixed(QuantileUs(pinned.held, 0.5) / bare_us, 3) +
-                      "x the baseline)");
+  row.notes.push_back("baseline: raw futex round trip with another process (two wakes) " + Us(wakes_us) +
+                      ", ReadPublishedData of the same " + std::to_string(SampleRecordDocument(kRecordVariant).size()) +
+                      "-byte record " + Us(QuantileUs(pinned.read, 0.5)));
+  row.notes.push_back(
+      "for information, the same request on both events held open for the run: " + Us(QuantileUs(pinned.held, 0.5)) +
+      " (" + Fixed(QuantileUs(pinned.held, 0.5) / bare_us, 3) + "x the baseline)");
   const double free_request_us = QuantileUs(free_placement.request, 0.5);
   const double free_bare_us = QuantileUs(free_placement.bare, 0.5);
   row.notes.push_back("free placement, for information: " + Us(free_request_us) + " against " + Us(free_bare_us) +

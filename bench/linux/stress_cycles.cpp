@@ -109,8 +109,9 @@ void RunThreadCycles(int cycles, StressReport& report) {
     if (!thread->Start()) {
       VostrelN3NotiyThread::StopAndDelete(thread);
       stop_signaller();
-      report.Line("notification thread", "could not be started in cycle " + std::to_string(i + 1) + " of " +
-                                             std::to_string(cycles), "a running thread in every cycle", false);
+      report.Line("notification thread",
+                  "could not be started in cycle " + std::to_string(i + 1) + " of " + std::to_string(cycles),
+                  "a running thread in every cycle", false);
       return;
     }
     // Let it take at least one signal (bounded: a thread that hears nothing is stopped all the same).
@@ -136,13 +137,13 @@ void RunThreadCycles(int cycles, StressReport& report) {
 
   report.Line("cycles", std::to_string(cycles) + " in " + Fixed(total_s, 2) + " s; " + std::to_string(woken_cycles) +
                             " of them woke for a signal before the stop");
-  report.Line("stop time median / p99 / max", Fixed(median_ms, 3) + " / " + Fixed(p99_ms, 3) + " / " +
-                                                  Fixed(max_ms, 3) + " ms");
+  report.Line("stop time median / p99 / max",
+              Fixed(median_ms, 3) + " / " + Fixed(p99_ms, 3) + " / " + Fixed(max_ms, 3) + " ms");
   report.Line("stops of " + Fixed(kStopLimitMs, 0) + " ms or more", std::to_string(over), "0", over == 0);
   report.Line("open descriptors before / after", std::to_string(fds_before) + " / " + std::to_string(fds_after),
               "equal", fds_before == fds_after);
-  report.Line("threads before / after", std::to_string(threads_before) + " / " + std::to_string(threads_after),
-              "equal", threads_before == threads_after);
+  report.Line("threads before / after", std::to_string(threads_before) + " / " + std::to_string(threads_after), "equal",
+              threads_before == threads_after);
   report.Line("objects in /dev/shm before / after",
               std::to_string(objects_before) + " / " + std::to_string(objects_after), "equal",
               objects_before == objects_after);

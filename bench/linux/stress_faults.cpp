@@ -6,15 +6,15 @@
 #include <chrono>
 #include <vector>
 
-#include "services/companion_control.h"
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
 #include "dialog/ui_driver.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
-#include "tests/support/child_process.h"
+#include "services/companion_control.h"
 #include "table.h"
+#include "tests/support/child_process.h"
 #include "timing.h"
 
 namespace {
@@ -55,7 +55,8 @@ void RunDriverKill(const std::string& bin, StressReport& report) {
     report.Line("dialog", "could not be created", "a dialog", false);
     return;
   }
-  const bool shown_first = RunEventsUntil([&] { return ShowsRecord(dialog.GetDlgItemText(IDC_USER_INFO)); }, std::chrono::milliseconds(10000));
+  const bool shown_first = RunEventsUntil([&] { return ShowsRecord(dialog.GetDlgItemText(IDC_USER_INFO)); },
+                                          std::chrono::milliseconds(10000));
   report.Line("record shown before the kill", shown_first ? "yes" : "no", "yes", shown_first);
 
   const std::int64_t kill_time = NowNs();
@@ -65,17 +66,19 @@ void RunDriverKill(const std::string& bin, StressReport& report) {
   const std::u16string next_read = ReadPublishedData(reader);
   const std::int64_t read_time = NowNs();
   const bool missing = next_read == kSegmentMissingText;
-  report.Line("next read after the kill", missing ? "segment does not exist, " + Ms(read_time - kill_time) : "other text",
-              "segment does not exist", missing);
+  report.Line("next read after the kill",
+              missing ? "segment does not exist, " + Ms(read_time - kill_time) : "other text", "segment does not exist",
+              missing);
 
   // The dialog reads too when its event is signalled, and lives on through ticks with no driver.
   SetNamedEvent(kGetUserDataEventName);
-  const bool dialog_missing =
-      RunEventsUntil([&] { return dialog.GetDlgItemText(IDC_USER_INFO) == kSegmentMissingText; }, std::chrono::milliseconds(10000));
+  const bool dialog_missing = RunEventsUntil(
+      [&] { return dialog.GetDlgItemText(IDC_USER_INFO) == kSegmentMissingText; }, std::chrono::milliseconds(10000));
   const std::size_t ticks = dialog.ticks.size() + 2;
   const bool survives = RunEventsUntil([&] { return dialog.ticks.size() >= ticks; }, std::chrono::milliseconds(10000));
-  report.Line("dialog after the kill", std::string(dialog_missing ? "shows that the segment does not exist" : "no") +
-                                           (survives ? ", ticks on" : ", NO TICKS"),
+  report.Line("dialog after the kill",
+              std::string(dialog_missing ? "shows that the segment does not exist" : "no") +
+                  (survives ? ", ticks on" : ", NO TICKS"),
               "alive, segment missing", dialog_missing && survives);
 
   platform::ChildProcess second;
@@ -84,10 +87,11 @@ void RunDriverKill(const std::string& bin, StressReport& report) {
     report.Line("new driver", "did not start", "a driver", false);
     return;
   }
-  const bool shown_again = RunEventsUntil([&] { return ShowsRecord(dialog.GetDlgItemText(IDC_USER_INFO)); }, std::chrono::milliseconds(10000));
-  report.Line("record shown again", shown_again ? "yes, " + Ms(NowNs() - restart) + " after the new driver's start"
-                                                : "no",
-              "yes", shown_again);
+  const bool shown_again = RunEventsUntil([&] { return ShowsRecord(dialog.GetDlgItemText(IDC_USER_INFO)); },
+                                          std::chrono::milliseconds(10000));
+  report.Line("record shown again",
+              shown_again ? "yes, " + Ms(NowNs() - restart) + " after the new driver's start" : "no", "yes",
+              shown_again);
   dialog.DestroyWindow();
   second.RequestStop();
   second.Wait();
@@ -105,10 +109,9 @@ void RunCompanionKill(const std::string& bin, StressReport& report) {
     report.Line("companion", "did not start", "a companion", false);
     return;
   }
-  const bool seen =
-      RunEventsUntil([&] { return dialog.GetDlgItemText(IDC_START_TERMINATE) == kTerminateText; }, std::chrono::milliseconds(10000));
-  report.Line("button while the companion runs", seen ? "Terminate vostreln3.exe" : "no change", "Terminate",
-              seen);
+  const bool seen = RunEventsUntil([&] { return dialog.GetDlgItemText(IDC_START_TERMINATE) == kTerminateText; },
+                                   std::chrono::milliseconds(10000));
+  report.Line("button while the companion runs", seen ? "Terminate vostreln3.exe" : "no change", "Terminate", seen);
   // Right after a tick, so that the next one is a whole period away.
   const std::size_t ticks = dialog.ticks.size() + 1;
   RunEventsUntil([&] { return dialog.ticks.size() >= ticks; }, std::chrono::milliseconds(10000));
@@ -118,11 +121,13 @@ void RunCompanionKill(const std::string& bin, StressReport& report) {
   siginfo_t info{};
   waitid(P_PID, static_cast<id_t>(companion.id()), &info, WEXITED | WNOWAIT);
   const std::size_t ticks_at_kill = dialog.ticks.size();
-  const bool flipped = RunEventsUntil([&] { return dialog.GetDlgItemText(IDC_START_TERMINATE) == kStartText; }, std::chrono::milliseconds(10000));
+  const bool flipped = RunEventsUntil([&] { return dialog.GetDlgItemText(IDC_START_TERMINATE) == kStartText; },
+                                      std::chrono::milliseconds(10000));
   const std::size_t ticks_to_flip = dialog.ticks.size() - ticks_at_kill;
-  report.Line("button flips to Start", flipped ? Ms(NowNs() - kill_time) + " after the kill, at tick " +
-                                                     std::to_string(ticks_to_flip) + " after it"
-                                               : "no",
+  report.Line("button flips to Start",
+              flipped
+                  ? Ms(NowNs() - kill_time) + " after the kill, at tick " + std::to_string(ticks_to_flip) + " after it"
+                  : "no",
               "at the first tick", flipped && ticks_to_flip == 1);
   companion.Wait();
   dialog.DestroyWindow();

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr long kFlatMemoryKib = 2048;  // growth still called flat: text layout caches settle
+constexpr long kFlatMemoryKib = 2048;     // growth still called flat: text layout caches settle
 constexpr double kTickGapLimitMs = 1500;  // the timer's period is 1000 ms
 
 // The tester's dialog, counting the notification thread's posts, the update commands it handles, its timer
@@ -116,12 +116,12 @@ void RunSignalStorm(LatencyDriver& driver, std::uint32_t count, std::uint32_t du
   report.Line("update commands handled after the storm ended", std::to_string(backlog), "at most 2 (no queue)",
               backlog <= 2);
   report.Line("timer ticks during the storm", std::to_string(ticks_during));
-  report.Line("longest time between ticks, before to after", Ms(max_gap_ms),
-              "at most " + Ms(kTickGapLimitMs), max_gap_ms <= kTickGapLimitMs);
-  report.Line("resident memory before / peak / after",
-              std::to_string(before_kib) + " / " + std::to_string(peak_kib) + " / " + std::to_string(after_kib) +
-                  " KiB",
-              "growth at most " + std::to_string(kFlatMemoryKib) + " KiB", peak_kib - before_kib <= kFlatMemoryKib);
-  report.Line("last record shown", shows_last ? "yes, " + Ms(to_last_ms) + " after the last signal" : "no",
-              "yes", shows_last);
+  report.Line("longest time between ticks, before to after", Ms(max_gap_ms), "at most " + Ms(kTickGapLimitMs),
+              max_gap_ms <= kTickGapLimitMs);
+  report.Line(
+      "resident memory before / peak / after",
+      std::to_string(before_kib) + " / " + std::to_string(peak_kib) + " / " + std::to_string(after_kib) + " KiB",
+      "growth at most " + std::to_string(kFlatMemoryKib) + " KiB", peak_kib - before_kib <= kFlatMemoryKib);
+  report.Line("last record shown", shows_last ? "yes, " + Ms(to_last_ms) + " after the last signal" : "no", "yes",
+              shows_last);
 }

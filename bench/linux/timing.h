@@ -9,7 +9,7 @@
 
 // Monotonic time in nanoseconds; the same clock in every process of the machine.
 inline std::int64_t NowNs() {
-  timespec now {};
+  timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
@@ -24,10 +24,10 @@ inline double QuantileUs(std::vector<std::int64_t>& samples, double fraction) {
 
 // Memory shared with a child forked after it is made: where the one-way times travel back.
 struct WakeSlot {
-  std::uint32_t go;    // futex word of the raw baseline: set by the waker
-  std::uint32_t ack;   // futex word of the raw baseline: set by the woken side
-  std::int64_t sent;   // the waker's time just before its wake
-  std::int64_t woken;  // the woken side's time right after it woke
+  std::uint32_t go;      // futex word of the raw baseline: set by the waker
+  std::uint32_t ack;     // futex word of the raw baseline: set by the woken side
+  std::int64_t sent;     // the waker's time just before its wake
+  std::int64_t woken;    // the woken side's time right after it woke
   std::uint32_t failed;  // set by the woken side when it cannot listen at all
 };
 

@@ -7,6 +7,12 @@
 // dialog that shows such text costs, without the tester's own code.
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -14,11 +20,6 @@
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <vector>
 
 #include "cmdline/options.h"
 #include "linux/timing.h"

@@ -20,13 +20,14 @@
 // missed, 2 when a measurement could not be made.
 #include <unistd.h>
 
-#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <QApplication>
 
 #include "cmdline/options.h"
 #include "linux/cipher_cost.h"
@@ -56,7 +57,7 @@ struct Options {
   int extra_processes = 2000;
   int idle_extra_processes = 300;
   bool judge = true;  // false with --smoke: the run only shows that every measurement can be made
-  std::string only;  // one part: cipher, companion, request, show, update, startup or idle
+  std::string only;   // one part: cipher, companion, request, show, update, startup or idle
 };
 
 constexpr std::string_view kProgram = "vostrel-measure";
@@ -79,8 +80,10 @@ bool ParseOptions(int argc, char** argv, Options& options, int& status) {
     return false;
   }
   if (parsed.help) {
-    std::printf("usage: vostrel-measure [OPTIONS]\nMeasures the tester against its limits and prints one table.\n"
-                "Options:\n%s", vostrel::cmdline::OptionsTable(kOptions).c_str());
+    std::printf(
+        "usage: vostrel-measure [OPTIONS]\nMeasures the tester against its limits and prints one table.\n"
+        "Options:\n%s",
+        vostrel::cmdline::OptionsTable(kOptions).c_str());
     status = 0;
     return false;
   }
@@ -184,8 +187,9 @@ int main(int argc, char** argv) {
     const bool started = MeasureStartup(bin, startup ? options.startup_runs : 0, "Qt", rows, width, height);
     measured = started && measured;
     if (started && Part(options, "idle", "idle CPU")) {
-      measured = MeasureIdle(bin, options.idle_seconds, options.idle_runs, options.idle_extra_processes, width,
-                                 height, rows) && measured;
+      measured = MeasureIdle(bin, options.idle_seconds, options.idle_runs, options.idle_extra_processes, width, height,
+                             rows) &&
+                 measured;
     }
   }
 

@@ -9,13 +9,14 @@
 // Exit status 0 when every run shows what the tool promises, 1 otherwise.
 #include <unistd.h>
 
-#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <QApplication>
 
 #include "cmdline/options.h"
 #include "linux/latency_driver.h"
@@ -45,15 +46,16 @@ int main(int argc, char** argv) {
                 vostrel::cmdline::OptionsTable(kOptions).c_str());
     return 0;
   }
-  if (!parsed.words.empty()) return vostrel::cmdline::UsageError(kProgram, "unexpected argument '" + parsed.words[0] + "'");
+  if (!parsed.words.empty())
+    return vostrel::cmdline::UsageError(kProgram, "unexpected argument '" + parsed.words[0] + "'");
   const std::string only = parsed.Value("--only").value_or("");
   unsigned long long numbers[] = {100000, 1000, 1000};
   const char* const names[] = {"--storm-signals", "--storm-ms", "--cycles"};
   for (std::size_t i = 0; i < std::size(names); ++i) {
     const auto text = parsed.Value(names[i]);
     if (text && (!vostrel::cmdline::ParseCount(*text, numbers[i]) || numbers[i] > 100000000)) {
-      return vostrel::cmdline::UsageError(kProgram, std::string(names[i]) + " needs a whole number of at least 1, got '" +
-                                                        *text + "'");
+      return vostrel::cmdline::UsageError(
+          kProgram, std::string(names[i]) + " needs a whole number of at least 1, got '" + *text + "'");
     }
   }
   const auto storm_signals = static_cast<std::uint32_t>(numbers[0]);

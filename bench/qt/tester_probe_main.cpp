@@ -5,10 +5,11 @@
 // The start-up measurement compares it with vostrel-empty-dialog.
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPlainTextEdit>
-#include <cstdio>
 
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"

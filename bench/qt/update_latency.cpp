@@ -1,12 +1,13 @@
 #include "update_latency.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QPlainTextEdit>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <thread>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPlainTextEdit>
 
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
@@ -185,19 +186,19 @@ bool MeasureUpdateLatency(LatencyDriver& driver, int rounds, std::vector<ResultR
   row.ratio = shown_us / bare_us;
   row.target = "<= 1 ms";
   row.pass = shown_us <= kTargetUs && shows_last;
-  row.notes.push_back("medians of " + std::to_string(shown.size()) + " updates; p90 " +
-                      Us(QuantileUs(shown, 0.9)) + "; the last record is shown: " + (shows_last ? "yes" : "NO"));
+  row.notes.push_back("medians of " + std::to_string(shown.size()) + " updates; p90 " + Us(QuantileUs(shown, 0.9)) +
+                      "; the last record is shown: " + (shows_last ? "yes" : "NO"));
   row.notes.push_back("signal -> the handler starts (wake, reset, post, dispatch) " + Us(QuantileUs(to_handler, 0.5)) +
                       "; the handler (command 1004) " + Us(QuantileUs(handler, 0.5)));
   row.notes.push_back("the handler's steps, each alone: read (probe, map, copy) " + Us(read_us) + ", parse " +
                       Us(parse_us) + ", report " + Us(report_us) + ", set text and time " + Us(set_text_us) +
                       "; ReadPublishedData as a whole " + Us(whole_read_us));
   if (!painted.empty()) {
-    row.notes.push_back("until the report field begins to paint (for information): " +
-                        Us(QuantileUs(painted, 0.5)));
+    row.notes.push_back("until the report field begins to paint (for information): " + Us(QuantileUs(painted, 0.5)));
   }
-  row.notes.push_back("baseline: raw futex wake from the other process, a thread posts a Qt event, an empty "
-                      "handler takes it");
+  row.notes.push_back(
+      "baseline: raw futex wake from the other process, a thread posts a Qt event, an empty "
+      "handler takes it");
   rows.push_back(row);
   return true;
 }

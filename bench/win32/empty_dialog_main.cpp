@@ -42,8 +42,8 @@ std::vector<WORD> EmptyTemplate() {
   return words;
 }
 
-void AddControl(HWND dialog, const wchar_t* window_class, const wchar_t* text, DWORD style, int x, int y,
-                int width, int height) {
+void AddControl(HWND dialog, const wchar_t* window_class, const wchar_t* text, DWORD style, int x, int y, int width,
+                int height) {
   HWND control = CreateWindowExW(0, window_class, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, dialog,
                                  nullptr, GetModuleHandleW(nullptr), nullptr);
   SendMessageW(control, WM_SETFONT, static_cast<WPARAM>(SendMessageW(dialog, WM_GETFONT, 0, 0)), FALSE);
@@ -58,8 +58,8 @@ void AddControls(HWND dialog, int width, int height) {
     text += L"Field number " + std::to_wstring(i) + L": some value of the record\r\n";
   }
   AddControl(dialog, L"EDIT", text.c_str(),
-             WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_READONLY, 10,
-             30, width - 20, height * 7 / 10);
+             WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_READONLY, 10, 30,
+             width - 20, height * 7 / 10);
   AddControl(dialog, L"STATIC", L"Information updated:", 0, 10, height * 7 / 10 + 40, 120, 20);
   AddControl(dialog, L"EDIT", L"05.03.2024 14:07:09:045", WS_BORDER | ES_READONLY, 140, height * 7 / 10 + 40,
              width - 150, 20);
@@ -123,8 +123,8 @@ bool ReadSize(const vostrel::cmdline::Parsed& parsed, int& width, int& height) {
 int main(int argc, char** argv) {
   // A GUI program: messages to the handle the caller gave, never a message box that would wait for a click.
   const auto usage_error = [](const std::string& message) {
-    const std::string text = "vostrel-empty-dialog: " + message + "\n" +
-                             vostrel::cmdline::TryHelpLine("vostrel-empty-dialog") + "\n";
+    const std::string text =
+        "vostrel-empty-dialog: " + message + "\n" + vostrel::cmdline::TryHelpLine("vostrel-empty-dialog") + "\n";
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     return vostrel::cmdline::kUsageExitStatus;
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
   const INITCOMMONCONTROLSEX common{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&common);
   const std::vector<WORD> dialog_template = EmptyTemplate();
-  DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(dialog_template.data()),
-                          nullptr, DialogProc, reinterpret_cast<LPARAM>(&options));
+  DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(dialog_template.data()), nullptr,
+                          DialogProc, reinterpret_cast<LPARAM>(&options));
   return 0;
 }

@@ -6,9 +6,8 @@
 #include "process_figures.h"
 
 void ReportFirstPaintAndExit(HWND window) {
-  const auto shown = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         std::chrono::steady_clock::now().time_since_epoch())
-                         .count();
+  const auto shown =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
   std::string line = "shown " + std::to_string(shown) + " " + std::to_string(PeakResidentKib());
   RECT client{};
   if (window != nullptr && GetClientRect(window, &client)) {

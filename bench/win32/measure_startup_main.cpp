@@ -32,11 +32,14 @@ int main(int argc, char** argv) {
     return vostrel::cmdline::UsageError(kProgram, error);
   }
   if (parsed.help) {
-    std::printf("usage: vostrel-measure-startup [OPTIONS]\nThe tester's start next to an empty Win32 dialog.\n"
-                "Options:\n%s", vostrel::cmdline::OptionsTable(kOptions).c_str());
+    std::printf(
+        "usage: vostrel-measure-startup [OPTIONS]\nThe tester's start next to an empty Win32 dialog.\n"
+        "Options:\n%s",
+        vostrel::cmdline::OptionsTable(kOptions).c_str());
     return 0;
   }
-  if (!parsed.words.empty()) return vostrel::cmdline::UsageError(kProgram, "unexpected argument '" + parsed.words[0] + "'");
+  if (!parsed.words.empty())
+    return vostrel::cmdline::UsageError(kProgram, "unexpected argument '" + parsed.words[0] + "'");
   const bool judge = !parsed.Has("--smoke");
   unsigned long long count = parsed.Has("--smoke") ? 1 : parsed.Has("--quick") ? 3 : 9;
   if (const auto text = parsed.Value("--runs"); text && (!vostrel::cmdline::ParseCount(*text, count) || count > 1000)) {

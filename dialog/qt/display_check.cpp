@@ -1,13 +1,14 @@
 #include "dialog/qt/display_check.h"
 
-#include <QString>
-#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <QString>
+#include <QtGlobal>
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The application object on Qt: one QApplication for the process's life.
-#include <QApplication>
-
 #include <optional>
+
+#include <QApplication>
 
 #include "dialog/application.h"
 #include "dialog/qt/display_check.h"

@@ -1,5 +1,7 @@
 #include "dialog/qt/qt_dialog_window.h"
 
+#include <cstring>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -16,7 +18,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimerEvent>
-#include <cstring>
 
 #include "dialog/dialog.h"
 
@@ -132,7 +133,7 @@ QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog_template, DialogEven
   }
 
   // A dialog that was not placed otherwise appears centred over its owner, or on the screen.
-  const QRect area = parent != nullptr ? parent->window()->frameGeometry()
+  const QRect area = parent != nullptr     ? parent->window()->frameGeometry()
                      : screen() != nullptr ? screen()->availableGeometry()
                                            : QRect();
   if (area.isValid()) move(area.center() - QPoint(client.width / 2, client.height / 2));
@@ -164,9 +165,9 @@ QWidget* QtDialogWindow::CreateControl(const ControlTemplate& control) {
         const bool no_wrap = (styles & (control_style::kAutoHScroll | control_style::kHScroll)) != 0;
         edit->setLineWrapMode(no_wrap ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
         edit->setHorizontalScrollBarPolicy((styles & control_style::kHScroll) != 0 ? Qt::ScrollBarAlwaysOn
-                                                                                 : Qt::ScrollBarAlwaysOff);
+                                                                                   : Qt::ScrollBarAlwaysOff);
         edit->setVerticalScrollBarPolicy((styles & control_style::kVScroll) != 0 ? Qt::ScrollBarAlwaysOn
-                                                                               : Qt::ScrollBarAlwaysOff);
+                                                                                 : Qt::ScrollBarAlwaysOff);
         edit->setReadOnly((styles & control_style::kReadOnly) != 0);
         edit->setTabChangesFocus(true);
         if ((styles & control_style::kBorder) == 0) edit->setFrameShape(QFrame::NoFrame);
@@ -193,8 +194,8 @@ QWidget* QtDialogWindow::CreateControl(const ControlTemplate& control) {
       label->setText(WithoutMnemonic(control.text));
       label->setProperty(kTextProperty, ToQString(control.text));
       label->setWordWrap(true);
-      label->setAlignment(Qt::AlignLeft | ((styles & control_style::kCenterVertically) != 0 ? Qt::AlignVCenter
-                                                                                           : Qt::AlignTop));
+      label->setAlignment(Qt::AlignLeft |
+                          ((styles & control_style::kCenterVertically) != 0 ? Qt::AlignVCenter : Qt::AlignTop));
       widget = label;
       break;
     }
@@ -296,17 +297,20 @@ bool QtDialogWindow::StartTimer(int id, int period_ms) {
 }
 
 void QtDialogWindow::SetIcon(const Icon& icon, bool big) {
-  if (icon.IsEmpty() || icon.pixels.size() < static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height)) {
+  if (icon.IsEmpty() ||
+      icon.pixels.size() < static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height)) {
     return;
   }
   QImage image(icon.width, icon.height, QImage::Format_ARGB32);
   for (int y = 0; y < icon.height; ++y) {
-    std::memcpy(image.scanLine(y), icon.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(icon.width),
+    std::memcpy(image.scanLine(y),
+                icon.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(icon.width),
                 static_cast<std::size_t>(icon.width) * sizeof(std::uint32_t));
   }
   QPixmap pixmap = QPixmap::fromImage(image);
   // A big icon drawn small is doubled without smoothing, so that it stays crisp.
-  if (big && icon.width < 32) pixmap = pixmap.scaled(icon.width * 2, icon.height * 2, Qt::KeepAspectRatio, Qt::FastTransformation);
+  if (big && icon.width < 32)
+    pixmap = pixmap.scaled(icon.width * 2, icon.height * 2, Qt::KeepAspectRatio, Qt::FastTransformation);
   (big ? big_icon_ : small_icon_) = pixmap;
   QIcon window_icon;
   if (!small_icon_.isNull()) window_icon.addPixmap(small_icon_);
@@ -314,9 +318,7 @@ void QtDialogWindow::SetIcon(const Icon& icon, bool big) {
   setWindowIcon(window_icon);
 }
 
-void QtDialogWindow::PostCommand(int command_id) {
-  QCoreApplication::postEvent(this, new CommandEvent(command_id));
-}
+void QtDialogWindow::PostCommand(int command_id) { QCoreApplication::postEvent(this, new CommandEvent(command_id)); }
 
 bool QtDialogWindow::event(QEvent* event) {
   if (event->type() == CommandEvent::Type()) {

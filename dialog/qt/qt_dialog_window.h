@@ -1,12 +1,13 @@
 #pragma once
 // The dialog window on Qt Widgets: a fixed-size top-level widget with one child widget per control.
 
+#include <map>
+#include <vector>
+
 #include <QEventLoop>
 #include <QIcon>
 #include <QPixmap>
 #include <QWidget>
-#include <map>
-#include <vector>
 
 #include "dialog/dialog_units.h"
 #include "dialog/dialog_window.h"

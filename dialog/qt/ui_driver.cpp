@@ -2,6 +2,8 @@
 // platform.
 #include "dialog/ui_driver.h"
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QFontInfo>
@@ -15,7 +17,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
-#include <cstdlib>
 
 #include "dialog/qt/qt_dialog_window.h"
 
@@ -201,9 +202,7 @@ bool UiDriver::UserCanResize() const {
   return window.minimumSize() != window.maximumSize();
 }
 
-std::u16string UiDriver::FontFamily() const {
-  return QFontInfo(WindowOf(dialog_).font()).family().toStdU16String();
-}
+std::u16string UiDriver::FontFamily() const { return QFontInfo(WindowOf(dialog_).font()).family().toStdU16String(); }
 
 int UiDriver::FontPointSize() const { return QFontInfo(WindowOf(dialog_).font()).pointSize(); }
 

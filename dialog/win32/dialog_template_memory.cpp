@@ -32,9 +32,12 @@ class TemplateWriter {
 
 WORD ClassAtom(ControlKind kind) {
   switch (kind) {
-    case ControlKind::kPushButton: return kButtonClassAtom;
-    case ControlKind::kEdit: return kEditClassAtom;
-    case ControlKind::kStatic: return kStaticClassAtom;
+    case ControlKind::kPushButton:
+      return kButtonClassAtom;
+    case ControlKind::kEdit:
+      return kEditClassAtom;
+    case ControlKind::kStatic:
+      return kStaticClassAtom;
   }
   return kStaticClassAtom;
 }

@@ -3,7 +3,6 @@
 #include "dialog/ui_driver.h"
 
 #include <windows.h>
-
 #include <commctrl.h>
 
 #include <vector>
@@ -305,7 +304,8 @@ std::uint32_t UiDriver::IconPixel(int size, int x, int y) const {
   header.biPlanes = 1;
   header.biBitCount = 32;
   header.biCompression = BI_RGB;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(bitmap.bmWidth) * static_cast<std::size_t>(bitmap.bmHeight));
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(bitmap.bmWidth) *
+                                    static_cast<std::size_t>(bitmap.bmHeight));
   const WindowDc dc(nullptr);
   if (::GetDIBits(dc.Get(), colour.Get(), 0, static_cast<UINT>(bitmap.bmHeight), pixels.data(),
                   reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS) == 0) {

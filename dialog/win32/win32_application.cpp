@@ -1,7 +1,6 @@
 // The application object on Win32: the common controls, then the program's start-up hook and, if it asks
 // for one, the application's message loop.
 #include <windows.h>
-
 #include <commctrl.h>
 
 #include "dialog/application.h"

@@ -19,9 +19,9 @@ std::unique_ptr<Win32DialogWindow> Win32DialogWindow::Create(const DialogTemplat
   const std::vector<WORD> memory = BuildDialogTemplateMemory(dialog_template);
   std::unique_ptr<Win32DialogWindow> window(new Win32DialogWindow(events));
   // Modeless, so that the framework's loop runs it and the dialog ends only when the framework says so.
-  HWND handle = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr),
-                                             reinterpret_cast<LPCDLGTEMPLATEW>(memory.data()), owner, DialogProc,
-                                             reinterpret_cast<LPARAM>(window.get()));
+  HWND handle =
+      ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(memory.data()), owner,
+                                   DialogProc, reinterpret_cast<LPARAM>(window.get()));
   if (handle == nullptr) return nullptr;
   window->window_.Reset(handle);
   for (const ControlTemplate& control : dialog_template.controls) {

@@ -22,12 +22,13 @@ UniqueIcon CreateIconFromPixels(const Icon& icon, int size) {
   header.bV5BlueMask = 0x000000FFu;
   header.bV5AlphaMask = 0xFF000000u;
   void* bits = nullptr;
-  UniqueBitmap colour(::CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS,
-                                         &bits, nullptr, 0));
+  UniqueBitmap colour(
+      ::CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!colour || bits == nullptr) return UniqueIcon();
   auto* out = static_cast<std::uint32_t*>(bits);
   for (int y = 0; y < size; ++y) {
-    const std::size_t source_row = static_cast<std::size_t>(y * icon.height / size) * static_cast<std::size_t>(icon.width);
+    const std::size_t source_row =
+        static_cast<std::size_t>(y * icon.height / size) * static_cast<std::size_t>(icon.width);
     for (int x = 0; x < size; ++x) {
       out[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)] =
           icon.pixels[source_row + static_cast<std::size_t>(x * icon.width / size)];

@@ -21,8 +21,8 @@ using linux_backend::EventBlock;
 using linux_backend::EventWord;
 
 EventBlock InitialBlock(ResetMode mode, bool signaled) {
-  return EventBlock{linux_backend::kEventMagic, mode == ResetMode::kManual ? 1u : 0u, signaled ? linux_backend::kEventSignaled : 0u,
-                    0};
+  return EventBlock{linux_backend::kEventMagic, mode == ResetMode::kManual ? 1u : 0u,
+                    signaled ? linux_backend::kEventSignaled : 0u, 0};
 }
 
 // Maps an opened or created event file and checks that it is one.
@@ -82,8 +82,8 @@ Event Event::CreateOrOpen(std::u16string_view name, ResetMode mode, bool signale
   if (path.empty()) return {};
   const EventBlock initial = InitialBlock(mode, signaled);
   bool created = false;
-  linux_backend::ShmObject object =
-      linux_backend::ShmObject::CreateOrOpen(path, sizeof initial, std::as_bytes(std::span(&initial, 1)), &created, error);
+  linux_backend::ShmObject object = linux_backend::ShmObject::CreateOrOpen(
+      path, sizeof initial, std::as_bytes(std::span(&initial, 1)), &created, error);
   if (!object.IsValid()) return {};
   Event event;
   event.native_ = MapEvent(std::move(object), error);

@@ -31,7 +31,9 @@ struct EventBlock {
   std::uint32_t reserved;
 };
 
-inline std::atomic_ref<std::uint32_t> EventWord(EventBlock* block) { return std::atomic_ref<std::uint32_t>(block->word); }
+inline std::atomic_ref<std::uint32_t> EventWord(EventBlock* block) {
+  return std::atomic_ref<std::uint32_t>(block->word);
+}
 
 }  // namespace platform::linux_backend
 

@@ -32,7 +32,7 @@ std::string AccountName(uid_t uid) {
   const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
   for (;;) {
-    passwd entry {};
+    passwd entry{};
     passwd* found = nullptr;
     const int result = getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
     if (result == ERANGE && buffer.size() < (1u << 20)) {
@@ -51,8 +51,9 @@ std::string Owner(uid_t uid) {
 }
 
 std::string ObjectFile(ObjectType type, std::u16string_view full_name) {
-  return linux_backend::ObjectPath(type == ObjectType::kSegment ? linux_backend::ObjectKind::kSegment : linux_backend::ObjectKind::kEvent,
-                           full_name);
+  return linux_backend::ObjectPath(
+      type == ObjectType::kSegment ? linux_backend::ObjectKind::kSegment : linux_backend::ObjectKind::kEvent,
+      full_name);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/object_name.h"
 #include "platform/linux/sha256.h"
+#include "platform/object_name.h"
 #include "platform/process.h"
 #include "textutil/utf_convert.h"
 

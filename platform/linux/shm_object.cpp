@@ -21,19 +21,26 @@ constexpr int kMaxAttempts = 64;
 
 Error ErrorFromErrno(int error) {
   switch (error) {
-    case ENOENT: return Error::kNotFound;
+    case ENOENT:
+      return Error::kNotFound;
     case EACCES:
-    case EPERM: return Error::kAccessDenied;
+    case EPERM:
+      return Error::kAccessDenied;
     // Only a symbolic link makes the name unusable this way; it is not an object of ours.
-    case ELOOP: return Error::kIncompatible;
+    case ELOOP:
+      return Error::kIncompatible;
     case ENOMEM:
     case ENOSPC:
     case EMFILE:
     case ENFILE:
-    case EDQUOT: return Error::kOutOfResources;
-    case ENAMETOOLONG: return Error::kInvalidName;
-    case EWOULDBLOCK: return Error::kBusy;
-    default: return Error::kSystem;
+    case EDQUOT:
+      return Error::kOutOfResources;
+    case ENAMETOOLONG:
+      return Error::kInvalidName;
+    case EWOULDBLOCK:
+      return Error::kBusy;
+    default:
+      return Error::kSystem;
   }
 }
 
@@ -57,7 +64,8 @@ int Allocate(int fd, off_t size) {
 
 // True while `fd`'s file is the one linked at `path`.
 bool IsLinked(int fd, const std::string& path) {
-  struct stat opened {}, linked {};
+  struct stat opened {
+  }, linked{};
   if (fstat(fd, &opened) != 0 || stat(path.c_str(), &linked) != 0) return false;
   return opened.st_dev == linked.st_dev && opened.st_ino == linked.st_ino;
 }

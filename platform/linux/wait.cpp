@@ -16,11 +16,11 @@ namespace {
 using linux_backend::EventWord;
 
 timespec Deadline(std::chrono::milliseconds timeout) {
-  timespec now {};
+  timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   const std::int64_t ms = timeout.count();
   std::int64_t nanoseconds = now.tv_nsec + (ms % 1000) * 1000000;
-  timespec deadline {};
+  timespec deadline{};
   deadline.tv_sec = now.tv_sec + static_cast<time_t>(ms / 1000 + nanoseconds / 1000000000);
   deadline.tv_nsec = static_cast<long>(nanoseconds % 1000000000);
   return deadline;
@@ -33,7 +33,8 @@ bool TryTake(Event::Native& event, std::uint32_t start, std::uint32_t& seen) {
   seen = word.load(std::memory_order_acquire);
   if (event.manual_reset) {
     // A Set since the wait began counts even if a Reset has followed it.
-    return (seen & linux_backend::kEventSignaled) != 0 || (seen & ~linux_backend::kEventSignaled) != (start & ~linux_backend::kEventSignaled);
+    return (seen & linux_backend::kEventSignaled) != 0 ||
+           (seen & ~linux_backend::kEventSignaled) != (start & ~linux_backend::kEventSignaled);
   }
   while ((seen & linux_backend::kEventSignaled) != 0) {
     if (word.compare_exchange_weak(seen, seen & ~linux_backend::kEventSignaled, std::memory_order_acq_rel,

@@ -45,7 +45,8 @@ std::u16string DomainName(std::vector<unsigned char>& sid, const std::u16string&
   const std::u16string result = win32::FromWide(std::wstring_view(domain, domain_size));
   const std::wstring a = win32::ToWide(result);
   const std::wstring b = win32::ToWide(computer);
-  if (CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) == CSTR_EQUAL) {
+  if (CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+      CSTR_EQUAL) {
     return {};
   }
   return result;

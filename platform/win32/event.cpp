@@ -87,19 +87,18 @@ Event Event::CreateOrOpen(std::u16string_view name, ResetMode mode, bool signale
   return CreateOrOpen(name, mode, signaled, EventAccess::kOwner, existed, error);
 }
 
-Event Event::CreateOrOpen(std::u16string_view name, ResetMode mode, bool signaled, EventAccess access,
-                          bool* existed, Error* error) {
+Event Event::CreateOrOpen(std::u16string_view name, ResetMode mode, bool signaled, EventAccess access, bool* existed,
+                          Error* error) {
   const std::wstring native_name = win32::NativeObjectName(name, error);
   if (native_name.empty()) return {};
   // A service's CreateEventW of an event that exists asks for EVENT_ALL_ACCESS and fails with access
   // denied when the list grants less: the service accounts get what that call needs.
   win32::OwnerOnlySecurity security(EVENT_ALL_ACCESS, access == EventAccess::kOwnerAndServices ? EVENT_ALL_ACCESS : 0);
-  const DWORD flags = (mode == ResetMode::kManual ? CREATE_EVENT_MANUAL_RESET : 0u) |
-                      (signaled ? CREATE_EVENT_INITIAL_SET : 0u);
+  const DWORD flags =
+      (mode == ResetMode::kManual ? CREATE_EVENT_MANUAL_RESET : 0u) | (signaled ? CREATE_EVENT_INITIAL_SET : 0u);
   // Only the rights the layer uses, so that an existing event that grants us just those still opens.
   bool can_query = true;
-  HANDLE handle =
-      CreateEventExW(security.attributes(), native_name.c_str(), flags, kUseRights | kQueryState);
+  HANDLE handle = CreateEventExW(security.attributes(), native_name.c_str(), flags, kUseRights | kQueryState);
   if (handle == nullptr && GetLastError() == ERROR_ACCESS_DENIED) {
     can_query = false;
     handle = CreateEventExW(security.attributes(), native_name.c_str(), flags, kUseRights);

@@ -13,7 +13,8 @@ namespace {
 // The prefix as this process's environment holds it now; empty when unset. Read from the system's block,
 // which platform::SetEnvironmentValue keeps in step with the C runtime's copy.
 std::wstring ObjectPrefix() {
-  std::wstring name(kObjectPrefixVariable, kObjectPrefixVariable + std::char_traits<char>::length(kObjectPrefixVariable));
+  std::wstring name(kObjectPrefixVariable,
+                    kObjectPrefixVariable + std::char_traits<char>::length(kObjectPrefixVariable));
   std::wstring value(64, L'\0');
   for (;;) {
     const DWORD length = GetEnvironmentVariableW(name.c_str(), value.data(), static_cast<DWORD>(value.size()));

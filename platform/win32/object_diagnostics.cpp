@@ -33,7 +33,8 @@ struct SectionBasicInformation {
 constexpr DWORD kEventQueryState = 0x0001;
 
 UniqueHandle OpenAs(ObjectType type, const std::wstring& name, DWORD extra_rights) {
-  if (type == ObjectType::kSegment) return UniqueHandle(OpenFileMappingW(SECTION_QUERY | extra_rights, FALSE, name.c_str()));
+  if (type == ObjectType::kSegment)
+    return UniqueHandle(OpenFileMappingW(SECTION_QUERY | extra_rights, FALSE, name.c_str()));
   return UniqueHandle(OpenEventW(SYNCHRONIZE | kEventQueryState | extra_rights, FALSE, name.c_str()));
 }
 

@@ -51,8 +51,7 @@ class Win32ProcessServices final : public ProcessServices {
 
   std::optional<std::u16string> ProcessExeName(int pid) override {
     if (pid <= 0) return std::nullopt;
-    const UniqueHandle process(
-        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
+    const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
     if (!process.IsValid()) return std::nullopt;
     // A process that has ended stays openable while anyone holds a handle to it.
     DWORD exit_code = 0;
@@ -106,7 +105,8 @@ bool LaunchProcess(std::u16string_view path, LaunchStreams streams) {
   }
   // A process group of its own: a Ctrl+C in our console is not meant for it.
   win32::SpawnedProcess spawned;
-  return win32::Spawn(std::move(command_line), {input.get(), output.get(), error.get()}, CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS, spawned);
+  return win32::Spawn(std::move(command_line), {input.get(), output.get(), error.get()},
+                      CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS, spawned);
 }
 
 // Windows keeps no remains of an ended process that is not held: there is nothing to reap.

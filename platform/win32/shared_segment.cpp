@@ -54,9 +54,9 @@ SharedSegment SharedSegment::CreateOrOpen(std::u16string_view name, std::size_t 
   win32::OwnerOnlySecurity security(SECTION_ALL_ACCESS);
   const auto size64 = static_cast<std::uint64_t>(size);
   std::unique_ptr<Native, NativeDeleter> native(new Native);
-  native->mapping = win32::UniqueHandle(CreateFileMappingW(INVALID_HANDLE_VALUE, security.attributes(),
-                                                           PAGE_READWRITE, static_cast<DWORD>(size64 >> 32),
-                                                           static_cast<DWORD>(size64), native_name.c_str()));
+  native->mapping = win32::UniqueHandle(CreateFileMappingW(INVALID_HANDLE_VALUE, security.attributes(), PAGE_READWRITE,
+                                                           static_cast<DWORD>(size64 >> 32), static_cast<DWORD>(size64),
+                                                           native_name.c_str()));
   // Creating in Global\ without the right to (SeCreateGlobalPrivilege) comes back as access denied.
   if (!native->mapping.IsValid()) {
     win32::SetLastErrorTo(error);

@@ -137,7 +137,8 @@ namespace {
 
 bool ValidEvents(std::span<Event* const> events) {
   if (events.empty() || events.size() > kMaxWaitEvents) return false;
-  return std::all_of(events.begin(), events.end(), [](const Event* event) { return event != nullptr && event->IsValid(); });
+  return std::all_of(events.begin(), events.end(),
+                     [](const Event* event) { return event != nullptr && event->IsValid(); });
 }
 
 DWORD Milliseconds(std::chrono::milliseconds timeout) {
@@ -150,7 +151,8 @@ WaitResult WaitHandles(const HANDLE* handles, const std::size_t* owner, std::siz
                        std::chrono::milliseconds timeout) {
   const DWORD result = WaitForMultipleObjects(static_cast<DWORD>(count), handles, FALSE, Milliseconds(timeout));
   if (result == WAIT_TIMEOUT) return {WaitStatus::kTimedOut, 0};
-  if (result >= WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + count) return {WaitStatus::kSignaled, owner[result - WAIT_OBJECT_0]};
+  if (result >= WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + count)
+    return {WaitStatus::kSignaled, owner[result - WAIT_OBJECT_0]};
   return {WaitStatus::kFailed, 0};
 }
 

@@ -1,11 +1,11 @@
 // The option parser every program uses: what it accepts, what it refuses and with which message.
+#include "cmdline/options.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include "cmdline/options.h"
 
 namespace {
 
@@ -72,10 +72,7 @@ TEST(CmdlineParseTest, HelpWinsOverErrorsButNotAfterTheEndOfOptions) {
     std::vector<std::string> args;
     bool help;
   } cases[] = {
-      {{"--help"}, true},
-      {{"-h"}, true},
-      {{"--bogus", "--help"}, true},
-      {{"extra", "-h", "--timeout"}, true},
+      {{"--help"}, true},        {{"-h"}, true}, {{"--bogus", "--help"}, true}, {{"extra", "-h", "--timeout"}, true},
       {{"--", "--help"}, false},
   };
   for (const auto& c : cases) {
@@ -103,12 +100,11 @@ TEST(CmdlineDurationTest, SecondsWithOrWithoutAUnit) {
     bool ok;
     double seconds;
   } cases[] = {
-      {"5", true, 5},          {"0", true, 0},           {"0.5", true, 0.5},      {"1.", true, 1},
-      {"500ms", true, 0.5},    {"2s", true, 2},          {"1.5min", true, 90},    {"0ms", true, 0},
-      {"", false, 0},          {"-1", false, 0},         {"+1", false, 0},        {".5", false, 0},
-      {"1e3", false, 0},       {"inf", false, 0},        {"nan", false, 0},       {"soon", false, 0},
-      {"5 s", false, 0},       {"5h", false, 0},         {"5MS", false, 0},       {"ms", false, 0},
-      {"1.2.3", false, 0},     {"0x10", false, 0},
+      {"5", true, 5},      {"0", true, 0},       {"0.5", true, 0.5}, {"1.", true, 1},   {"500ms", true, 0.5},
+      {"2s", true, 2},     {"1.5min", true, 90}, {"0ms", true, 0},   {"", false, 0},    {"-1", false, 0},
+      {"+1", false, 0},    {".5", false, 0},     {"1e3", false, 0},  {"inf", false, 0}, {"nan", false, 0},
+      {"soon", false, 0},  {"5 s", false, 0},    {"5h", false, 0},   {"5MS", false, 0}, {"ms", false, 0},
+      {"1.2.3", false, 0}, {"0x10", false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -136,9 +132,8 @@ TEST(CmdlineCountTest, DigitsOnlyAndAtLeastTheMinimum) {
     unsigned long long minimum;
     bool ok;
   } cases[] = {
-      {"1", 1, true},  {"10", 1, true}, {"0", 1, false},  {"0", 0, true},   {"", 1, false},
-      {"-1", 1, false}, {"+1", 1, false}, {"1.0", 1, false}, {"1x", 1, false},
-      {"99999999999999999999999", 1, false},
+      {"1", 1, true},   {"10", 1, true},  {"0", 1, false},   {"0", 0, true},   {"", 1, false},
+      {"-1", 1, false}, {"+1", 1, false}, {"1.0", 1, false}, {"1x", 1, false}, {"99999999999999999999999", 1, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

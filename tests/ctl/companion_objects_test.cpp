@@ -1,7 +1,7 @@
 // vostrelctl companion and objects: the companion as the dialog's button drives it, and the named objects
 // as a person debugging the exchange first looks at them.
-#include "services/companion_control.h"
 #include "ctl_fixture.h"
+#include "services/companion_control.h"
 #include "tests/support/kept_segment_size.h"
 #include "tests/support/private_processes.h"
 

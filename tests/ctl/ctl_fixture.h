@@ -3,17 +3,18 @@
 // publishes what the test tells it, and vostrelctl run as a program.
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "tests/support/isolated_objects.h"
 #include "platform/system_info.h"
-#include "tests/support/child_process.h"
 #include "tests/sim/program_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/helper_program.h"
+#include "tests/support/isolated_objects.h"
+
+#include <nlohmann/json.hpp>
 
 inline const std::string kVostrelctl = HelperProgram(VOSTRELCTL);
 inline const std::string kVostrelRead = HelperProgram(VOSTREL_READ);
@@ -91,7 +92,7 @@ inline nlohmann::json ParseJson(const std::string& text) { return nlohmann::json
 // A record document with the given name and password, the rest defaults.
 inline std::string RecordWith(const std::string& name, const std::string& password = "", int ssl_mode = 0) {
   return R"(<?xml version="1.0" encoding="utf-8" ?><VostrelLoginParams Version="1.0">)"
-         "<ClientLoginOption>1</ClientLoginOption><AuthenticationName>" + name +
-         "</AuthenticationName><AuthenticationPassword>" + password + "</AuthenticationPassword><SSLMode>" +
+         "<ClientLoginOption>1</ClientLoginOption><AuthenticationName>" +
+         name + "</AuthenticationName><AuthenticationPassword>" + password + "</AuthenticationPassword><SSLMode>" +
          std::to_string(ssl_mode) + "</SSLMode></VostrelLoginParams>";
 }

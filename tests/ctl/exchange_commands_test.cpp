@@ -37,7 +37,8 @@ TEST_F(ExchangeCommandsTest, WatchChangesPrintsOnlyWhatChanged) {
     ASSERT_TRUE(Tell("text " + update.record));
     ASSERT_TRUE(Tell("signal"));
     ASSERT_TRUE(ReadUntil(watcher, "Information updated: ", line));
-    EXPECT_TRUE(std::regex_match(line, std::regex(R"(Information updated: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} UTC\r?)")))
+    EXPECT_TRUE(
+        std::regex_match(line, std::regex(R"(Information updated: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} UTC\r?)")))
         << line;
     for (const std::string& expected : update.lines) {
       ASSERT_TRUE(watcher.ReadLine(line));
@@ -105,8 +106,8 @@ TEST_F(ExchangeCommandsTest, RequestPrintsTheAnswerAndItsRoundTrip) {
   const nlohmann::json answer = ParseJson(json.out);
   EXPECT_EQ(answer["record"]["AuthenticationName"], "jdoe");
   const nlohmann::json& times = answer["round_trip_ms"];
-  EXPECT_NEAR(times["total"].get<double>(), times["signal_to_notice"].get<double>() + times["notice_to_read"].get<double>(),
-              0.001);
+  EXPECT_NEAR(times["total"].get<double>(),
+              times["signal_to_notice"].get<double>() + times["notice_to_read"].get<double>(), 0.001);
 }
 
 TEST_F(ExchangeCommandsTest, RequestTellsWhyThereIsNoAnswer) {

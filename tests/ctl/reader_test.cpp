@@ -75,11 +75,13 @@ TEST_F(ReaderTest, UsageErrorsNameTheProblem) {
   } cases[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"stray"}, "unexpected argument 'stray'"},
-      {{"--watch", "--timeout", "-1"}, "--timeout needs a number of seconds, got '-1' (or with a unit: 500ms, 2s, 1min)"},
+      {{"--watch", "--timeout", "-1"},
+       "--timeout needs a number of seconds, got '-1' (or with a unit: 500ms, 2s, 1min)"},
       {{"--watch", "--timeout"}, "option '--timeout' needs a value"},
       {{"--show-password"}, "--show-password needs --xml"},
       {{"--timeout", "5"}, "--timeout needs --watch"},
-      {{"--watch", "--timeout", "soon"}, "--timeout needs a number of seconds, got 'soon' (or with a unit: 500ms, 2s, 1min)"},
+      {{"--watch", "--timeout", "soon"},
+       "--timeout needs a number of seconds, got 'soon' (or with a unit: 500ms, 2s, 1min)"},
       {{"--xml", "--watch"}, "--xml and --watch exclude each other"},
   };
   for (const auto& c : cases) {

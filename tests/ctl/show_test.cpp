@@ -61,8 +61,8 @@ TEST_F(ShowTest, EachStateHasItsStatusAndItsMessage) {
 }
 
 TEST_F(ShowTest, JsonHasEveryFieldTheValueSetsLabelledAndThePasswordsLengthOnly) {
-  StartDriverSim({"--name", "jdoe", "--password", "s3cret", "--ssl-mode", "1", "--port", "8080", "--host-location",
-                  "2"});
+  StartDriverSim(
+      {"--name", "jdoe", "--password", "s3cret", "--ssl-mode", "1", "--port", "8080", "--host-location", "2"});
   const ScriptRun run = Run({"show", "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.find("s3cret"), std::string::npos);
@@ -70,8 +70,8 @@ TEST_F(ShowTest, JsonHasEveryFieldTheValueSetsLabelledAndThePasswordsLengthOnly)
   ASSERT_TRUE(json.is_object()) << run.out;
   EXPECT_EQ(json["outcome"], "document");
   EXPECT_EQ(json["valid"], true);
-  EXPECT_TRUE(std::regex_match(json["read_at"].get<std::string>(),
-                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
+  EXPECT_TRUE(
+      std::regex_match(json["read_at"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
   EXPECT_EQ(json["AuthenticationName"], "jdoe");
   EXPECT_EQ(json["AuthenticationPassword"], nlohmann::json({{"length", 6}}));
   EXPECT_EQ(json["ServerPort"], 8080);
@@ -150,9 +150,11 @@ TEST_F(ShowTest, UsageErrorsAreOneLineAndPointToTheCommandsHelp) {
       {{"wait", "Nobody=x"}, "unknown field 'Nobody' (fields: ClientLoginOption, ", " wait"},
       {{"wait", "AuthenticationPassword=x"}, "the password is not compared", " wait"},
       {{"wait", "jdoe"}, "expected FIELD=VALUE, got 'jdoe'", " wait"},
-      {{"wait", "SSLMode=maybe"}, "SSLMode has no value 'maybe' (values: off, enabled, forced, other, or a number)",
+      {{"wait", "SSLMode=maybe"},
+       "SSLMode has no value 'maybe' (values: off, enabled, forced, other, or a number)",
        " wait"},
-      {{"wait", "SSLMode=enabled", "SSLMode=off"}, "'SSLMode=enabled' and 'SSLMode=off' can never hold together",
+      {{"wait", "SSLMode=enabled", "SSLMode=off"},
+       "'SSLMode=enabled' and 'SSLMode=off' can never hold together",
        " wait"},
       {{"wait", "--valid", "--invalid"}, "--valid and --invalid exclude each other", " wait"},
       {{"companion"}, "expected one of status, start, stop", " companion"},

@@ -1,10 +1,11 @@
 // What `vostrelctl wait` accepts as conditions, and what a record must hold to meet them.
+#include "ctl/wait_conditions.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ctl/wait_conditions.h"
 #include "exchange/published_data.h"
 #include "textutil/utf_convert.h"
 
@@ -64,7 +65,8 @@ TEST(WaitConditionsTest, ConditionsThatCanNeverHoldAreRefusedWithTheirReason) {
     std::string error;
   } cases[] = {
       {{"jdoe"}, "expected FIELD=VALUE, got 'jdoe'"},
-      {{"Nobody=x"}, "unknown field 'Nobody' (fields: ClientLoginOption, ClientLoginParamsSource, AuthenticationName, "},
+      {{"Nobody=x"},
+       "unknown field 'Nobody' (fields: ClientLoginOption, ClientLoginParamsSource, AuthenticationName, "},
       {{"AuthenticationPassword=x"}, "the password is not compared: it would show in the process list"},
       {{"authenticationpassword=x"}, "the password is not compared: it would show in the process list"},
       {{"SSLMode=maybe"}, "SSLMode has no value 'maybe' (values: off, enabled, forced, other, or a number)"},

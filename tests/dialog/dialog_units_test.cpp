@@ -7,13 +7,13 @@ TEST(MulDivTest, RoundsToNearestWithHalvesAwayFromZero) {
     int number, numerator, denominator, expected;
   };
   const Case cases[] = {
-      {7, 6, 4, 11},       // 10.5
-      {245, 6, 4, 368},    // 367.5
-      {213, 13, 8, 346},   // 346.125
-      {5, 13, 8, 8},       // 8.125
-      {3, 13, 8, 5},       // 4.875
-      {-3, 6, 4, -5},      // -4.5
-      {0, 7, 4, 0},        //
+      {7, 6, 4, 11},      // 10.5
+      {245, 6, 4, 368},   // 367.5
+      {213, 13, 8, 346},  // 346.125
+      {5, 13, 8, 8},      // 8.125
+      {3, 13, 8, 5},      // 4.875
+      {-3, 6, 4, -5},     // -4.5
+      {0, 7, 4, 0},       //
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MulDivRounded(c.number, c.numerator, c.denominator), c.expected)

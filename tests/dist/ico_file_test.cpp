@@ -1,11 +1,11 @@
 // Icon files as Windows reads them: the directory, each image's header, the pixels bottom-up and the
 // transparency mask.
+#include "dist/ico_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
-
-#include "dist/ico_file.h"
 
 namespace {
 
@@ -80,9 +80,9 @@ TEST(IcoFileTest, EachImageReadsBackPixelForPixelWithItsMask) {
 TEST(IcoFileTest, RefusesWhatNoIconFileCanHold) {
   const std::vector<std::uint32_t> pixels(257 * 257, 0xFF000000u);
   const IcoImage cases[] = {
-      {0, 16, pixels},                                   // empty
-      {257, 257, pixels},                                // larger than 256
-      {16, 16, std::span(pixels).first(255)},            // short of pixels
+      {0, 16, pixels},                         // empty
+      {257, 257, pixels},                      // larger than 256
+      {16, 16, std::span(pixels).first(255)},  // short of pixels
   };
   for (const IcoImage& image : cases) EXPECT_TRUE(EncodeIco(std::span(&image, 1)).empty()) << image.width;
   EXPECT_TRUE(EncodeIco({}).empty());

@@ -1,5 +1,7 @@
 // The scalable icon: what it paints is exactly the picture's opaque and translucent pixels, in their
 // colours, on the picture's grid.
+#include "dist/svg_icon.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "app/main_icon.h"
-#include "dist/svg_icon.h"
 
 namespace {
 
@@ -65,9 +66,13 @@ TEST(SvgIconTest, PaintsEveryVisiblePixelOnceOnThePictureGrid) {
   const std::vector<Case> cases = {
       {"one opaque pixel", 1, 1, {0xFF123456u}},
       {"a row of one colour is one run", 4, 1, {0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu}},
-      {"runs end at a change of colour and at the row's end", 3, 2,
+      {"runs end at a change of colour and at the row's end",
+       3,
+       2,
        {0xFF000001u, 0xFF000001u, 0xFF000002u, 0xFF000002u, 0xFF000001u, 0xFF000001u}},
-      {"transparent pixels split runs and are left out", 5, 1,
+      {"transparent pixels split runs and are left out",
+       5,
+       1,
        {0xFFAAAAAAu, 0x00AAAAAAu, 0xFFAAAAAAu, 0x00000000u, 0x00000000u}},
       {"translucent pixels keep their opacity", 2, 1, {0x80FFFFFFu, 0xFFFFFFFFu}},
   };

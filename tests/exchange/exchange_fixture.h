@@ -6,8 +6,8 @@
 #include <string>
 
 #include "exchange/full_object_name.h"
-#include "tests/support/child_process.h"
 #include "platform_helper.h"
+#include "tests/support/child_process.h"
 #include "tests/support/helper_program.h"
 #include "tests/support/isolated_objects.h"
 

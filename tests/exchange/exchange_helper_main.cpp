@@ -22,8 +22,8 @@
 
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
-#include "exchange/shared_memory.h"
 #include "exchange/publish_document.h"
+#include "exchange/shared_memory.h"
 
 namespace {
 
@@ -94,9 +94,14 @@ int SignalLoop() {
 // well-formed record, with fields half of one and half of the other.
 std::string StressRecord(char fill) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\" ?><VostrelLoginParams Version=\"1.0\">"
-         "<AuthenticationName>" + std::string(900, fill) + "</AuthenticationName>"
-         "<ComputerName>" + std::string(900, fill) + "</ComputerName>"
-         "<ServerName>" + std::string(900, fill) + "</ServerName></VostrelLoginParams>";
+         "<AuthenticationName>" +
+         std::string(900, fill) +
+         "</AuthenticationName>"
+         "<ComputerName>" +
+         std::string(900, fill) +
+         "</ComputerName>"
+         "<ServerName>" +
+         std::string(900, fill) + "</ServerName></VostrelLoginParams>";
 }
 
 int StressWriter() {
@@ -115,8 +120,12 @@ int StressWriter() {
   Say("ready");
   for (std::uint64_t cycle = 0;; ++cycle) {
     switch (cycle % 3) {
-      case 0: write_record(records[0]); break;
-      case 1: write_record(records[1]); break;
+      case 0:
+        write_record(records[0]);
+        break;
+      case 1:
+        write_record(records[1]);
+        break;
       default:
         // 4000 bytes without a NUL, starting with '<' (now and then with something else: nothing published).
         for (char& c : garbage) c = kPieces[random() % (sizeof kPieces - 1)];

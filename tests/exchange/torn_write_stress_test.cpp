@@ -24,9 +24,14 @@ std::u16string ReportOf(const std::string& document) {
 // The writer's records (see exchange_helper_main.cpp).
 std::string StressRecord(char fill) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\" ?><VostrelLoginParams Version=\"1.0\">"
-         "<AuthenticationName>" + std::string(900, fill) + "</AuthenticationName>"
-         "<ComputerName>" + std::string(900, fill) + "</ComputerName>"
-         "<ServerName>" + std::string(900, fill) + "</ServerName></VostrelLoginParams>";
+         "<AuthenticationName>" +
+         std::string(900, fill) +
+         "</AuthenticationName>"
+         "<ComputerName>" +
+         std::string(900, fill) +
+         "</ComputerName>"
+         "<ServerName>" +
+         std::string(900, fill) + "</ServerName></VostrelLoginParams>";
 }
 
 TEST_F(TornWriteStressTest, EveryReportIsOneOfThePublishedRecords) {
@@ -55,8 +60,8 @@ TEST_F(TornWriteStressTest, EveryReportIsOneOfThePublishedRecords) {
       } else if (text == report_garbage) {
         ++others;
       } else {
-        FAIL() << "read " << i << " shows a record that was never published: "
-               << std::string(text.begin(), text.end()).substr(0, 120);
+        FAIL() << "read " << i
+               << " shows a record that was never published: " << std::string(text.begin(), text.end()).substr(0, 120);
       }
     } else {
       ASSERT_TRUE(read.outcome == PublishedDocumentOutcome::kNothingPublished ||

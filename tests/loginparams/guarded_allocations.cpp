@@ -1,13 +1,13 @@
 #include "tests/loginparams/guarded_allocations.h"
 
-#include "tests/loginparams/guard_pages.h"
-
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <new>
+
+#include "tests/loginparams/guard_pages.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // The field table that the document's reader and writer and the tools go through: each entry must reach
 // its own field, under its element name, and no other.
+#include "loginparams/login_params_fields.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
 #include "loginparams/login_params.h"
-#include "loginparams/login_params_fields.h"
 #include "textutil/utf_convert.h"
 
 namespace {

@@ -136,7 +136,8 @@ const ReportCase kReportCases[] = {
        r.LumacordVennetID = u"id";
        r.LumacordController = u"ctl";
      },
-     DefaultWith(u"LumacordMode: off (0)\n", u"LumacordMode: other (9)\nLumacordVennetID: id\nLumacordController: ctl\n")},
+     DefaultWith(u"LumacordMode: off (0)\n",
+                 u"LumacordMode: other (9)\nLumacordVennetID: id\nLumacordController: ctl\n")},
     {"PasswordCountsUtf16CodeUnits",
      [](VostrelLoginParams& r) { r.AuthenticationPassword = u"p\U0001F511\u00e4"; },  // non-BMP key counts two
      DefaultWith(u"length: 0", u"length: 4")},

@@ -53,24 +53,23 @@ TEST(LoginParamsXmlWriter, ExampleDocumentByteForByte) {
   record.ClientLoginOption = LoginOption::USEREXPLICIT;
   record.ClientLoginParamsSource = LoginParamsSource::VOSTRELN3;
   record.SSLMode = 1;
-  EXPECT_EQ(ToXml(record),
-            R"(<?xml version="1.0" encoding="utf-8" ?>)"
-            R"(<VostrelLoginParams Version="1.0">)"
-            R"(<ClientLoginOption>1</ClientLoginOption>)"
-            R"(<ClientLoginParamsSource>1</ClientLoginParamsSource>)"
-            R"(<AuthenticationName>jdoe</AuthenticationName>)"
-            R"(<AuthenticationPassword></AuthenticationPassword>)"
-            R"(<ComputerName>PC042</ComputerName>)"
-            R"(<DomainName>EXAMPLE</DomainName>)"
-            R"(<DomainSID>S-1-5-21-1-2-3</DomainSID>)"
-            R"(<HostLocation>0</HostLocation>)"
-            R"(<ServerName>srv01</ServerName>)"
-            R"(<ServerPort>7220</ServerPort>)"
-            R"(<SSLMode>1</SSLMode>)"
-            R"(<LumacordMode>0</LumacordMode>)"
-            R"(<LumacordVennetID></LumacordVennetID>)"
-            R"(<LumacordController></LumacordController>)"
-            R"(</VostrelLoginParams>)");
+  EXPECT_EQ(ToXml(record), R"(<?xml version="1.0" encoding="utf-8" ?>)"
+                           R"(<VostrelLoginParams Version="1.0">)"
+                           R"(<ClientLoginOption>1</ClientLoginOption>)"
+                           R"(<ClientLoginParamsSource>1</ClientLoginParamsSource>)"
+                           R"(<AuthenticationName>jdoe</AuthenticationName>)"
+                           R"(<AuthenticationPassword></AuthenticationPassword>)"
+                           R"(<ComputerName>PC042</ComputerName>)"
+                           R"(<DomainName>EXAMPLE</DomainName>)"
+                           R"(<DomainSID>S-1-5-21-1-2-3</DomainSID>)"
+                           R"(<HostLocation>0</HostLocation>)"
+                           R"(<ServerName>srv01</ServerName>)"
+                           R"(<ServerPort>7220</ServerPort>)"
+                           R"(<SSLMode>1</SSLMode>)"
+                           R"(<LumacordMode>0</LumacordMode>)"
+                           R"(<LumacordVennetID></LumacordVennetID>)"
+                           R"(<LumacordController></LumacordController>)"
+                           R"(</VostrelLoginParams>)");
 }
 
 TEST(LoginParamsXmlWriter, ValueCodings) {
@@ -79,14 +78,18 @@ TEST(LoginParamsXmlWriter, ValueCodings) {
     std::string piece;
   } cases[] = {
       {[](VostrelLoginParams&) {}, "<ClientLoginOption>0</ClientLoginOption>"},
-      {[](VostrelLoginParams& r) { r.ComputerName = u"<&>\"'"; }, "<ComputerName>&lt;&amp;&gt;&quot;&apos;</ComputerName>"},
-      {[](VostrelLoginParams& r) { r.ComputerName = u"a\tb\nc\rd"; }, "<ComputerName>a&#x09;b&#x0A;c&#x0D;d</ComputerName>"},
+      {[](VostrelLoginParams& r) { r.ComputerName = u"<&>\"'"; },
+       "<ComputerName>&lt;&amp;&gt;&quot;&apos;</ComputerName>"},
+      {[](VostrelLoginParams& r) { r.ComputerName = u"a\tb\nc\rd"; },
+       "<ComputerName>a&#x09;b&#x0A;c&#x0D;d</ComputerName>"},
       {[](VostrelLoginParams& r) { r.ComputerName = u"a  b "; }, "<ComputerName>a  b </ComputerName>"},
-      {[](VostrelLoginParams& r) { r.ComputerName = u"\u00e4\U0001F600"; }, "<ComputerName>\xC3\xA4\xF0\x9F\x98\x80</ComputerName>"},
+      {[](VostrelLoginParams& r) { r.ComputerName = u"\u00e4\U0001F600"; },
+       "<ComputerName>\xC3\xA4\xF0\x9F\x98\x80</ComputerName>"},
       // An '&' that begins "&#x" is escaped like any other, so the value survives the round trip.
       {[](VostrelLoginParams& r) { r.ComputerName = u"&#x41;"; }, "<ComputerName>&amp;#x41;</ComputerName>"},
       {[](VostrelLoginParams& r) { r.ServerPort = -2147483647 - 1; }, "<ServerPort>-2147483648</ServerPort>"},
-      {[](VostrelLoginParams& r) { r.ClientLoginOption = static_cast<LoginOption>(-7); }, "<ClientLoginOption>-7</ClientLoginOption>"},
+      {[](VostrelLoginParams& r) { r.ClientLoginOption = static_cast<LoginOption>(-7); },
+       "<ClientLoginOption>-7</ClientLoginOption>"},
   };
   for (const auto& c : cases) {
     VostrelLoginParams record;
@@ -121,7 +124,8 @@ TEST_P(LoginParamsXmlReader, ReadsAsDocumented) {
 
 const ReadCase kReadCases[] = {
     {"NoChildren", Document(""), true, nullptr},
-    {"RootWithOtherName", std::string(kDeclaration) + R"(<Other Version="1.0"><ServerPort>1</ServerPort></Other>)", false, nullptr},
+    {"RootWithOtherName", std::string(kDeclaration) + R"(<Other Version="1.0"><ServerPort>1</ServerPort></Other>)",
+     false, nullptr},
     {"Version100", Document("<ServerPort>1</ServerPort>", R"( Version="1.00")"), false, nullptr},
     {"VersionWithSpace", Document("<ServerPort>1</ServerPort>", R"( Version=" 1.0")"), false, nullptr},
     {"NoVersion", Document("<ServerPort>1</ServerPort>", ""), false, nullptr},
@@ -133,14 +137,18 @@ const ReadCase kReadCases[] = {
      [](VostrelLoginParams& r) { r.ServerPort = 8; }},
     {"EmptyPortElementKeepsDefault", Document("<ServerPort/>"), true, nullptr},
     {"EmptyPortPairKeepsDefault", Document("<ServerPort></ServerPort>"), true, nullptr},
-    {"PortLeadingSpaceTrailingJunk", Document("<ServerPort> 8080x</ServerPort>"), true, [](VostrelLoginParams& r) { r.ServerPort = 8080; }},
+    {"PortLeadingSpaceTrailingJunk", Document("<ServerPort> 8080x</ServerPort>"), true,
+     [](VostrelLoginParams& r) { r.ServerPort = 8080; }},
     {"PortNotANumber", Document("<ServerPort>abc</ServerPort>"), true, [](VostrelLoginParams& r) { r.ServerPort = 0; }},
     {"PortPlusSign", Document("<ServerPort>+17</ServerPort>"), true, [](VostrelLoginParams& r) { r.ServerPort = 17; }},
-    {"PortClampedHigh", Document("<ServerPort>99999999999</ServerPort>"), true, [](VostrelLoginParams& r) { r.ServerPort = 2147483647; }},
-    {"PortClampedLow", Document("<ServerPort>-99999999999</ServerPort>"), true, [](VostrelLoginParams& r) { r.ServerPort = -2147483647 - 1; }},
+    {"PortClampedHigh", Document("<ServerPort>99999999999</ServerPort>"), true,
+     [](VostrelLoginParams& r) { r.ServerPort = 2147483647; }},
+    {"PortClampedLow", Document("<ServerPort>-99999999999</ServerPort>"), true,
+     [](VostrelLoginParams& r) { r.ServerPort = -2147483647 - 1; }},
     {"PortFirstChildElementIsNotText", Document("<ServerPort><x/>5</ServerPort>"), true, nullptr},
     {"EnumWithoutTextIsZero", Document("<ClientLoginOption/><SSLMode/>"), true, nullptr},
-    {"EnumOutOfRangeKept", Document("<ClientLoginOption>7</ClientLoginOption><ClientLoginParamsSource>-1</ClientLoginParamsSource>"), true,
+    {"EnumOutOfRangeKept",
+     Document("<ClientLoginOption>7</ClientLoginOption><ClientLoginParamsSource>-1</ClientLoginParamsSource>"), true,
      [](VostrelLoginParams& r) {
        r.ClientLoginOption = static_cast<LoginOption>(7);
        r.ClientLoginParamsSource = static_cast<LoginParamsSource>(-1);
@@ -149,9 +157,11 @@ const ReadCase kReadCases[] = {
     {"NameWithCommentFirstIsEmpty", Document("<AuthenticationName><!-- c -->jdoe</AuthenticationName>"), true, nullptr},
     {"FirstOfTwoElements", Document("<ServerName>first</ServerName><ServerName>second</ServerName>"), true,
      [](VostrelLoginParams& r) { r.ServerName = u"first"; }},
-    {"CdataCountsAsText", Document("<ServerName><![CDATA[a<b]]></ServerName>"), true, [](VostrelLoginParams& r) { r.ServerName = u"a<b"; }},
+    {"CdataCountsAsText", Document("<ServerName><![CDATA[a<b]]></ServerName>"), true,
+     [](VostrelLoginParams& r) { r.ServerName = u"a<b"; }},
     {"OrderWhiteSpaceCommentsUnknownElements",
-     Document("\n  <!-- comment -->\n  <SSLMode>2</SSLMode>\n\t<Unknown>1</Unknown>\n  <AuthenticationName>jdoe</AuthenticationName>\n"
+     Document("\n  <!-- comment -->\n  <SSLMode>2</SSLMode>\n\t<Unknown>1</Unknown>\n  "
+              "<AuthenticationName>jdoe</AuthenticationName>\n"
               "  <ClientLoginOption>3</ClientLoginOption>\n"),
      true,
      [](VostrelLoginParams& r) {
@@ -162,7 +172,8 @@ const ReadCase kReadCases[] = {
     {"WhiteSpaceCondensedReferencesKept", Document("<ComputerName>  a  \t b&#x0A;c&#x09; </ComputerName>"), true,
      [](VostrelLoginParams& r) { r.ComputerName = u"a b\nc\t"; }},
     {"OnlyWhiteSpaceIsNoText", Document("<ComputerName>   </ComputerName><ServerPort>  </ServerPort>"), true, nullptr},
-    {"EscapesDecoded", Document("<ComputerName>&lt;&amp;&gt;&#x41;</ComputerName>"), true, [](VostrelLoginParams& r) { r.ComputerName = u"<&>A"; }},
+    {"EscapesDecoded", Document("<ComputerName>&lt;&amp;&gt;&#x41;</ComputerName>"), true,
+     [](VostrelLoginParams& r) { r.ComputerName = u"<&>A"; }},
     {"Utf8Text", Document("<DomainName>M\xC3\xBCnchen \xF0\x9F\x98\x80</DomainName>"), true,
      [](VostrelLoginParams& r) { r.DomainName = u"M\u00fcnchen \U0001F600"; }},
 };

@@ -32,15 +32,14 @@ struct ParameterSet {
 
 using LegacySet = ParameterSet<PasswordBasedCipher<CryptoPP::DES_EDE2, CryptoPP::SHA1, void, 8, 16, 20, 8, 200>,
                                CryptoPP::LegacyEncryptor, CryptoPP::LegacyDecryptor, false>;
-using LegacyMacSet =
-    ParameterSet<PasswordBasedCipher<CryptoPP::DES_EDE2, CryptoPP::SHA1, CryptoPP::HMAC<CryptoPP::SHA1>, 8, 16, 20, 8,
-                                     200>,
-                 CryptoPP::LegacyEncryptorWithMAC, CryptoPP::LegacyDecryptorWithMAC, true>;
+using LegacyMacSet = ParameterSet<
+    PasswordBasedCipher<CryptoPP::DES_EDE2, CryptoPP::SHA1, CryptoPP::HMAC<CryptoPP::SHA1>, 8, 16, 20, 8, 200>,
+    CryptoPP::LegacyEncryptorWithMAC, CryptoPP::LegacyDecryptorWithMAC, true>;
 using DefaultSet = ParameterSet<PasswordBasedCipher<CryptoPP::Rijndael, CryptoPP::SHA256, void, 16, 16, 32, 8, 2500>,
                                 CryptoPP::DefaultEncryptor, CryptoPP::DefaultDecryptor, false>;
-using DefaultMacSet = ParameterSet<PasswordBasedCipher<CryptoPP::Rijndael, CryptoPP::SHA256,
-                                                       CryptoPP::HMAC<CryptoPP::SHA256>, 16, 16, 32, 8, 2500>,
-                                   CryptoPP::DefaultEncryptorWithMAC, CryptoPP::DefaultDecryptorWithMAC, true>;
+using DefaultMacSet = ParameterSet<
+    PasswordBasedCipher<CryptoPP::Rijndael, CryptoPP::SHA256, CryptoPP::HMAC<CryptoPP::SHA256>, 16, 16, 32, 8, 2500>,
+    CryptoPP::DefaultEncryptorWithMAC, CryptoPP::DefaultDecryptorWithMAC, true>;
 
 const CryptoPP::byte* Bytes(std::string_view text) { return reinterpret_cast<const CryptoPP::byte*>(text.data()); }
 
@@ -74,7 +73,8 @@ std::string HexOf(std::string_view bytes) {
 
 std::string BytesOfHex(std::string_view hex) {
   std::string bytes;
-  CryptoPP::StringSource source(Bytes(hex), hex.size(), true, new CryptoPP::HexDecoder(new CryptoPP::StringSink(bytes)));
+  CryptoPP::StringSource source(Bytes(hex), hex.size(), true,
+                                new CryptoPP::HexDecoder(new CryptoPP::StringSink(bytes)));
   return bytes;
 }
 
@@ -151,7 +151,8 @@ TYPED_TEST(PasswordBasedCipherTest, WrongPassphraseIsRejected) {
 // fails the key check), while a change in the message blocks may decrypt to garbage: nothing guards those.
 TYPED_TEST(PasswordBasedCipherTest, FlippedByteIsRejected) {
   const std::string cipher_text = TestFixture::Ours::Encrypt("secret", kMessages.back(), "saltsalt");
-  const std::size_t guarded = TypeParam::kHasMac ? cipher_text.size() : TestFixture::kSaltLength + TestFixture::kBlockSize;
+  const std::size_t guarded =
+      TypeParam::kHasMac ? cipher_text.size() : TestFixture::kSaltLength + TestFixture::kBlockSize;
   for (std::size_t i = 0; i < guarded; ++i) {
     for (const char mask : {'\x01', '\x80'}) {
       std::string damaged = cipher_text;
@@ -187,7 +188,7 @@ TYPED_TEST(UnauthenticatedCipherTest, PaddingIsCheckedLikeTheLibrary) {
     std::string ending;
     bool valid;
   } endings[] = {
-      {"\x01"s, true}, {"\x02\x02"s, true},     {std::string(block_size, static_cast<char>(block_size)), true},
+      {"\x01"s, true},  {"\x02\x02"s, true},  {std::string(block_size, static_cast<char>(block_size)), true},
       {"\x00"s, false}, {"\x01\x02"s, false}, {std::string(1, static_cast<char>(block_size + 1)), false},
   };
   for (const auto& row : endings) {
@@ -231,7 +232,7 @@ const std::u16string kXmlDocument =
 class CipherFormatTest : public ::testing::TestWithParam<CipherFormat> {};
 
 std::string FormatName(const ::testing::TestParamInfo<CipherFormat>& info) {
-  static const char* const kNames[] = {"DesEde2WithMac", "DesEde2", "Aes256WithMac",
+  static const char* const kNames[] = {"DesEde2WithMac", "DesEde2",       "Aes256WithMac",
                                        "Aes256",         "Aes128WithMac", "Aes128"};
   return kNames[static_cast<int>(info.param)];
 }
@@ -342,7 +343,8 @@ TEST(PassphraseCipherTest, ReadOnlyFormsReadByteWiseLibraryCipherTexts) {
   const std::string legacy = "#" + HexOf(LibraryEncrypt<CryptoPP::LegacyEncryptorWithMAC>(passphrase, message));
   const std::string unmarked = HexOf(LibraryEncrypt<CryptoPP::DefaultEncryptorWithMAC>(passphrase, message));
   for (const std::string& cipher_text : {legacy, unmarked}) {
-    EXPECT_EQ(DecryptString(WidenLatin1(cipher_text), WidenLatin1(passphrase)), u"caf\u00E9 <x/> \u00FF") << cipher_text;
+    EXPECT_EQ(DecryptString(WidenLatin1(cipher_text), WidenLatin1(passphrase)), u"caf\u00E9 <x/> \u00FF")
+        << cipher_text;
     EXPECT_EQ(DecryptString(cipher_text.c_str(), passphrase.c_str()), message) << cipher_text;
     // The passphrase reaches the library byte-wise, not as UTF-8.
     EXPECT_EQ(DecryptString(cipher_text.c_str(), WideToUtf8(WidenLatin1(passphrase)).c_str()), "") << cipher_text;
@@ -364,10 +366,10 @@ TEST(PassphraseCipherTest, HexPartReadsAsTheLibraryDecoderReadsIt) {
       lower,
       separated,
       "xyz" + hex + "g\xC3\xA4#",
-      hex + "A",                                        // a last odd digit
-      hex.substr(0, 5) + "F" + hex.substr(5),           // one digit more in the middle shifts every byte
-      hex.substr(0, hex.size() - 1),                    // one digit short
-      hex.substr(0, hex.size() - 2),                    // one byte short
+      hex + "A",                               // a last odd digit
+      hex.substr(0, 5) + "F" + hex.substr(5),  // one digit more in the middle shifts every byte
+      hex.substr(0, hex.size() - 1),           // one digit short
+      hex.substr(0, hex.size() - 2),           // one byte short
       "",
   };
   for (const std::string& variant : variants) {
@@ -384,7 +386,12 @@ TEST(PassphraseCipherTest, SectionSignWithUnknownDigitIsReadAsUnmarkedWholeText)
   ASSERT_EQ(DecryptString(unmarked, u"secret"), u"<a/>");
   // The section sign is no hexadecimal digit and is skipped, but the 7 shifts every byte.
   EXPECT_EQ(DecryptString(u"\u00A77" + unmarked, u"secret"), u"");
-  EXPECT_EQ(DecryptString(("\xA7" "7" + NarrowLatin1(unmarked)).c_str(), "secret"), "");
+  EXPECT_EQ(DecryptString(("\xA7"
+                           "7" +
+                           NarrowLatin1(unmarked))
+                              .c_str(),
+                          "secret"),
+            "");
 }
 
 struct LibraryFormat {

@@ -1,15 +1,15 @@
 // Deeply nested text is refused before the XML parser, which recurses once per element, can run out of
 // stack on it; the count must see the nesting exactly as the parser will, and never refuse a record.
+#include "loginparams/xml_nesting.h"
+
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
 #include <algorithm>
-
 #include <string>
 
 #include "loginparams/login_params.h"
 #include "loginparams/passphrase_cipher.h"
-#include "loginparams/xml_nesting.h"
 #include "tests/support/thread_with_stack.h"
 
 namespace {
@@ -26,15 +26,18 @@ std::string NestedRecord(int depth) {
     open += "<Extra>";
     close = "</Extra>" + close;
   }
-  return std::string(kDeclaration) + R"(<VostrelLoginParams Version="1.0"><ServerName>srv</ServerName>)" + open +
-         "x" + close + "</VostrelLoginParams>";
+  return std::string(kDeclaration) + R"(<VostrelLoginParams Version="1.0"><ServerName>srv</ServerName>)" + open + "x" +
+         close + "</VostrelLoginParams>";
 }
 
 TEST(XmlNesting, RecordsUpToTheLimitAreReadDeeperOnesAreRefusedAndReset) {
   const struct {
     int depth;
     bool read;
-  } cases[] = {{2, true}, {kMaxXmlNesting - 1, true}, {kMaxXmlNesting, true}, {kMaxXmlNesting + 1, false},
+  } cases[] = {{2, true},
+               {kMaxXmlNesting - 1, true},
+               {kMaxXmlNesting, true},
+               {kMaxXmlNesting + 1, false},
                {kMaxXmlNesting + 2, false}};
   for (const auto& c : cases) {
     const std::string text = NestedRecord(c.depth);

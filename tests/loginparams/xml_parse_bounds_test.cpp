@@ -47,7 +47,8 @@ const TruncatedCase kCases[] = {
     {"fuzzer_input",
      "<VostrelLoginParams Other=\"x\" Version=\"1.0\">\n  <ServerPort> +8080x</ServerPort>\n"
      "  <Unknown><Nested/></Unknown>\n  <ServerName>srv\xCC"s,
-     "<?xml versi<!DOCTYPEon=\"0.0\" \x9F" "ncoding=\"utf-8\" ?>\n<!-- publisHed -->\n"s},
+     "<?xml versi<!DOCTYPEon=\"0.0\" \x9F"
+     "ncoding=\"utf-8\" ?>\n<!-- publisHed -->\n"s},
 };
 
 void PrintTo(const TruncatedCase& truncated, std::ostream* out) { *out << truncated.name; }

@@ -86,8 +86,8 @@ TEST_F(ChildProcessTest, AChildThatEndsOnItsOwnKeepsItsExitCodeDespiteAHardKill)
 TEST_F(ChildProcessTest, UsageTellsTheProcessorTimeAndMemoryUsed) {
   platform::ChildProcess child;
   ASSERT_TRUE(child.Start(PlatformHelper(), {"spin", "200"}, platform::kNoInput));
-  platform::ChildUsage usage{.user_cpu = std::chrono::microseconds(-1), .system_cpu = std::chrono::microseconds(-1),
-                             .peak_memory_kib = -1};
+  platform::ChildUsage usage{
+      .user_cpu = std::chrono::microseconds(-1), .system_cpu = std::chrono::microseconds(-1), .peak_memory_kib = -1};
   ASSERT_EQ(child.Wait(&usage), 0);
   EXPECT_GT(usage.user_cpu + usage.system_cpu, std::chrono::microseconds(0));
   EXPECT_GE(usage.user_cpu.count(), 0);

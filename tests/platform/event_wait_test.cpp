@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.h"
-#include "platform_helper.h"
-#include "tests/support/isolated_objects.h"
-#include "tests/support/wait_until.h"
 #include "platform/event.h"
 #include "platform/shared_segment.h"
 #include "platform/wait.h"
+#include "platform_helper.h"
+#include "tests/support/child_process.h"
+#include "tests/support/isolated_objects.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -31,9 +31,11 @@ class EventTest : public IsolatedObjectsTest {
                                         u"Global\\Answer", u"Global\\Wake", u"Global\\Kept", u"Global\\Missing",
                                         u"Global\\Present", u"Global\\Dies", u"Global\\Go", u"Global\\Done"}}) {}
   // Starts a helper holding event `name`; returns its "ready ..." line.
-  static std::string HoldEvent(platform::ChildProcess& child, const std::string& name, const char* mode, const char* state) {
+  static std::string HoldEvent(platform::ChildProcess& child, const std::string& name, const char* mode,
+                               const char* state) {
     std::string line;
-    if (!child.Start(PlatformHelper(), {"hold-event", name, mode, state}) || !child.ReadLine(line)) return "not started";
+    if (!child.Start(PlatformHelper(), {"hold-event", name, mode, state}) || !child.ReadLine(line))
+      return "not started";
     return line;
   }
   // Asks a holder to act on its event and waits until it has.
@@ -67,8 +69,20 @@ TEST_F(EventTest, WaitAnyIndexTable) {
       {"none signalled", {U, N, U}, {M, M, A}, {false, false, false}, WaitStatus::kTimedOut, 0, {false, false, false}},
       {"only the last", {U, N, N}, {M, A, A}, {false, false, true}, WaitStatus::kSignaled, 2, {false, false, false}},
       {"lowest of two wins", {N, U, N}, {A, A, M}, {false, true, true}, WaitStatus::kSignaled, 1, {false, false, true}},
-      {"manual stays signalled", {N, N, U}, {M, A, A}, {true, true, true}, WaitStatus::kSignaled, 0, {true, true, true}},
-      {"auto consumed, others kept", {U, N, U}, {A, M, A}, {true, true, false}, WaitStatus::kSignaled, 0, {false, true, false}},
+      {"manual stays signalled",
+       {N, N, U},
+       {M, A, A},
+       {true, true, true},
+       WaitStatus::kSignaled,
+       0,
+       {true, true, true}},
+      {"auto consumed, others kept",
+       {U, N, U},
+       {A, M, A},
+       {true, true, false},
+       WaitStatus::kSignaled,
+       0,
+       {false, true, false}},
       {"named first of all", {N, U, U}, {A, M, M}, {true, true, true}, WaitStatus::kSignaled, 0, {false, true, true}},
   };
   for (const IndexCase& c : cases) {
@@ -81,8 +95,9 @@ TEST_F(EventTest, WaitAnyIndexTable) {
       } else {
         const std::string name = "Global\\E" + std::to_string(i);
         holders.push_back(std::make_unique<platform::ChildProcess>());
-        ASSERT_EQ(HoldEvent(*holders.back(), name, c.modes[i] == M ? "manual" : "auto", c.signaled[i] ? "set" : "clear"),
-                  "ready created");
+        ASSERT_EQ(
+            HoldEvent(*holders.back(), name, c.modes[i] == M ? "manual" : "auto", c.signaled[i] ? "set" : "clear"),
+            "ready created");
         events[i] = Event::Open(std::u16string(name.begin(), name.end()));
       }
       ASSERT_TRUE(events[i].IsValid());
@@ -262,9 +277,7 @@ class ReleaseCountTest : public EventTest {
       ASSERT_EQ(line, "ready");
     }
   }
-  std::uint32_t Count() {
-    return std::atomic_ref<std::uint32_t>(*static_cast<std::uint32_t*>(counter_.data())).load();
-  }
+  std::uint32_t Count() { return std::atomic_ref<std::uint32_t>(*static_cast<std::uint32_t*>(counter_.data())).load(); }
   // Waits, within generous bounds, until the count reaches `count`.
   bool AwaitCount(std::uint32_t count) {
     return WaitUntil([&] { return Count() >= count; });

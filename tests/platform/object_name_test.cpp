@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/system_info.h"
-#include "tests/support/isolated_objects.h"
 #include "platform/event.h"
 #include "platform/shared_segment.h"
+#include "platform/system_info.h"
+#include "tests/support/isolated_objects.h"
 
 namespace {
 
@@ -86,8 +86,7 @@ TEST_F(LongNameTest, LongestNamesWorkAndTooLongOnesFailCleanly) {
 
 class NameSpaceTest : public IsolatedObjectsTest {
  protected:
-  NameSpaceTest()
-      : IsolatedObjectsTest({.segments = {u"Global\\Same", u"Same", u"Global\\same"}}) {}
+  NameSpaceTest() : IsolatedObjectsTest({.segments = {u"Global\\Same", u"Same", u"Global\\same"}}) {}
 };
 
 TEST_F(NameSpaceTest, GlobalSessionAndPrefixedNamesAreDifferentObjects) {

@@ -17,10 +17,10 @@
 // Holders keep their objects until their input ends, then close them and exit 0.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <chrono>
 #include <iostream>
 #include <string>
 
@@ -39,15 +39,12 @@ std::u16string Wide(const char* text) {
   return out;
 }
 
-void Say(const std::string& line) {
-  std::cout << line << std::endl;
-}
+void Say(const std::string& line) { std::cout << line << std::endl; }
 
 int HoldSegment(int argc, char** argv) {
   if (argc < 4) return 64;
   bool existed = false;
-  platform::SharedSegment segment =
-      platform::SharedSegment::CreateOrOpen(Wide(argv[2]), std::stoul(argv[3]), &existed);
+  platform::SharedSegment segment = platform::SharedSegment::CreateOrOpen(Wide(argv[2]), std::stoul(argv[3]), &existed);
   if (!segment.IsValid()) {
     Say("failed");
     return 1;
@@ -62,9 +59,11 @@ int HoldSegment(int argc, char** argv) {
 
 int HoldEvent(int argc, char** argv) {
   if (argc < 5) return 64;
-  const auto mode = std::strcmp(argv[3], "manual") == 0 ? platform::ResetMode::kManual : platform::ResetMode::kAutomatic;
+  const auto mode =
+      std::strcmp(argv[3], "manual") == 0 ? platform::ResetMode::kManual : platform::ResetMode::kAutomatic;
   bool existed = false;
-  platform::Event event = platform::Event::CreateOrOpen(Wide(argv[2]), mode, std::strcmp(argv[4], "set") == 0, &existed);
+  platform::Event event =
+      platform::Event::CreateOrOpen(Wide(argv[2]), mode, std::strcmp(argv[4], "set") == 0, &existed);
   if (!event.IsValid()) {
     Say("failed");
     return 1;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/child_process.h"
 #include "platform_helper.h"
+#include "tests/support/child_process.h"
 #include "tests/support/isolated_objects.h"
 
 namespace {
@@ -19,7 +19,8 @@ class SharedSegmentTest : public IsolatedObjectsTest {
   SharedSegmentTest() : IsolatedObjectsTest({.segments = {u"Global\\Seg", u"Seg", u"Global\\Race"}}) {}
 
   // Starts a helper that holds segment `name`; returns its "ready ..." line.
-  std::string Hold(platform::ChildProcess& child, const std::string& name, std::size_t size, const std::string& text = "") {
+  std::string Hold(platform::ChildProcess& child, const std::string& name, std::size_t size,
+                   const std::string& text = "") {
     std::vector<std::string> args = {"hold-segment", name, std::to_string(size)};
     if (!text.empty()) args.push_back(text);
     std::string line;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.h"
 #include "tests/sim/program_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/helper_program.h"
 #include "tests/support/isolated_objects.h"
 

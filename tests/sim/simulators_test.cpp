@@ -12,8 +12,8 @@
 #include "exchange/published_data.h"
 #include "exchange/published_document.h"
 #include "loginparams/login_params.h"
-#include "textutil/utf_convert.h"
 #include "simulators_fixture.h"
+#include "textutil/utf_convert.h"
 
 namespace {
 
@@ -25,8 +25,9 @@ const std::string kSampleRecord =
 TEST_F(SimulatorsTest, ReaderWithoutDriverSaysTheSegmentIsMissing) {
   const ProgramRun run = RunToEnd(kRead, {});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.output,
-            "Shared memory is not existing!\nLooks like the TAPI driver is not loaded (no TAPI application running).\n");
+  EXPECT_EQ(
+      run.output,
+      "Shared memory is not existing!\nLooks like the TAPI driver is not loaded (no TAPI application running).\n");
 }
 
 TEST_F(SimulatorsTest, PublishedFileIsReadByteForByteAndAsReport) {
@@ -62,12 +63,12 @@ TEST_F(SimulatorsTest, ReaderStatusTellsInvalidAndUnpublished) {
 }
 
 TEST_F(SimulatorsTest, DriverBuildsRecordFromFieldFlags) {
-  StartDriver({"--name", "alice", "--password", "pw\xC3\xA4", "--port", "99", "--lumacord-mode", "1", "--controller",
-               "ctl"});
+  StartDriver(
+      {"--name", "alice", "--password", "pw\xC3\xA4", "--port", "99", "--lumacord-mode", "1", "--controller", "ctl"});
   const ProgramRun report = RunToEnd(kRead, {});
   EXPECT_EQ(report.status, 0);
-  for (const char* line : {"AuthenticationName: alice\r\n", "AuthenticationPassword length: 3\r\n", "ServerPort: 99\r\n",
-                           "LumacordMode: enabled (1)\r\n", "LumacordController: ctl\r\n"}) {
+  for (const char* line : {"AuthenticationName: alice\r\n", "AuthenticationPassword length: 3\r\n",
+                           "ServerPort: 99\r\n", "LumacordMode: enabled (1)\r\n", "LumacordController: ctl\r\n"}) {
     EXPECT_NE(report.output.find(line), std::string::npos) << line << " in\n" << report.output;
   }
   StopDriver();

@@ -1,8 +1,6 @@
 // The main dialog with a made-up companion: the state of buttons 1001 and 1005 through sequences of
 // events, the report field, the time stamp, the events it signals, and its keys. Each test runs under an
 // object-name prefix of its own, so no real driver or other test is seen.
-#include "app/vostrelntester_dlg.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "app/resource.h"
+#include "app/vostrelntester_dlg.h"
 #include "dialog/ui_driver.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
@@ -126,11 +125,9 @@ TEST_F(TesterDialogTest, ButtonStatesFollowTheStateTable) {
         {Step::kTick, false, {false, true, kStart, 0, 0}},
         {Step::kTick, false, {false, true, kStart, 0, 0}}}},
       {"companion appears by other means",
-       {{Step::kInit, false, {false, true, kStart, 0, 1}},
-        {Step::kTick, true, {true, true, kTerminate, 0, 0}}}},
+       {{Step::kInit, false, {false, true, kStart, 0, 1}}, {Step::kTick, true, {true, true, kTerminate, 0, 0}}}},
       {"companion ends by other means",
-       {{Step::kInit, true, {true, true, kTerminate, 0, 1}},
-        {Step::kTick, false, {false, true, kStart, 0, 0}}}},
+       {{Step::kInit, true, {true, true, kTerminate, 0, 1}}, {Step::kTick, false, {false, true, kStart, 0, 0}}}},
       {"trigger comes back at the next tick",
        {{Step::kInit, true, {true, true, kTerminate, 0, 1}},
         {Step::kTick, true, {true, true, kTerminate, 0, 0}},
@@ -142,8 +139,7 @@ TEST_F(TesterDialogTest, ButtonStatesFollowTheStateTable) {
         {Step::kUpdated, true, {true, true, kTerminate, 0, 0}},
         {Step::kTick, true, {true, true, kTerminate, 0, 0}}}},
       {"command 1004 without companion leaves trigger disabled",
-       {{Step::kInit, false, {false, true, kStart, 0, 1}},
-        {Step::kUpdated, false, {false, true, kStart, 0, 0}}}},
+       {{Step::kInit, false, {false, true, kStart, 0, 1}}, {Step::kUpdated, false, {false, true, kStart, 0, 0}}}},
       {"start: companion appears at the first tick",
        {{Step::kInit, false, {false, true, kStart, 0, 1}},
         {Step::kStartTerminate, false, {false, false, kStart, 2, 2}},
@@ -179,8 +175,7 @@ TEST_F(TesterDialogTest, ButtonStatesFollowTheStateTable) {
         {Step::kTick, false, {false, false, kStart, 1, 0}},
         {Step::kTick, false, {false, true, kStart, 0, 0}}}},
       {"another timer changes nothing",
-       {{Step::kInit, false, {false, true, kStart, 0, 1}},
-        {Step::kOtherTimer, true, {false, true, kStart, 0, 1}}}},
+       {{Step::kInit, false, {false, true, kStart, 0, 1}}, {Step::kOtherTimer, true, {false, true, kStart, 0, 1}}}},
   };
 
   for (const Sequence& sequence : sequences) {

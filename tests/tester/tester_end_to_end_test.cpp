@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "services/companion_control.h"
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
 #include "dialog/ui_driver.h"
-#include "tests/support/child_process.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
-#include "tests/support/private_processes.h"
-#include "tests/support/isolated_objects.h"
+#include "services/companion_control.h"
 #include "tests/support/bin_file.h"
+#include "tests/support/child_process.h"
+#include "tests/support/isolated_objects.h"
+#include "tests/support/private_processes.h"
 #include "tests/support/report_now.h"
 #include "tests/support/utc_stamp.h"
 #include "textutil/utf_convert.h"
@@ -59,8 +59,8 @@ class ObservedDialog final : public CVostrelntesterDlg {
   void OnTimer(int timer_id) override {
     CVostrelntesterDlg::OnTimer(timer_id);
     if (timer_id == kTimerId) {
-      ticks.push_back({companion_.last_answer, GetDlgItemText(IDC_START_TERMINATE),
-                       IsDlgItemEnabled(IDC_START_TERMINATE)});
+      ticks.push_back(
+          {companion_.last_answer, GetDlgItemText(IDC_START_TERMINATE), IsDlgItemEnabled(IDC_START_TERMINATE)});
     }
   }
   std::vector<Tick> ticks;
@@ -126,7 +126,9 @@ TEST_F(TesterEndToEndTest, TriggerUpdateMakesTheDriverRepublishAndTheDialogReadA
   dialog.SetDlgItemText(IDC_USER_INFO, u"stale");
   const std::time_t before = std::time(nullptr);
   dialog.OnCommand(IDC_TRIGGER_UPDATE);
-  EXPECT_EQ(dialog.GetDlgItemText(IDC_USER_INFO), u"stale" u"Event set, waiting for response from vostreln3.exe...\n");
+  EXPECT_EQ(dialog.GetDlgItemText(IDC_USER_INFO),
+            u"stale"
+            u"Event set, waiting for response from vostreln3.exe...\n");
   ASSERT_TRUE(RunEventsUntil([&] { return !dialog.GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
   const std::time_t after = std::time(nullptr);
 

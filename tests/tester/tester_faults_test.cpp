@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "services/companion_control.h"
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
 #include "dialog/ui_driver.h"
-#include "tests/support/child_process.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
-#include "tests/support/private_processes.h"
-#include "tests/support/isolated_objects.h"
+#include "services/companion_control.h"
 #include "tests/support/bin_file.h"
+#include "tests/support/child_process.h"
+#include "tests/support/isolated_objects.h"
+#include "tests/support/private_processes.h"
 #include "tests/support/report_now.h"
 
 namespace {

@@ -7,17 +7,17 @@
 #include <string>
 #include <thread>
 
-#include "services/companion_control.h"
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
 #include "dialog/ui_driver.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
+#include "exchange/publish_document.h"
 #include "exchange/shared_memory.h"
 #include "loginparams/login_params.h"
 #include "platform/object_name.h"
 #include "platform/system_info.h"
-#include "exchange/publish_document.h"
+#include "services/companion_control.h"
 #include "textutil/utf_convert.h"
 
 namespace {
@@ -103,9 +103,9 @@ TEST(TesterStormTest, ANoticeStormMergesIntoFewCommandsWhileTheTimerTicksAndTheL
   // One command queued, and one the notification thread may still post for the last signals.
   EXPECT_LE(dialog.updates - updates_at_end, 2) << "update commands queued up during the storm";
 
-  ASSERT_TRUE(RunEventsUntil(
-      [&] { return dialog.GetDlgItemText(IDC_USER_INFO).find(last_name) != std::u16string::npos; }))
-      << "the last record published is not shown";
+  ASSERT_TRUE(RunEventsUntil([&] {
+    return dialog.GetDlgItemText(IDC_USER_INFO).find(last_name) != std::u16string::npos;
+  })) << "the last record published is not shown";
   dialog.DestroyWindow();
   platform::SetEnvironmentValue(platform::kObjectPrefixVariable, nullptr);
 }

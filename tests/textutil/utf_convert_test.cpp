@@ -51,7 +51,9 @@ TEST(UtfConvert, UnpairedSurrogatesBecomeReplacementCharacter) {
   } cases[] = {
       {"lone high surrogate", std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD"},
       {"lone low surrogate", std::u16string(1, char16_t(0xDC00)), "\xEF\xBF\xBD"},
-      {"high surrogate between letters", u"a" + std::u16string(1, char16_t(0xD83D)) + u"b", "a\xEF\xBF\xBD" "b"},
+      {"high surrogate between letters", u"a" + std::u16string(1, char16_t(0xD83D)) + u"b",
+       "a\xEF\xBF\xBD"
+       "b"},
       {"reversed pair", std::u16string{char16_t(0xDC00), char16_t(0xD800)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) EXPECT_EQ(WideToUtf8(c.in), c.out) << c.label;
@@ -65,12 +67,20 @@ TEST(UtfConvert, BrokenUtf8BecomesReplacementPerMaximalSubpart) {
   } cases[] = {
       {"stray continuation byte", "\x80", u"\uFFFD"},
       {"truncated at the end", "a\xC3", u"a\uFFFD"},
-      {"truncated three-byte form, one replacement", "\xE2\x82" "A", u"\uFFFD" "A"},
+      {"truncated three-byte form, one replacement",
+       "\xE2\x82"
+       "A",
+       u"\uFFFD"
+       "A"},
       {"overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
       {"overlong three-byte", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
       {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
       {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-      {"byte never used in UTF-8", "\xFF" "ok", u"\uFFFD" "ok"},
+      {"byte never used in UTF-8",
+       "\xFF"
+       "ok",
+       u"\uFFFD"
+       "ok"},
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToWide(c.in), c.out) << c.label;
 }

@@ -2,10 +2,9 @@
 // as it would be another account's): no notice can come, so the watch reads once a second instead, says so
 // once, and still shows each change.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
@@ -42,9 +41,8 @@ TEST_F(DeafWatchTest, WatchWithoutTheNoticeEventReadsOnceASecondAndSaysSoOnce) {
     const bool ctl = std::string(program) == "vostrelctl";
     const std::string err_file = testing::TempDir() + prefix_ + ".err";
     platform::ChildProcess watch;
-    const std::vector<std::string> args =
-        ctl ? std::vector<std::string>{"watch", "--count", "2", "--timeout", "20"}
-            : std::vector<std::string>{"--watch", "--timeout", "6"};
+    const std::vector<std::string> args = ctl ? std::vector<std::string>{"watch", "--count", "2", "--timeout", "20"}
+                                              : std::vector<std::string>{"--watch", "--timeout", "6"};
     ASSERT_TRUE(watch.Start(ctl ? kVostrelctl : kVostrelRead, args,
                             platform::ChildStreams{.pipe_input = false, .error_file = err_file.c_str()}));
     ASSERT_TRUE(WaitForLine(watch, "AuthenticationName: first"));
@@ -56,7 +54,8 @@ TEST_F(DeafWatchTest, WatchWithoutTheNoticeEventReadsOnceASecondAndSaysSoOnce) {
     EXPECT_NE(output.find(ctl ? "AuthenticationName: second" : "AuthenticationName: third"), std::string::npos)
         << output;
     EXPECT_EQ(output.find("Information updated"), output.rfind("Information updated"))
-        << "an unchanged record is not shown again\n" << output;
+        << "an unchanged record is not shown again\n"
+        << output;
     const std::string err = ReadFile(err_file);
     std::remove(err_file.c_str());
     const std::string told = "reading once a second: the notice event \"Tapix4GetUserData\" could not be opened";

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "tests/ctl/ctl_fixture.h"
 #include "exchange/full_object_name.h"
 #include "exchange/object_names.h"
 #include "planted_file.h"
 #include "platform/linux/object_path.h"
+#include "tests/ctl/ctl_fixture.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ using UnusableSegmentTest = CtlTest;
 TEST_F(UnusableSegmentTest, EachCauseIsNamedWithItsOwnStatus) {
   std::string why;
   const std::optional<Account> other = OtherAccount(&why);
-  const std::string path =
-      platform::linux_backend::ObjectPath(platform::linux_backend::ObjectKind::kSegment, SegmentObjectName(kUserDataSegmentName, true));
+  const std::string path = platform::linux_backend::ObjectPath(platform::linux_backend::ObjectKind::kSegment,
+                                                               SegmentObjectName(kUserDataSegmentName, true));
   const struct {
     const char* name;
     bool other_account;
@@ -29,15 +29,26 @@ TEST_F(UnusableSegmentTest, EachCauseIsNamedWithItsOwnStatus) {
     int status;
     std::string message;  // also in the older reader's output
   } cases[] = {
-      {"another account's segment", true, {.mode = 0600, .size = 4000}, 4,
+      {"another account's segment",
+       true,
+       {.mode = 0600, .size = 4000},
+       4,
        "it belongs to another account or is open to other accounts (file " + path + ", owned by account " +
            kOtherAccountName},
-      {"another account's segment, held", true, {.mode = 0644, .size = 4000, .lock = HeldLock::kShared}, 4,
+      {"another account's segment, held",
+       true,
+       {.mode = 0644, .size = 4000, .lock = HeldLock::kShared},
+       4,
        "owned by account " + std::string(kOtherAccountName)},
-      {"a directory", false, {.type = FileType::kDirectory, .mode = 0700}, 4,
+      {"a directory",
+       false,
+       {.type = FileType::kDirectory, .mode = 0700},
+       4,
        "its name is taken by an object that is not a segment (directory " + path},
-      {"a holder stopped with the lock", false, {.mode = 0600, .size = 4000, .lock = HeldLock::kExclusive,
-                                                 .stopped = true}, 5,
+      {"a holder stopped with the lock",
+       false,
+       {.mode = 0600, .size = 4000, .lock = HeldLock::kExclusive, .stopped = true},
+       5,
        "Shared memory is busy: another process holds it locked"},
   };
   for (const auto& c : cases) {

@@ -1,10 +1,9 @@
 // The notification thread when the update event cannot be had: it must neither spin nor keep the stop from
 // ending it, and it must pick the event up once it can.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
@@ -12,8 +11,8 @@
 
 #include "exchange/notify_thread.h"
 #include "exchange/object_names.h"
-#include "tests/exchange/exchange_fixture.h"
 #include "platform/linux/object_path.h"
+#include "tests/exchange/exchange_fixture.h"
 #include "tests/exchange/recording_poster.h"
 #include "tests/support/thread_creation_blocked.h"
 #include "tests/support/wait_until.h"
@@ -32,7 +31,7 @@ class NotifyThreadFailureTest : public ExchangeTest {
 };
 
 std::chrono::nanoseconds ProcessCpuTime() {
-  timespec now {};
+  timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }

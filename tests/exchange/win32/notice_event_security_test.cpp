@@ -2,7 +2,6 @@
 // (NetworkService, not SYSTEM) create-or-opens after a tester that started first, admits the service
 // accounts; an event as the simulators make it stays the owner's.
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -34,8 +33,8 @@ TEST_F(NoticeEventSecurityTest, CreatedEventsAdmitExactlyTheirRows) {
     std::function<platform::Event()> create;
     std::vector<AccessRow> rows;
   } cases[] = {
-      {"the notice event as the tester and vostrelctl create it", kGetUserDataEventName, [] { return CreateNoticeEvent(); },
-       services},
+      {"the notice event as the tester and vostrelctl create it", kGetUserDataEventName,
+       [] { return CreateNoticeEvent(); }, services},
       {"the notice event as the simulated driver creates it", kGetUserDataEventName,
        [] { return CreateNamedEvent(kGetUserDataEventName, true, false); }, owner},
       {"the companion's shutdown event as the simulated companion creates it", kShutdownEventName,
@@ -45,8 +44,8 @@ TEST_F(NoticeEventSecurityTest, CreatedEventsAdmitExactlyTheirRows) {
     SCOPED_TRACE(c.what);
     const platform::Event event = c.create();
     ASSERT_TRUE(event.IsValid());
-    const platform::win32::UniqueHandle object(OpenEventW(
-        READ_CONTROL, FALSE, platform::win32::NativeObjectName(GlobalObjectName(c.name)).c_str()));
+    const platform::win32::UniqueHandle object(
+        OpenEventW(READ_CONTROL, FALSE, platform::win32::NativeObjectName(GlobalObjectName(c.name)).c_str()));
     ASSERT_TRUE(object.IsValid()) << GetLastError();
     std::string owner_name;
     std::vector<AccessRow> rows;

@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "tests/support/child_process.h"
 #include "platform_helper.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

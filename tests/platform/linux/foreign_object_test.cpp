@@ -2,25 +2,24 @@
 // name, or left by that account's killed process), or something that is no regular file. Root too refuses
 // all of it, without waiting on any lock, never touches it, and can say whose it is.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdio>
 #include <optional>
 #include <string>
 
-#include "tests/support/isolated_objects.h"
 #include "linux/other_account.h"
 #include "linux/planted_file.h"
 #include "linux/watchdog.h"
 #include "platform/event.h"
-#include "platform/object_diagnostics.h"
 #include "platform/linux/object_path.h"
+#include "platform/object_diagnostics.h"
 #include "platform/shared_segment.h"
+#include "tests/support/isolated_objects.h"
 
 namespace {
 
@@ -112,8 +111,9 @@ TEST_P(ForeignObjectTest, RefusedAtOnceUntouchedAndDescribed) {
   // The user learns what is in the way and whose it is.
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", c.type == FileType::kSymlink ? 0777u : static_cast<unsigned>(c.mode));
-  const std::string owner = account.name.empty() ? "uid " + std::to_string(account.uid)
-                                                 : "account " + account.name + " (uid " + std::to_string(account.uid) + ")";
+  const std::string owner = account.name.empty()
+                                ? "uid " + std::to_string(account.uid)
+                                : "account " + account.name + " (uid " + std::to_string(account.uid) + ")";
   EXPECT_EQ(platform::DescribeNamedObject(platform::ObjectType::kSegment, kName),
             std::string(c.kind_described) + " " + segment_path + ", owned by " + owner + ", mode " + mode);
   EXPECT_EQ(platform::DescribeNamedObject(platform::ObjectType::kEvent, kName),
@@ -134,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignCase{"another account's file held shared", kOther, FileType::kRegular, 0600, HeldLock::kShared,
                     Error::kAccessDenied, "file"},
         // Refused before any lock is taken: waiting for this lock would last as long as that account wants.
-        ForeignCase{"another account's file held exclusively", kOther, FileType::kRegular, 0600,
-                    HeldLock::kExclusive, Error::kAccessDenied, "file"},
+        ForeignCase{"another account's file held exclusively", kOther, FileType::kRegular, 0600, HeldLock::kExclusive,
+                    Error::kAccessDenied, "file"},
         ForeignCase{"another account's directory", kOther, FileType::kDirectory, 0755, HeldLock::kNone,
                     Error::kIncompatible, "directory"},
         ForeignCase{"another account's FIFO", kOther, FileType::kFifo, 0666, HeldLock::kNone, Error::kIncompatible,
@@ -148,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "directory"},
         // Opening a FIFO is not harmless (it may wait for a writer); it is judged without being opened.
         ForeignCase{"own FIFO", kOwn, FileType::kFifo, 0600, HeldLock::kNone, Error::kIncompatible, "FIFO"},
-        ForeignCase{"own symbolic link to own file", kOwn, FileType::kSymlink, 0, HeldLock::kNone,
-                    Error::kIncompatible, "symbolic link"}),
+        ForeignCase{"own symbolic link to own file", kOwn, FileType::kSymlink, 0, HeldLock::kNone, Error::kIncompatible,
+                    "symbolic link"}),
     [](const ::testing::TestParamInfo<ForeignCase>& param_info) {
       std::string name = param_info.param.what;
       for (char& ch : name) {

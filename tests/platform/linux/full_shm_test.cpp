@@ -2,6 +2,7 @@
 // by touching a page of a mapping that tmpfs cannot give. Each case runs in a child process of its own, in a
 // private mount name space with a tiny tmpfs over /dev/shm.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -9,17 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <cstring>
 #include <string>
 
-#include "tests/support/isolated_objects.h"
 #include "platform/event.h"
 #include "platform/linux/event_native.h"
 #include "platform/linux/object_path.h"
 #include "platform/shared_segment.h"
+#include "tests/support/isolated_objects.h"
 
 namespace {
 
@@ -109,7 +108,9 @@ bool FillShm() {
   }
   if (!planted || !FillShm()) _exit(kSetupFailed);
   const Error error = c.run();
-  _exit(error == Error::kNone ? kSucceeded : error == Error::kOutOfResources ? 0 : kWrongError + static_cast<int>(error));
+  _exit(error == Error::kNone             ? kSucceeded
+        : error == Error::kOutOfResources ? 0
+                                          : kWrongError + static_cast<int>(error));
 }
 
 class FullShmTest : public IsolatedObjectsTest, public ::testing::WithParamInterface<FullCase> {};

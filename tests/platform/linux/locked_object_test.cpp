@@ -1,14 +1,12 @@
 // A holder stopped (SIGSTOP, Ctrl+Z, a debugger) while it holds an object's short exclusive lock, the one
 // taken to remove the object: every open of the name fails soon with kBusy instead of waiting for it.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "tests/support/isolated_objects.h"
 #include "linux/other_account.h"
 #include "linux/planted_file.h"
 #include "linux/watchdog.h"
@@ -16,6 +14,7 @@
 #include "platform/linux/event_native.h"
 #include "platform/linux/object_path.h"
 #include "platform/shared_segment.h"
+#include "tests/support/isolated_objects.h"
 
 namespace {
 
@@ -33,7 +32,8 @@ TEST_F(LockedObjectTest, StoppedExclusiveHolderMakesOpensBusyNotBlocked) {
   PlantedFile event_file;
   std::string why;
   const PlantOptions segment{.size = 4096, .lock = HeldLock::kExclusive, .stopped = true};
-  const PlantOptions event{.size = sizeof(platform::linux_backend::EventBlock), .lock = HeldLock::kExclusive, .stopped = true};
+  const PlantOptions event{
+      .size = sizeof(platform::linux_backend::EventBlock), .lock = HeldLock::kExclusive, .stopped = true};
   ASSERT_TRUE(segment_file.Plant(ObjectPath(ObjectKind::kSegment, kName), OwnAccount(), segment, &why)) << why;
   ASSERT_TRUE(event_file.Plant(ObjectPath(ObjectKind::kEvent, kName), OwnAccount(), event, &why)) << why;
 

@@ -1,17 +1,16 @@
 // DescribeNamedObject on Linux: what lstat shows of the file under the name, in words a user can act on.
 #include "platform/object_diagnostics.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <string>
 
-#include "tests/support/isolated_objects.h"
 #include "linux/other_account.h"
 #include "linux/planted_file.h"
 #include "platform/linux/object_path.h"
+#include "tests/support/isolated_objects.h"
 
 namespace {
 

@@ -2,20 +2,19 @@
 #include "platform/linux/object_path.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "platform/event.h"
+#include "platform/linux/sha256.h"
+#include "platform/object_name.h"
+#include "platform/shared_segment.h"
 #include "tests/support/child_process.h"
 #include "tests/support/isolated_objects.h"
-#include "platform/event.h"
-#include "platform/object_name.h"
-#include "platform/linux/sha256.h"
-#include "platform/shared_segment.h"
 
 namespace {
 
@@ -24,7 +23,8 @@ using platform::linux_backend::ObjectPath;
 
 TEST(Sha256Test, KnownDigests) {
   EXPECT_EQ(platform::linux_backend::Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(platform::linux_backend::Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(platform::linux_backend::Sha256Hex("abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   // Two blocks after padding.
   EXPECT_EQ(platform::linux_backend::Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
             "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
@@ -35,10 +35,19 @@ TEST(Sha256Test, KnownDigests) {
 TEST(ObjectPathTest, DifferentNamesNeverShareAFile) {
   unsetenv(platform::kObjectPrefixVariable);
   const std::u16string names[] = {
-      u"Global\\A",       u"A",           u"Global\\a",          u"Global\\A/B", u"Global\\A%2FB",
-      u"Global\\A.B",     u"Global\\A B", u"Global\\\x00e4",     u"Global\\%C3%A4",
-      std::u16string(u"Global\\\xD800"), std::u16string(u"Global\\%uD800"),
-      u"Global\\" + std::u16string(240, u'x') + u"1", u"Global\\" + std::u16string(240, u'x') + u"2",
+      u"Global\\A",
+      u"A",
+      u"Global\\a",
+      u"Global\\A/B",
+      u"Global\\A%2FB",
+      u"Global\\A.B",
+      u"Global\\A B",
+      u"Global\\\x00e4",
+      u"Global\\%C3%A4",
+      std::u16string(u"Global\\\xD800"),
+      std::u16string(u"Global\\%uD800"),
+      u"Global\\" + std::u16string(240, u'x') + u"1",
+      u"Global\\" + std::u16string(240, u'x') + u"2",
   };
   std::set<std::string> paths;
   for (const std::u16string& name : names) {
@@ -123,8 +132,7 @@ TEST_F(ObjectFileTest, ExistingSegmentKeepsItsSizeAndKindsStayApart) {
     EXPECT_TRUE(existed);
     EXPECT_EQ(opened.size(), 100u) << "the mapping ends where the segment ends";
   }
-  platform::Event event =
-      platform::Event::CreateOrOpen(u"Global\\Seg", platform::ResetMode::kManual, false, &existed);
+  platform::Event event = platform::Event::CreateOrOpen(u"Global\\Seg", platform::ResetMode::kManual, false, &existed);
   ASSERT_TRUE(event.IsValid());
   EXPECT_FALSE(existed);
 }

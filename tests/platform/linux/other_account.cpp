@@ -12,7 +12,7 @@ namespace {
 
 std::optional<Account> Lookup(const char* name) {
   std::vector<char> buffer(16384);
-  passwd entry {};
+  passwd entry{};
   passwd* found = nullptr;
   if (getpwnam_r(name, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return std::nullopt;
   return Account{entry.pw_name, entry.pw_uid, entry.pw_gid};
@@ -85,7 +85,7 @@ std::optional<Account> OtherAccount(std::string* why) {
 Account OwnAccount() {
   const uid_t uid = geteuid();
   std::vector<char> buffer(16384);
-  passwd entry {};
+  passwd entry{};
   passwd* found = nullptr;
   if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
     return Account{"", uid, getegid()};

@@ -86,8 +86,8 @@ bool PlantedFile::Plant(const std::string& path, const Account& account, const P
   } while (got < 0 && errno == EINTR);
   close(channel[0]);
   if (got != sizeof error || error != 0) {
-    *why = "planting " + path + " as " + account.name + " failed: " +
-           (got == sizeof error ? std::strerror(error) : "no report");
+    *why = "planting " + path + " as " + account.name +
+           " failed: " + (got == sizeof error ? std::strerror(error) : "no report");
     return false;
   }
   int status = 0;

@@ -1,5 +1,7 @@
 // libsystemd is loaded by the first question about login sessions, never at a program's start: every
 // vostrelctl command would otherwise pay for it and what it pulls in.
+#include "platform/linux/sd_login.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <fstream>
 #include <string>
 
-#include "platform/linux/sd_login.h"
 #include "platform/process.h"
 
 namespace {

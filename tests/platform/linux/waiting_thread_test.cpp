@@ -1,7 +1,6 @@
 // The waiting thread as the Linux kernel shows it in /proc: asleep, and not woken while nothing is set.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>

@@ -2,7 +2,6 @@
 // per mark keeps it instead: a Set and Reset between the mark and the wait must still count, and a
 // signalled event at the mark must not count once it has been reset.
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>

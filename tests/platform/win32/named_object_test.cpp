@@ -1,7 +1,6 @@
 // Named objects on Windows: the names other programs see, the one name space that events and sections
 // share, and the size of a section that another program made.
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,9 +62,12 @@ TEST_F(OtherKindTest, NameHeldByTheOtherKindIsIncompatibleAndDescribed) {
   } cases[] = {
       {"create a segment where an event is",
        [](Error* e) { return SharedSegment::CreateOrOpen(u"Global\\HeldByEvent", 64, nullptr, e).IsValid(); }},
-      {"probe for a segment where an event is", [](Error* e) { return SharedSegment::Exists(u"Global\\HeldByEvent", e); }},
+      {"probe for a segment where an event is",
+       [](Error* e) { return SharedSegment::Exists(u"Global\\HeldByEvent", e); }},
       {"create an event where a segment is",
-       [](Error* e) { return Event::CreateOrOpen(u"Global\\HeldBySegment", ResetMode::kManual, false, nullptr, e).IsValid(); }},
+       [](Error* e) {
+         return Event::CreateOrOpen(u"Global\\HeldBySegment", ResetMode::kManual, false, nullptr, e).IsValid();
+       }},
       {"open an event where a segment is", [](Error* e) { return Event::Open(u"Global\\HeldBySegment", e).IsValid(); }},
   };
   for (const auto& c : cases) {
@@ -76,11 +78,13 @@ TEST_F(OtherKindTest, NameHeldByTheOtherKindIsIncompatibleAndDescribed) {
   }
 
   using platform::ObjectType;
-  const platform::NamedObjectInfo over_event = platform::InspectNamedObject(ObjectType::kSegment, u"Global\\HeldByEvent");
+  const platform::NamedObjectInfo over_event =
+      platform::InspectNamedObject(ObjectType::kSegment, u"Global\\HeldByEvent");
   EXPECT_TRUE(over_event.present);
   EXPECT_EQ(over_event.kind, "event");
   EXPECT_TRUE(over_event.own) << over_event.owner;
-  const platform::NamedObjectInfo over_segment = platform::InspectNamedObject(ObjectType::kEvent, u"Global\\HeldBySegment");
+  const platform::NamedObjectInfo over_segment =
+      platform::InspectNamedObject(ObjectType::kEvent, u"Global\\HeldBySegment");
   EXPECT_TRUE(over_segment.present);
   EXPECT_EQ(over_segment.kind, "section");
   const platform::NamedObjectInfo own = platform::InspectNamedObject(ObjectType::kSegment, u"Global\\HeldBySegment");
@@ -106,11 +110,7 @@ TEST_F(SectionSizeTest, ExistingSectionReportsTheAskedSizeUnlessItIsSmaller) {
     std::size_t asked;
     std::size_t reported;
   } cases[] = {
-      {4000, 4000, 4000},
-      {100, 4000, 4000},
-      {100, 8192, 4096},
-      {8192, 4096, 4096},
-      {8192, 8192, 8192},
+      {4000, 4000, 4000}, {100, 4000, 4000}, {100, 8192, 4096}, {8192, 4096, 4096}, {8192, 8192, 8192},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.created) + " asked " + std::to_string(c.asked));

@@ -2,7 +2,6 @@
 // a DACL for that account, SYSTEM and Administrators, and nobody else; an event created for the driver's
 // service admits the two service accounts too, with the rights their create-or-open asks for.
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,13 +51,18 @@ TEST_F(ObjectSecurityTest, CreatedObjectsAdmitExactlyTheirRows) {
     platform::Event event;
     bool existed = true;
     switch (c.make) {
-      case Make::kSegment: segment = platform::SharedSegment::CreateOrOpen(c.name, 64, &existed); break;
-      case Make::kEvent: event = platform::Event::CreateOrOpen(c.name, manual, false, &existed); break;
+      case Make::kSegment:
+        segment = platform::SharedSegment::CreateOrOpen(c.name, 64, &existed);
+        break;
+      case Make::kEvent:
+        event = platform::Event::CreateOrOpen(c.name, manual, false, &existed);
+        break;
       case Make::kOwnerEvent:
         event = platform::Event::CreateOrOpen(c.name, manual, false, platform::EventAccess::kOwner, &existed);
         break;
       case Make::kServicesEvent:
-        event = platform::Event::CreateOrOpen(c.name, manual, false, platform::EventAccess::kOwnerAndServices, &existed);
+        event =
+            platform::Event::CreateOrOpen(c.name, manual, false, platform::EventAccess::kOwnerAndServices, &existed);
         break;
     }
     ASSERT_TRUE(segment.IsValid() || event.IsValid());
@@ -67,7 +71,7 @@ TEST_F(ObjectSecurityTest, CreatedObjectsAdmitExactlyTheirRows) {
 
     const std::wstring native = platform::win32::NativeObjectName(c.name);
     const UniqueHandle object(is_segment ? OpenFileMappingW(READ_CONTROL, FALSE, native.c_str())
-                                        : OpenEventW(READ_CONTROL, FALSE, native.c_str()));
+                                         : OpenEventW(READ_CONTROL, FALSE, native.c_str()));
     ASSERT_TRUE(object.IsValid()) << GetLastError();
     std::string owner;
     std::vector<AccessRow> rows;
@@ -86,8 +90,7 @@ TEST_F(ObjectSecurityTest, AnExistingEventKeepsItsOwnList) {
                                                          platform::EventAccess::kOwnerAndServices, &existed);
   ASSERT_TRUE(second.IsValid());
   EXPECT_TRUE(existed);
-  const UniqueHandle object(
-      OpenEventW(READ_CONTROL, FALSE, platform::win32::NativeObjectName(u"Global\\Evt").c_str()));
+  const UniqueHandle object(OpenEventW(READ_CONTROL, FALSE, platform::win32::NativeObjectName(u"Global\\Evt").c_str()));
   ASSERT_TRUE(object.IsValid()) << GetLastError();
   std::string owner;
   std::vector<AccessRow> rows;

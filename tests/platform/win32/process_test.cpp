@@ -1,7 +1,8 @@
 // Processes on Windows: starting a program from a folder with blanks, the command line each argument
 // travels on, stop requests made before the child listens, and the own process in the console session.
-#include <windows.h>
+#include "platform/process.h"
 
+#include <windows.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/child_process.h"
-#include "platform/process.h"
 #include "platform/system_info.h"
+#include "tests/support/child_process.h"
 #include "textutil/utf_convert.h"
 
 namespace {
@@ -82,8 +82,15 @@ TEST(Win32LaunchProcessTest, StartsAProgramFromAFolderWithBlanksAsOneQuotedPath)
 
 TEST(Win32ChildProcessTest, EveryArgumentArrivesAsGiven) {
   const std::vector<std::string> args = {
-      "plain", "two words", "", "quote\"inside", "trailing\\", "trailing two\\\\", "\\\"backslash quote",
-      "tab\there", "C:\\some folder\\file.txt",
+      "plain",
+      "two words",
+      "",
+      "quote\"inside",
+      "trailing\\",
+      "trailing two\\\\",
+      "\\\"backslash quote",
+      "tab\there",
+      "C:\\some folder\\file.txt",
   };
   std::vector<std::string> command = {"echo"};
   command.insert(command.end(), args.begin(), args.end());

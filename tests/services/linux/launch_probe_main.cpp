@@ -1,5 +1,6 @@
 // Started by the program-launch tests: writes what it was given (arguments, folder, environment,
-// inherited descriptor, niceness, whether its output is the null device) into the file that VOSTREL_PROBE_OUT names, then ends.
+// inherited descriptor, niceness, whether its output is the null device) into the file that VOSTREL_PROBE_OUT names,
+// then ends.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,7 +20,8 @@ int main(int argc, char** /*argv*/) {
   const char* fd_text = std::getenv("VOSTREL_PROBE_FD");
   const bool fd_open = fd_text != nullptr && fcntl(std::atoi(fd_text), F_GETFD) != -1;
   // Whether standard output is the null device: a program started for a script must not hold its output.
-  struct stat out_info {}, null_info {};
+  struct stat out_info {
+  }, null_info{};
   const bool stdout_null = fstat(1, &out_info) == 0 && stat("/dev/null", &null_info) == 0 &&
                            S_ISCHR(out_info.st_mode) && out_info.st_rdev == null_info.st_rdev;
   errno = 0;

@@ -66,7 +66,8 @@ class LaunchProgramTest : public ::testing::Test {
     char pattern[] = "/tmp/vostrel-launch-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    probe_ = Utf8ToWide((std::filesystem::path(WideToUtf8(platform::ExecutableDirectory())) / "vostrel-launch-probe").string());
+    probe_ = Utf8ToWide(
+        (std::filesystem::path(WideToUtf8(platform::ExecutableDirectory())) / "vostrel-launch-probe").string());
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -116,8 +117,8 @@ TEST_F(LaunchProgramTest, StreamsAreInheritedOrTheNullDevice) {
   const int saved = dup(1);
   ASSERT_GE(saved, 0);
   ASSERT_EQ(dup2(fds[1], 1), 1);
-  for (const auto& [streams, expected] : {std::pair{platform::LaunchStreams::kInherit, "0"},
-                                          std::pair{platform::LaunchStreams::kNull, "1"}}) {
+  for (const auto& [streams, expected] :
+       {std::pair{platform::LaunchStreams::kInherit, "0"}, std::pair{platform::LaunchStreams::kNull, "1"}}) {
     std::filesystem::remove(out);
     ASSERT_EQ(LaunchProgram(probe_, streams), 0);
     EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(out); }));
@@ -149,9 +150,8 @@ TEST_F(LaunchProgramTest, AStartedProgramThatEndedIsReapedAndNotRunning) {
   ASSERT_EQ(LaunchProgram(probe_), 0);
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(out); }));
   // Each process check reaps what has ended; the probe must neither stay our zombie nor count as running.
-  EXPECT_TRUE(WaitUntil([&] {
-    return !IsProcessRunningInConsoleSession(u"vostrel-launch-probe") && ZombieChildren() == 0;
-  }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return !IsProcessRunningInConsoleSession(u"vostrel-launch-probe") && ZombieChildren() == 0; }));
 }
 
 TEST_F(LaunchProgramTest, FailsForPathsThatCannotStart) {
@@ -197,8 +197,7 @@ TEST(SystemProcessServicesTest, ListsThisProcessWithItsNameAndSession) {
   platform::ProcessServices& services = platform::SystemProcessServices();
   std::vector<ProcessEntry> processes;
   ASSERT_TRUE(services.ListProcesses(processes));
-  const std::u16string own_name =
-      Utf8ToWide(std::filesystem::read_symlink("/proc/self/exe").filename().string());
+  const std::u16string own_name = Utf8ToWide(std::filesystem::read_symlink("/proc/self/exe").filename().string());
   bool found = false;
   for (const ProcessEntry& p : processes) {
     if (p.pid == getpid()) found = p.exe_name == own_name;

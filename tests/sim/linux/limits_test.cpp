@@ -1,10 +1,9 @@
 // The simulators under the shell's resource limits: record files without end (a device, a FIFO) run into
 // an address-space limit instead of the machine's memory, and a simulator that cannot start its thread
 // for SIGINT and SIGTERM says so and ends.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

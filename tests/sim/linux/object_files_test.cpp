@@ -1,9 +1,8 @@
 // The simulators where the Linux backend's file for an object cannot be made, and SIGINT to a watch.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
@@ -31,8 +30,8 @@ TEST_F(SimulatorObjectFilesTest, DriverNamesTheObjectItCannotCreateAndWhy) {
   } cases[] = {
       {platform::ObjectType::kSegment, platform::linux_backend::ObjectKind::kSegment,
        SegmentObjectName(kUserDataSegmentName, true), "segment"},
-      {platform::ObjectType::kEvent, platform::linux_backend::ObjectKind::kEvent, GlobalObjectName(kSetUserDataEventName),
-       "event"},
+      {platform::ObjectType::kEvent, platform::linux_backend::ObjectKind::kEvent,
+       GlobalObjectName(kSetUserDataEventName), "event"},
   };
   for (const auto& c : cases) {
     // A directory where the object's file belongs: nothing of this account's can be made there.

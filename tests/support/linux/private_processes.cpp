@@ -2,10 +2,9 @@
 // that the companion check, which reads /proc, sees the test's processes only.
 #include "tests/support/private_processes.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <climits>
@@ -50,7 +49,8 @@ bool RanInPrivateProcessSpace() {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
   setenv(kApartVariable, "1", 1);
-  const int status = RunToEnd({"unshare", "--pid", "--fork", "--mount-proc", std::string(self, static_cast<std::size_t>(length)), filter});
+  const int status = RunToEnd(
+      {"unshare", "--pid", "--fork", "--mount-proc", std::string(self, static_cast<std::size_t>(length)), filter});
   unsetenv(kApartVariable);
   EXPECT_EQ(status, 0) << "the test failed in its private PID namespace (its output is above)";
   return true;

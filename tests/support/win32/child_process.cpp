@@ -30,7 +30,8 @@ bool CreateOutputPipe(UniqueHandle& read_end, UniqueHandle& write_end) {
   static std::atomic<unsigned> counter{0};
   const std::wstring name = L"\\\\.\\pipe\\vostrel-child-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                             std::to_wstring(counter.fetch_add(1));
-  read_end.Reset(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+  read_end.Reset(CreateNamedPipeW(name.c_str(),
+                                  PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
                                   PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
   if (!read_end.IsValid()) return false;
   write_end.Reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -78,8 +79,7 @@ struct ChildProcess::Native {
     if (!output.IsValid()) return false;
     if (!read_pending) {
       ResetEvent(read_done.get());
-      if (!ReadFile(output.get(), chunk, sizeof chunk, nullptr, &overlapped) &&
-          GetLastError() != ERROR_IO_PENDING) {
+      if (!ReadFile(output.get(), chunk, sizeof chunk, nullptr, &overlapped) && GetLastError() != ERROR_IO_PENDING) {
         // The child and every holder of its output have closed it (broken pipe), or the pipe failed.
         output.Reset();
         return false;
@@ -176,7 +176,8 @@ bool ChildProcess::WriteLine(const std::string& line) {
   std::size_t done = 0;
   while (done < text.size()) {
     DWORD written = 0;
-    if (!WriteFile(native_->input.get(), text.data() + done, static_cast<DWORD>(text.size() - done), &written, nullptr) ||
+    if (!WriteFile(native_->input.get(), text.data() + done, static_cast<DWORD>(text.size() - done), &written,
+                   nullptr) ||
         written == 0) {
       return false;
     }

@@ -68,7 +68,8 @@ TEST(TesterWithoutDisplay, EndsWithOneLineAndExitCodeOne) {
     EXPECT_NE(output.find("WAYLAND_DISPLAY="), std::string::npos) << c.name;
     // The advice runs the program as it was started, wherever that is; an installed tester knows no source tree.
     EXPECT_TRUE(output.ends_with("; run it on a virtual display: xvfb-run " + HelperProgram(VOSTREL_TESTER) + "\n"))
-        << c.name << ":\n" << output;
+        << c.name << ":\n"
+        << output;
     EXPECT_EQ(output.find("scripts/"), std::string::npos) << c.name;
   }
 }

@@ -2,7 +2,6 @@
 // package installs the real one, with its quoted path and one blank as the command line; the bare file
 // name when that folder cannot be read.
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,11 +12,11 @@
 #include <string>
 #include <thread>
 
-#include "services/companion_control.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "platform/process.h"
 #include "platform/win32/spawn.h"
+#include "services/companion_control.h"
 #include "tests/support/helper_program.h"
 #include "tests/support/isolated_objects.h"
 #include "tests/support/wait_until.h"
@@ -119,7 +118,8 @@ TEST_F(Win32SystemCompanionTest, StartRunsTheCompanionInTheSystemFolder) {
   int pid = 0;
   ASSERT_TRUE(WaitUntil([&pid] {
     return (pid = FindProcessInConsoleSession(kCompanionExeName, platform::SystemProcessServices())) != 0;
-  })) << "no companion started from " << WideToUtf8(CompanionPath());
+  })) << "no companion started from "
+      << WideToUtf8(CompanionPath());
 
   HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
   ASSERT_NE(process, nullptr);
