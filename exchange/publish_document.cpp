@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <span>
 
 void PublishDocument(ESharedMemory& segment, const std::string& document) {
@@ -10,11 +11,16 @@ void PublishDocument(ESharedMemory& segment, const std::string& document) {
   // The document and its terminating NUL, cut at the end of the view.
   const std::size_t length = std::min(document.size() + 1, view.size());
   const auto byte = [&](std::size_t i) { return i < document.size() ? document[i] : '\0'; };
-  // Every store is a release store: a reader that acquires any new byte also sees the first byte cleared
-  // before it, and one that acquires the final first byte sees everything behind it. On x86 and x64 these
-  // are plain stores; elsewhere the order holds just as well, and ThreadSanitizer knows it.
+  // The first byte is cleared on its own before the body changes, and gets its final value last, both as
+  // release stores: a reader that acquires the final '<' sees the whole body behind it, on any processor,
+  // and ThreadSanitizer knows it. (Only a fence would also keep every body store behind the clearing store
+  // on a weakly ordered processor, and ThreadSanitizer refuses fences; a body store seen early can only
+  // tear a copy while the rewrite runs, and the reader confirms every copy with a second one.)
   std::atomic_ref<char> first(view[0]);
   first.store('\0', std::memory_order_release);
-  for (std::size_t i = 1; i < length; ++i) std::atomic_ref<char>(view[i]).store(byte(i), std::memory_order_release);
+  if (length > 1) {
+    std::memcpy(view.data() + 1, document.data() + 1, std::min(document.size(), length) - 1);
+    if (length > document.size()) view[length - 1] = '\0';
+  }
   first.store(byte(0), std::memory_order_release);
 }

@@ -61,7 +61,7 @@ TEST_F(CompanionObjectsTest, StartsAtOnceLaunchOneCompanion) {
     EXPECT_EQ(pids[0], pids[1]);
     const ScriptRun stop = Run({"companion", "stop"});
     EXPECT_EQ(stop.status, 0) << stop.err;
-    EXPECT_EQ(stop.out, "stopped " + pids[0] + "\n");
+    EXPECT_EQ(stop.out, "stopped " + pids[0] + kLineEnd);
     EXPECT_EQ(stop.err, "");
     ASSERT_FALSE(IsProcessRunningInConsoleSession(kCompanionExeName));
   }
