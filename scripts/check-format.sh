@@ -4,7 +4,7 @@
 #        scripts/check-format.sh --fix    (rewrite the files in place)
 set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh clang-format >/dev/null || exit 1
+scripts/install-deps.sh clang-format git >/dev/null || exit 1
 
 mapfile -t files < <(git ls-files -- '*.cpp' '*.h')
 if [[ ${1:-} == --fix ]]; then
