@@ -17,4 +17,4 @@ add_executable(vostrel-bench
   linux/futex_ping_pong.cpp
   linux/notify_wake.cpp
   linux/read_published.cpp)
-target_link_libraries(vostrel-bench PRIVATE bench_support exchange loginparams vostrel_options)
+target_link_libraries(vostrel-bench PRIVATE bench_support cmdline exchange loginparams vostrel_options)
