@@ -3,4 +3,8 @@
 
 #include "dialog/dialog_template.h"
 
+namespace vostrel {
+
 DialogTemplate MainDialogTemplate();
+
+}  // namespace vostrel

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace vostrel {
+
 namespace {
 
 // A white telephone handset on a blue tile, with a yellow signal dot.
@@ -53,3 +55,5 @@ Icon LoadMainIcon() {
   icon.pixels.resize(256, 0);
   return icon;
 }
+
+}  // namespace vostrel

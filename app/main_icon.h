@@ -3,4 +3,8 @@
 
 #include "dialog/icon.h"
 
+namespace vostrel {
+
 Icon LoadMainIcon();
+
+}  // namespace vostrel

@@ -3,6 +3,8 @@
 
 #include "exchange/object_names.h"
 
+namespace vostrel {
+
 inline constexpr int IDD_MAIN_DIALOG = 102;
 inline constexpr int IDI_MAIN = 128;
 
@@ -13,3 +15,5 @@ inline constexpr int IDC_SET_AUTH_FAILED = 1003;
 // Posted by the update-notification thread; no control sends it.
 inline constexpr int ID_USER_DATA_UPDATED = kUserDataUpdatedCommand;
 inline constexpr int IDC_START_TERMINATE = 1005;
+
+}  // namespace vostrel

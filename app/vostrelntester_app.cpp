@@ -2,6 +2,8 @@
 
 #include "app/vostrelntester_dlg.h"
 
+namespace vostrel {
+
 CVostrelntesterApp theApp;
 
 bool CVostrelntesterApp::InitInstance() {
@@ -10,3 +12,5 @@ bool CVostrelntesterApp::InitInstance() {
   dlg.DoModal();
   return false;
 }
+
+}  // namespace vostrel

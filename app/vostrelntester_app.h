@@ -3,6 +3,8 @@
 
 #include "dialog/application.h"
 
+namespace vostrel {
+
 class CVostrelntesterApp : public Application {
  public:
   // Runs the main dialog to its end and returns false, so that no further event loop runs.
@@ -11,3 +13,5 @@ class CVostrelntesterApp : public Application {
 
 // The one application object of the process.
 extern CVostrelntesterApp theApp;
+
+}  // namespace vostrel

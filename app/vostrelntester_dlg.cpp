@@ -8,6 +8,8 @@
 #include "exchange/published_data.h"
 #include "services/system_time.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr std::u16string_view kWaitingMessage = u"Event set, waiting for response from vostreln3.exe...\n";
@@ -164,3 +166,5 @@ void CVostrelntesterDlg::OnStartTerminate() {
     m_companion.Start();
   }
 }
+
+}  // namespace vostrel

@@ -14,6 +14,8 @@
 #include "exchange/shared_memory.h"
 #include "services/companion_control.h"
 
+namespace vostrel {
+
 // Closes the report when the notification thread could not be started: the dialog then works on, but shows
 // a new record only when it is opened again.
 inline constexpr std::u16string_view kNoLiveUpdatesText =
@@ -62,3 +64,5 @@ class CVostrelntesterDlg : public Dialog, public CommandPoster {
   std::int32_t m_nTriggerWaitTicks = 0;
   CompanionControl& m_companion;
 };
+
+}  // namespace vostrel

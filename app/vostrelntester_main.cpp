@@ -3,6 +3,7 @@
 #include "platform/program_arguments.h"
 
 int main(int argc, char** argv) {
+  using namespace vostrel;
   // The own path in UTF-8 on every system.
   platform::ProgramArguments arguments(argc, argv);
   return RunApplication(theApp, arguments.argv()[0]);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace vostrel {
+
 bool Counterparts::Start(const std::string& bin) {
   std::string line;
   if (!driver_.Start(bin + "/" VOSTREL_DRIVER_SIM_FILE, {}, platform::kNoInput) || !driver_.ReadUntil("", line) ||
@@ -22,3 +24,5 @@ Counterparts::~Counterparts() {
   driver_.Wait();
   companion_.Wait();
 }
+
+}  // namespace vostrel

@@ -6,6 +6,8 @@
 
 #include "tests/support/child_process.h"
 
+namespace vostrel {
+
 class Counterparts {
  public:
   Counterparts() = default;
@@ -22,3 +24,5 @@ class Counterparts {
   platform::ChildProcess driver_;
   platform::ChildProcess companion_;
 };
+
+}  // namespace vostrel

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace vostrel {
+
 // CPU time of every thread of process `pid` so far, in nanoseconds; -1 when it cannot be read.
 std::int64_t ProcessCpuNs(pid_t pid);
 
@@ -16,3 +18,5 @@ long PeakResidentKib(pid_t pid = 0);
 // Open descriptors (handles on Windows) and threads of this process.
 int OwnOpenFdCount();
 int OwnThreadCount();
+
+}  // namespace vostrel

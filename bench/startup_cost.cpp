@@ -7,6 +7,8 @@
 #include "counterparts.h"
 #include "tests/support/child_process.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr double kStartTargetRatio = 1.2;
@@ -102,3 +104,5 @@ bool MeasureStartup(const std::string& bin, int runs, const std::string& toolkit
   rows.push_back(memory);
   return true;
 }
+
+}  // namespace vostrel

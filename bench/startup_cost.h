@@ -10,5 +10,9 @@
 
 #include "table.h"
 
+namespace vostrel {
+
 bool MeasureStartup(const std::string& bin, int runs, const std::string& toolkit, std::vector<ResultRow>& rows,
                     int& width, int& height);
+
+}  // namespace vostrel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace vostrel {
+
 std::string Fixed(double value, int decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -43,3 +45,5 @@ double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
+
+}  // namespace vostrel

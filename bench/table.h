@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace vostrel {
+
 struct ResultRow {
   std::string figure;    // what is measured
   std::string value;     // the figure, with its unit
@@ -22,3 +24,5 @@ double Median(std::vector<double> values);
 
 // Formats a number with `decimals` decimals.
 std::string Fixed(double value, int decimals);
+
+}  // namespace vostrel

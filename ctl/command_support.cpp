@@ -6,6 +6,8 @@
 #include "exchange/published_data.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 std::string HelpText(const CommandHelp& help) {
   std::string text(help.usage);
   text += "Options:\n" + vostrel::cmdline::OptionsTable(help.options);
@@ -78,3 +80,5 @@ bool ThreadsStarted(const Output& out, bool signals_started, bool listening) {
   if (!listening) out.Error("cannot start the thread that waits for update notices");
   return signals_started && listening;
 }
+
+}  // namespace vostrel

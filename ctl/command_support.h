@@ -13,6 +13,8 @@
 #include "loginparams/login_params.h"
 #include "services/system_time.h"
 
+namespace vostrel {
+
 inline constexpr std::string_view kProgramName = "vostrelctl";
 
 using vostrel::cmdline::Option;
@@ -64,3 +66,5 @@ bool ThreadsStarted(const Output& out, bool signals_started, bool listening);
 
 // Tells on standard error why there is no record to show (nothing for a document).
 void ReportReadFailure(const Output& out, const PublishedDocument& read);
+
+}  // namespace vostrel

@@ -7,6 +7,8 @@
 
 #include "ctl/exit_status.h"
 
+namespace vostrel {
+
 using Words = std::vector<std::string>;
 
 ExitStatus RunShow(const Words& args);
@@ -17,3 +19,5 @@ ExitStatus RunAuthFailed(const Words& args);
 ExitStatus RunWait(const Words& args);
 ExitStatus RunCompanion(const Words& args);
 ExitStatus RunObjects(const Words& args);
+
+}  // namespace vostrel

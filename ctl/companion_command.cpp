@@ -16,6 +16,8 @@
 #include "services/companion_control.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -191,3 +193,5 @@ ExitStatus RunCompanion(const Words& args) {
   if (action == "stop") return Stop(deadline);
   return UsageError("unknown action '" + action + "': expected status, start or stop", kCompanion);
 }
+
+}  // namespace vostrel

@@ -23,6 +23,8 @@
 #include "platform/stop_request.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -223,3 +225,5 @@ ExitStatus RunWait(const Words& args) {
   out.Error("timed out; the record read last: " + seen);
   return ExitStatus::kTimedOut;
 }
+
+}  // namespace vostrel

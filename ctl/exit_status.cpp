@@ -1,5 +1,7 @@
 #include "ctl/exit_status.h"
 
+namespace vostrel {
+
 ExitStatus StatusOfRead(const PublishedDocument& read, bool valid) {
   switch (read.outcome) {
     case PublishedDocumentOutcome::kDocument:
@@ -47,3 +49,5 @@ std::string ExitStatusHelp(bool vostrel_read) {
   }
   return text;
 }
+
+}  // namespace vostrel

@@ -8,6 +8,8 @@
 #include "cmdline/options.h"
 #include "exchange/published_document.h"
 
+namespace vostrel {
+
 enum class ExitStatus : int {
   kSuccess = 0,           // valid record; the command did what it was asked
   kInvalidRecord = 1,     // a record was published but is not a valid one
@@ -42,3 +44,5 @@ std::span<const ExitStatusRow> ExitStatusTable();
 // The help's table: "Exit status:" and a line per status ("  2   segment missing (no driver)"); with
 // `vostrel_read`, the statuses vostrel-read ends with only.
 std::string ExitStatusHelp(bool vostrel_read);
+
+}  // namespace vostrel

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace vostrel {
+
 std::string IsoUtcTime(const SystemTime& time) {
   char text[64];
   std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.%03uZ", unsigned{time.wYear}, unsigned{time.wMonth},
@@ -17,3 +19,5 @@ std::string UtcTimeText(const SystemTime& time) {
                 unsigned{time.wSecond}, unsigned{time.wMilliseconds});
   return text;
 }
+
+}  // namespace vostrel

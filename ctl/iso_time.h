@@ -6,5 +6,9 @@
 
 #include "services/system_time.h"
 
+namespace vostrel {
+
 std::string IsoUtcTime(const SystemTime& time);
 std::string UtcTimeText(const SystemTime& time);
+
+}  // namespace vostrel

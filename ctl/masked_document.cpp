@@ -2,6 +2,8 @@
 
 #include "loginparams/login_params.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr std::string_view kOpen = "<AuthenticationPassword";
@@ -98,3 +100,5 @@ std::string MaskPassword(std::string_view document, bool* rewritten) {
   if (rewritten != nullptr) *rewritten = true;
   return masked;
 }
+
+}  // namespace vostrel

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace vostrel {
+
 // `document` with the content of every AuthenticationPassword element replaced by one '*' per character
 // (a character or entity reference counts as one). Everything else stays byte for byte.
 //
@@ -13,3 +15,5 @@
 // the record reader finds in `document` would still come out of the masked text, the result is instead
 // the record written anew, with its password as one '*' per character, and `rewritten` says so.
 std::string MaskPassword(std::string_view document, bool* rewritten = nullptr);
+
+}  // namespace vostrel

@@ -13,6 +13,8 @@
 #include "platform/shared_segment.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr Option kObjectsOptions[] = {
@@ -131,3 +133,5 @@ ExitStatus RunObjects(const Words& args) {
   }
   return out.Finish(ExitStatus::kSuccess);
 }
+
+}  // namespace vostrel

@@ -9,6 +9,8 @@
 #include "platform/system_info.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 std::string_view LineEndOf(LineEnds line_ends) {
@@ -82,3 +84,5 @@ void Output::Fail() {
   if (!failed_) error_ = errno;
   failed_ = true;
 }
+
+}  // namespace vostrel

@@ -8,6 +8,8 @@
 
 #include "ctl/exit_status.h"
 
+namespace vostrel {
+
 enum class LineEnds {
   kAsWritten,  // the text's own: the report's "\r\n", a line feed after a line without one (vostrel-read)
   kSystem,     // every line ends with the system's line end
@@ -40,3 +42,5 @@ class Output {
   bool failed_ = false;
   int error_ = 0;
 };
+
+}  // namespace vostrel

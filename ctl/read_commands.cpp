@@ -15,6 +15,8 @@
 #include "platform/stop_request.h"
 #include "services/system_time.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr Option kCrlfOption = {"--crlf", 0, "", "end lines with CR LF, the dialog's bytes, on every system"};
@@ -166,3 +168,5 @@ ExitStatus RunWatch(const Words& args) {
   }
   return out.Finish(StatusOfRead(previous->read, previous->valid()));
 }
+
+}  // namespace vostrel

@@ -4,6 +4,8 @@
 #include "exchange/published_data.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 nlohmann::ordered_json FieldJson(const VostrelLoginParams& record, const LoginParamsField& field) {
@@ -107,3 +109,5 @@ nlohmann::ordered_json ChangedFieldsJson(const VostrelLoginParams& before, const
 std::string JsonLine(const nlohmann::ordered_json& json) {
   return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
+
+}  // namespace vostrel

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace vostrel {
+
 // "document", "segment-missing", "nothing-published", "kept-changing", "not-accessible", "busy",
 // "no-resources".
 const char* OutcomeName(PublishedDocumentOutcome outcome);
@@ -36,3 +38,5 @@ nlohmann::ordered_json ChangedFieldsJson(const VostrelLoginParams& before, const
 
 // One line of JSON; text that is not UTF-8 is replaced, never thrown on.
 std::string JsonLine(const nlohmann::ordered_json& json);
+
+}  // namespace vostrel

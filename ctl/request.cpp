@@ -6,6 +6,8 @@
 #include "exchange/object_names.h"
 #include "platform/wait.h"
 
+namespace vostrel {
+
 RequestResult DataRequester::Open(platform::Error& error) {
   notice_ = CreateNoticeEvent(&error);
   if (!notice_.IsValid()) return RequestResult::kNoNoticeEvent;
@@ -62,3 +64,5 @@ RequestResult RequestFreshData(std::chrono::steady_clock::time_point deadline, p
   if (opened != RequestResult::kAnswered) return opened;
   return requester.Request(deadline, stop, read, times, error);
 }
+
+}  // namespace vostrel

@@ -9,6 +9,8 @@
 #include "platform/error.h"
 #include "platform/event.h"
 
+namespace vostrel {
+
 struct RequestTimes {
   std::chrono::steady_clock::duration to_notice{};  // signal until the notice woke us
   std::chrono::steady_clock::duration to_read{};    // notice until the record was read
@@ -42,3 +44,5 @@ class DataRequester {
 // Opens the events and makes one request (DataRequester::Open, then Request).
 RequestResult RequestFreshData(std::chrono::steady_clock::time_point deadline, platform::Event& stop, RecordRead& read,
                                RequestTimes& times, platform::Error& error);
+
+}  // namespace vostrel

@@ -4,6 +4,8 @@
 
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 // `prefix`, then `value` as `width` lower-case hexadecimal digits.
@@ -45,3 +47,5 @@ std::string EscapeControlCharacters(std::string_view utf8) {
   }
   return out;
 }
+
+}  // namespace vostrel

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace vostrel {
+
 // True for the invisible format characters that reorder or hide text: U+061C, U+200E, U+200F,
 // U+202A to U+202E and U+2066 to U+2069.
 bool IsBidiFormatCharacter(char32_t code_point);
@@ -16,3 +18,5 @@ bool IsBidiFormatCharacter(char32_t code_point);
 // written visibly: C0 controls, a lone carriage return and DEL as \xNN, C1 controls and the format
 // characters of IsBidiFormatCharacter as \uNNNN, and bytes that are not UTF-8 as \xNN.
 std::string EscapeControlCharacters(std::string_view utf8);
+
+}  // namespace vostrel

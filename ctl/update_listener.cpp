@@ -5,6 +5,8 @@
 #include "platform/object_diagnostics.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 // As often as `wait` reads when no notice comes.
@@ -63,3 +65,5 @@ bool UpdateListener::PostCommand(int command_id) {
   changed_.notify_all();
   return true;
 }
+
+}  // namespace vostrel

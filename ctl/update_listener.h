@@ -13,6 +13,8 @@
 #include "exchange/command_poster.h"
 #include "exchange/notify_thread.h"
 
+namespace vostrel {
+
 class UpdateListener final : public CommandPoster {
  public:
   enum class Wake { kUpdate, kPoll, kStopped, kTimedOut };
@@ -47,3 +49,5 @@ class UpdateListener final : public CommandPoster {
   platform::Error polling_cause_ = platform::Error::kNone;
   std::unique_ptr<VostrelN3NotiyThread> thread_;
 };
+
+}  // namespace vostrel

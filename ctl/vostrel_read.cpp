@@ -18,6 +18,8 @@
 #include "platform/stop_request.h"
 #include "services/system_time.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr std::string_view kReadProgram = "vostrel-read";
@@ -134,3 +136,5 @@ ExitStatus RunVostrelRead(int argc, char** argv) {
   RecordRead read;
   return out.Finish(PrintReport(out, read));
 }
+
+}  // namespace vostrel

@@ -9,6 +9,8 @@
 #include "ctl/commands.h"
 #include "ctl/exit_status.h"
 
+namespace vostrel {
+
 namespace {
 
 struct Command {
@@ -89,3 +91,5 @@ ExitStatus RunVostrelctl(int argc, char** argv) {
   if (const Command* command = FindCommand(name)) return command->run(Words(argv + 2, argv + argc));
   return Usage(std::string(name.starts_with("-") ? "unknown option '" : "unknown command '") + std::string(name) + "'");
 }
+
+}  // namespace vostrel

@@ -6,6 +6,8 @@
 
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 // The report prints every field under its element name but this one.
@@ -153,3 +155,5 @@ bool Holds(const VostrelLoginParams& record, const FieldCondition& condition) {
   if (condition.number) return value == *condition.number;
   return EqualsIgnoringAsciiCase(WideToUtf8(field.label(value)), condition.label);
 }
+
+}  // namespace vostrel

@@ -13,6 +13,8 @@
 #include "loginparams/login_params.h"
 #include "loginparams/login_params_fields.h"
 
+namespace vostrel {
+
 struct FieldCondition {
   const LoginParamsField* field = nullptr;
   std::string wanted;                  // as typed, for messages
@@ -36,3 +38,5 @@ bool ParseConditions(const std::vector<std::string>& words, std::vector<FieldCon
 
 // Whether `record` holds the condition.
 bool Holds(const VostrelLoginParams& record, const FieldCondition& condition);
+
+}  // namespace vostrel

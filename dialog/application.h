@@ -1,4 +1,6 @@
 #pragma once
+
+namespace vostrel {
 // The application object: sets up the window system and runs the program's start-up hook.
 
 class Application {
@@ -16,3 +18,5 @@ class Application {
 // the last window closes. Only the program's path is passed to the window system, never the command line.
 // Returns the process's exit code.
 int RunApplication(Application& app, const char* program_path);
+
+}  // namespace vostrel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace vostrel {
+
 Dialog::Dialog(DialogTemplate dialog_template, Dialog* parent)
     : template_(std::move(dialog_template)), parent_(parent) {}
 
@@ -102,3 +104,5 @@ void Dialog::OnCommand(int command_id) {
     OnCancel();
   }
 }
+
+}  // namespace vostrel

@@ -15,6 +15,8 @@
 #include "dialog/dialog_window.h"
 #include "dialog/icon.h"
 
+namespace vostrel {
+
 class Dialog : private DialogEvents {
  public:
   explicit Dialog(DialogTemplate dialog_template, Dialog* parent = nullptr);
@@ -82,3 +84,5 @@ class Dialog : private DialogEvents {
   DialogWindow* post_target_ = nullptr;
   std::vector<int> queued_posts_;
 };
+
+}  // namespace vostrel

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace vostrel {
+
 enum class ControlKind { kPushButton, kEdit, kStatic };
 
 // Styles of a control; which apply depends on its kind.
@@ -67,3 +69,5 @@ struct DialogTemplate {
   // In tab order.
   std::vector<ControlTemplate> controls;
 };
+
+}  // namespace vostrel

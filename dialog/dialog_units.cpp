@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace vostrel {
+
 BaseUnits BaseUnitsFromFont(int alphabet_width, int font_height) {
   return {(alphabet_width / 26 + 1) / 2, font_height};
 }
@@ -24,3 +26,5 @@ PixelRect DialogUnitsToPixels(int x, int y, int width, int height, BaseUnits bas
   return {HorizontalDialogUnitsToPixels(x, base), VerticalDialogUnitsToPixels(y, base),
           HorizontalDialogUnitsToPixels(width, base), VerticalDialogUnitsToPixels(height, base)};
 }
+
+}  // namespace vostrel

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace vostrel {
 // Conversion of dialog units into pixels.
 
 struct BaseUnits {
@@ -26,3 +28,5 @@ int MulDivRounded(int number, int numerator, int denominator);
 int HorizontalDialogUnitsToPixels(int units, BaseUnits base);
 int VerticalDialogUnitsToPixels(int units, BaseUnits base);
 PixelRect DialogUnitsToPixels(int x, int y, int width, int height, BaseUnits base);
+
+}  // namespace vostrel

@@ -9,6 +9,8 @@
 #include "dialog/dialog_template.h"
 #include "dialog/icon.h"
 
+namespace vostrel {
+
 // The commands of every dialog: Enter sends kIdOk, Escape and the close box send kIdCancel.
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
@@ -54,3 +56,5 @@ class DialogWindow {
 // Creates the window for `dialog_template`, hidden, with its controls. Null when it cannot be created.
 std::unique_ptr<DialogWindow> CreateDialogWindow(const DialogTemplate& dialog_template, DialogEvents& events,
                                                  DialogWindow* parent);
+
+}  // namespace vostrel

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vostrel {
+
 struct Icon {
   int width = 0;
   int height = 0;
@@ -12,3 +14,5 @@ struct Icon {
 
   bool IsEmpty() const { return width <= 0 || height <= 0; }
 };
+
+}  // namespace vostrel

@@ -14,6 +14,8 @@
 #include "dialog/dialog.h"
 #include "dialog/dialog_units.h"
 
+namespace vostrel {
+
 // Starts the window system for a program without a display (tests, measurements) and ends it when it goes.
 // One at a time, before the first dialog is created.
 class HeadlessWindowSystem {
@@ -89,3 +91,5 @@ class UiDriver {
  private:
   Dialog& dialog_;
 };
+
+}  // namespace vostrel

@@ -1,5 +1,7 @@
 #include "dist/ico_file.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr std::size_t kDirectorySize = 6;
@@ -82,3 +84,5 @@ std::vector<std::uint8_t> EncodeIco(std::span<const IcoImage> images) {
   for (const IcoImage& image : images) PutImage(out, image);
   return out;
 }
+
+}  // namespace vostrel

@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+namespace vostrel {
+
 struct IcoImage {
   int width = 0;
   int height = 0;
@@ -16,3 +18,5 @@ struct IcoImage {
 // The file's bytes; empty when an image is empty, larger than 256 pixels or short of pixels, or when
 // there is none.
 std::vector<std::uint8_t> EncodeIco(std::span<const IcoImage> images);
+
+}  // namespace vostrel

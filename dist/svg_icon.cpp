@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace vostrel {
+
 std::string EncodeSvg(int width, int height, std::span<const std::uint32_t> pixels) {
   if (width <= 0 || height <= 0) return {};
   const auto w = static_cast<std::size_t>(width);
@@ -37,3 +39,5 @@ std::string EncodeSvg(int width, int height, std::span<const std::uint32_t> pixe
   svg += "</svg>\n";
   return svg;
 }
+
+}  // namespace vostrel

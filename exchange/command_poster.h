@@ -1,4 +1,6 @@
 #pragma once
+
+namespace vostrel {
 // Delivery of a command number to a window's thread from any other thread.
 //
 // The notification thread posts through this; the dialog framework implements it. A post after the window
@@ -11,3 +13,5 @@ class CommandPoster {
   // false when the command was dropped because the window no longer exists.
   virtual bool PostCommand(int command_id) = 0;
 };
+
+}  // namespace vostrel

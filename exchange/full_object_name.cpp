@@ -2,6 +2,8 @@
 
 #include "platform/object_name.h"
 
+namespace vostrel {
+
 namespace {
 
 // Like the text formatter that builds these names, a base name ends at its first NUL.
@@ -16,3 +18,5 @@ std::u16string GlobalObjectName(std::u16string_view base) {
 std::u16string SegmentObjectName(std::u16string_view base, bool global) {
   return global ? GlobalObjectName(base) : std::u16string(UpToNul(base));
 }
+
+}  // namespace vostrel

@@ -3,6 +3,8 @@
 #include "exchange/full_object_name.h"
 #include "exchange/object_names.h"
 
+namespace vostrel {
+
 platform::Event CreateNamedEvent(std::u16string_view name, bool manual_reset, bool initial_state,
                                  platform::Error* error) {
   return platform::Event::CreateOrOpen(GlobalObjectName(name),
@@ -28,3 +30,5 @@ void ResetNamedEvent(std::u16string_view name) {
   platform::Event event = platform::Event::Open(GlobalObjectName(name));
   if (event.IsValid()) event.Reset();
 }
+
+}  // namespace vostrel

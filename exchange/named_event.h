@@ -6,6 +6,8 @@
 
 #include "platform/event.h"
 
+namespace vostrel {
+
 // Creates the event "Global\<name>" with the given reset mode and initial state, or opens the existing one,
 // which keeps its own mode and state. The caller owns the returned event; it is invalid on failure. A
 // created event is accessible to the creating account only. `error`, when given, tells why it failed.
@@ -27,3 +29,5 @@ bool SetNamedEvent(std::u16string_view name, platform::Error* error = nullptr);
 
 // Resets the existing event "Global\<name>"; does nothing when there is none.
 void ResetNamedEvent(std::u16string_view name);
+
+}  // namespace vostrel

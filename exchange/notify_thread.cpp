@@ -7,6 +7,8 @@
 #include "exchange/object_names.h"
 #include "platform/wait.h"
 
+namespace vostrel {
+
 namespace {
 
 // While the notice event cannot be had (another account holds the name, no room for objects), the body
@@ -86,3 +88,5 @@ void VostrelN3NotiyThread::Run() {
     if (dialog_ != nullptr) dialog_->PostCommand(kUserDataUpdatedCommand);
   }
 }
+
+}  // namespace vostrel

@@ -19,6 +19,8 @@
 #include "platform/error.h"
 #include "platform/event.h"
 
+namespace vostrel {
+
 class VostrelN3NotiyThread {
  public:
   // `dialog` receives the commands; it must outlive the thread (StopAndDelete ends the thread first).
@@ -50,3 +52,5 @@ class VostrelN3NotiyThread {
   std::atomic<platform::Error> notice_error_{platform::Error::kNone};
   std::thread thread_;
 };
+
+}  // namespace vostrel

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace vostrel {
+
 // The segment in which the driver publishes the user's login record as UTF-8 XML.
 inline constexpr std::u16string_view kUserDataSegmentName = u"Tapix4UserDataSharedMemory";
 inline constexpr std::uint32_t kUserDataSegmentSize = 4000;
@@ -20,3 +22,5 @@ inline constexpr std::u16string_view kShutdownEventName = u"TapixShutDownNotifyF
 
 // The command that the notification thread posts to the dialog after each update notice.
 inline constexpr int kUserDataUpdatedCommand = 1004;
+
+}  // namespace vostrel

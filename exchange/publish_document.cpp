@@ -5,6 +5,8 @@
 #include <cstring>
 #include <span>
 
+namespace vostrel {
+
 void PublishDocument(ESharedMemory& segment, const std::string& document) {
   const std::span<char> view = segment.View();
   if (view.empty()) return;
@@ -24,3 +26,5 @@ void PublishDocument(ESharedMemory& segment, const std::string& document) {
   }
   first.store(byte(0), std::memory_order_release);
 }
+
+}  // namespace vostrel

@@ -4,6 +4,8 @@
 #include "textutil/replace_all.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 std::u16string Cause(const PublishedDocument& read) {
@@ -63,3 +65,5 @@ std::u16string ReportText(const VostrelLoginParams& record) {
 }
 
 std::u16string ReadPublishedData(ESharedMemory& segment) { return PublishedDataText(ReadPublishedDocument(segment)); }
+
+}  // namespace vostrel

@@ -9,6 +9,8 @@
 #include "exchange/object_names.h"
 #include "platform/object_diagnostics.h"
 
+namespace vostrel {
+
 namespace {
 
 // The document in a copy: up to its first NUL, or the whole copy when it holds none.
@@ -90,3 +92,5 @@ PublishedDocument ReadPublishedDocument(ESharedMemory& segment) {
   segment.Close();
   return result;
 }
+
+}  // namespace vostrel

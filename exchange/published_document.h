@@ -15,6 +15,8 @@
 #include "exchange/shared_memory.h"
 #include "platform/error.h"
 
+namespace vostrel {
+
 // Copies of the segment taken before giving up, and the pause after each that shows nothing published.
 inline constexpr int kPublishedDataTries = 20;
 inline constexpr std::chrono::milliseconds kPublishedDataPause{10};
@@ -58,3 +60,5 @@ PublishedDocument ReadPublishedDocument(ESharedMemory& segment);
 // the agreed document, kNothingPublished or kKeptChanging.
 PublishedDocument AgreeOnCopies(std::size_t size, const std::function<bool(std::span<char>)>& copy,
                                 const std::function<void()>& pause);
+
+}  // namespace vostrel

@@ -6,6 +6,8 @@
 
 #include "exchange/full_object_name.h"
 
+namespace vostrel {
+
 ESharedMemory::ESharedMemory(ESharedMemory&& other) noexcept
     : segment_(std::move(other.segment_)), size_(std::exchange(other.size_, 0)) {}
 
@@ -64,3 +66,5 @@ std::span<char> ESharedMemory::View() const {
   if (!segment_.IsValid()) return {};
   return {static_cast<char*>(segment_.data()), size_};
 }
+
+}  // namespace vostrel

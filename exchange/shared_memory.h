@@ -11,6 +11,8 @@
 
 #include "platform/shared_segment.h"
 
+namespace vostrel {
+
 class ESharedMemory {
  public:
   ESharedMemory() = default;
@@ -57,3 +59,5 @@ class ESharedMemory {
   platform::SharedSegment segment_;
   std::uint32_t size_ = 0;
 };
+
+}  // namespace vostrel

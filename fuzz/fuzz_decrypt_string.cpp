@@ -12,6 +12,8 @@
 #include "loginparams/passphrase_cipher.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr std::string_view kPassphrase = "fuzz passphrase";
@@ -29,7 +31,10 @@ int MarkedFormat(std::u16string_view text) {
 
 }  // namespace
 
+}  // namespace vostrel
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vostrel;
   if (size == 0) return 0;
   const std::uint8_t mode = data[0];
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);

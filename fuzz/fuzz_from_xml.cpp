@@ -8,6 +8,7 @@
 #include "loginparams/login_params.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vostrel;
   // The text ends at its first NUL, as the segment's does.
   const std::string text(reinterpret_cast<const char*>(data), size);
   VostrelLoginParams record;

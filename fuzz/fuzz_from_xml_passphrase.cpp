@@ -14,6 +14,8 @@
 #include "loginparams/login_params.h"
 #include "loginparams/passphrase_cipher.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr const char* kPassphrase = "fuzz passphrase";
@@ -50,7 +52,10 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
   return LLVMFuzzerMutate(data, size, maxSize);
 }
 
+}  // namespace vostrel
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vostrel;
   const std::string text(reinterpret_cast<const char*>(data), size);
   VostrelLoginParams record;
   const bool read = record.FromXml(text.c_str(), kPassphrase);

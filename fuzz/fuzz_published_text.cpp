@@ -13,6 +13,8 @@
 #include "loginparams/login_params.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr std::size_t kSegmentSize = 4000;
@@ -36,7 +38,10 @@ bool SafeForTerminal(const std::string& text) {
 
 }  // namespace
 
+}  // namespace vostrel
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vostrel;
   // The segment as a stable copy shows it: the fuzzer's bytes, zero after them.
   std::string segment(kSegmentSize, '\0');
   std::copy_n(reinterpret_cast<const char*>(data), std::min(size, kSegmentSize), segment.begin());

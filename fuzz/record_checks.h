@@ -7,7 +7,7 @@
 
 #include "loginparams/login_params.h"
 
-namespace fuzz {
+namespace vostrel::fuzz {
 
 inline void Require(bool condition) {
   if (!condition) __builtin_trap();
@@ -64,4 +64,4 @@ inline void CheckRead(const VostrelLoginParams& record, bool read, const char* p
   Require(SameFields(record, again));
 }
 
-}  // namespace fuzz
+}  // namespace vostrel::fuzz

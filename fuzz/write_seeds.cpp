@@ -16,6 +16,8 @@
 #include "loginparams/passphrase_cipher.h"
 #include "tests/support/example_record.h"
 
+namespace vostrel {
+
 namespace {
 
 using namespace std::string_literals;
@@ -83,7 +85,10 @@ std::string Utf16Le(std::string_view bytes) {
 
 }  // namespace
 
+}  // namespace vostrel
+
 int main(int argc, char** argv) {
+  using namespace vostrel;
   if (argc != 2) {
     std::fputs("usage: fuzz_write_seeds <corpus folder>\n", stderr);
     return 2;

@@ -2,6 +2,8 @@
 
 #include "loginparams/login_params_fields.h"
 
+namespace vostrel {
+
 void VostrelLoginParams::Reset() {
   DataValid = false;
   for (const LoginParamsField& field : LoginParamsFields()) {
@@ -12,3 +14,5 @@ void VostrelLoginParams::Reset() {
     }
   }
 }
+
+}  // namespace vostrel

@@ -6,6 +6,7 @@
 
 class TiXmlElement;
 
+namespace vostrel {
 // How the user logs on (ClientLoginOption). The field keeps any 32-bit value, also outside this set.
 enum class LoginOption : std::int32_t {
   UNKNOWN = 0,
@@ -72,3 +73,5 @@ class VostrelLoginParams {
   std::u16string LumacordVennetID;
   std::u16string LumacordController;
 };
+
+}  // namespace vostrel

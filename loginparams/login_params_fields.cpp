@@ -5,6 +5,8 @@
 #include "loginparams/login_params_labels.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 using Record = VostrelLoginParams;
@@ -78,3 +80,5 @@ std::u16string FieldValueText(const VostrelLoginParams& record, const LoginParam
   if (field.kind == FieldKind::kText) return record.*field.text;
   return Utf8ToWide(std::to_string(field.number(record)));
 }
+
+}  // namespace vostrel

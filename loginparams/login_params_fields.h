@@ -10,6 +10,8 @@
 
 #include "loginparams/login_params.h"
 
+namespace vostrel {
+
 enum class FieldKind {
   kText,
   // A number without labels (ServerPort).
@@ -45,3 +47,5 @@ const LoginParamsField* FindLoginParamsField(std::u16string_view name);
 
 // The field's value as text: a text as it stands, a number in decimal.
 std::u16string FieldValueText(const VostrelLoginParams& record, const LoginParamsField& field);
+
+}  // namespace vostrel

@@ -1,5 +1,7 @@
 #include "loginparams/login_params_labels.h"
 
+namespace vostrel {
+
 std::u16string_view LoginOptionLabel(LoginOption value) {
   switch (value) {
     case LoginOption::USEREXPLICIT:
@@ -55,3 +57,5 @@ std::u16string_view FeatureModeLabel(std::int32_t value) {
       return u"other";
   }
 }
+
+}  // namespace vostrel

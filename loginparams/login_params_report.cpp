@@ -2,6 +2,8 @@
 #include "loginparams/login_params_labels.h"
 #include "textutil/format_text.h"
 
+namespace vostrel {
+
 void VostrelLoginParams::AppendReport(std::u16string& out) const {
   out += u"VostrelLoginParams\n";
   out += FormatText(u"Data is %s\n", DataValid ? u"valid" : u"invalid");
@@ -27,3 +29,5 @@ void VostrelLoginParams::AppendReport(std::u16string& out) const {
     out += FormatText(u"LumacordController: %s\n", LumacordController);
   }
 }
+
+}  // namespace vostrel

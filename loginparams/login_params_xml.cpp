@@ -8,6 +8,8 @@
 #include "loginparams/xml_child_value.h"
 #include "loginparams/xml_nesting.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr const char* kRootElement = "VostrelLoginParams";
@@ -84,3 +86,5 @@ bool VostrelLoginParams::FromXml(const char* text, const char* passphrase) {
   ReadFromElement(root);
   return true;
 }
+
+}  // namespace vostrel

@@ -12,6 +12,8 @@
 #include "loginparams/password_based_cipher.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 using CryptoPP::DES_EDE2;
@@ -183,3 +185,5 @@ void DecryptStringInPlace(std::u16string& text, std::u16string_view passphrase) 
 }
 
 void DecryptStringInPlace(std::string& text, const char* passphrase) { text = DecryptString(text.c_str(), passphrase); }
+
+}  // namespace vostrel

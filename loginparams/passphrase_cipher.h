@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+namespace vostrel {
+
 enum class CipherFormat : int {
   DesEde2WithMac = 0,  // "$":  DES-EDE2, SHA-1, HMAC-SHA-1, 200 iterations
   DesEde2 = 1,         // "§1": DES-EDE2, SHA-1, no MAC, 200 iterations
@@ -39,3 +41,5 @@ void EncryptStringInPlace(std::u16string& text, std::u16string_view passphrase, 
 void EncryptStringInPlace(std::string& text, const char* passphrase, CipherFormat format);
 void DecryptStringInPlace(std::u16string& text, std::u16string_view passphrase);
 void DecryptStringInPlace(std::string& text, const char* passphrase);
+
+}  // namespace vostrel

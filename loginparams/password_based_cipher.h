@@ -30,6 +30,8 @@
 
 #include "platform/system_info.h"
 
+namespace vostrel {
+
 namespace passphrase_cipher_detail {
 
 inline const CryptoPP::byte* Bytes(std::string_view text) {
@@ -180,3 +182,5 @@ class PasswordBasedCipher {
     return M(key.data(), key.size());
   }
 };
+
+}  // namespace vostrel

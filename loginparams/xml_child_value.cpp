@@ -8,6 +8,8 @@
 #include "textutil/format_text.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 // The value text of `element`: its first child node when that is a text node.
@@ -60,3 +62,5 @@ void GetChildValue(const TiXmlElement* parent, std::u16string_view name, std::in
     value = static_cast<std::int32_t>(number);
   }
 }
+
+}  // namespace vostrel

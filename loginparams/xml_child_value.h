@@ -7,6 +7,7 @@
 
 class TiXmlElement;
 
+namespace vostrel {
 // Appends <name>value</name> as the last child of `parent`, with a text node even for an empty value.
 // With `replace_existing`, the first existing child of that name is removed first. True when appended.
 bool SetChildValue(TiXmlElement* parent, std::u16string_view name, std::u16string_view value, bool replace_existing);
@@ -21,3 +22,5 @@ void GetChildValue(const TiXmlElement* parent, std::u16string_view name, std::u1
 // digits up to the first non-digit, no digit gives 0), clamped to the 32-bit range; unchanged when the
 // element is missing or has no text.
 void GetChildValue(const TiXmlElement* parent, std::u16string_view name, std::int32_t& value);
+
+}  // namespace vostrel

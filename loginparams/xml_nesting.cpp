@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstddef>
 
+namespace vostrel {
+
 namespace {
 
 // How the parser steps through text and attribute values: byte by byte, or by the length that a UTF-8
@@ -218,3 +220,5 @@ int XmlNestingDepth(std::string_view text) {
                    NestingScan(text, Coding::kBytes, Coding::kUtf8).Run(),
                    NestingScan(text, Coding::kUtf8, Coding::kUtf8).Run()});
 }
+
+}  // namespace vostrel

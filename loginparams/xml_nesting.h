@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+namespace vostrel {
+
 // Deeper than any record needs by a wide margin; far below what a 256 KiB stack survives.
 inline constexpr int kMaxXmlNesting = 32;
 
@@ -16,3 +18,5 @@ inline constexpr int kMaxXmlNesting = 32;
 // the bytes behind it, a quote or '>' inside an attribute value ends nothing), so that no markup hidden
 // from this count reaches the parser. Where the parser would stop at an error, the count may go on.
 int XmlNestingDepth(std::string_view text);
+
+}  // namespace vostrel

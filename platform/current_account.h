@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace platform {
+namespace vostrel::platform {
 
 struct CurrentAccount {
   // The account's login name; on Linux "uid<N>" when the account has no name.
@@ -20,4 +20,4 @@ struct CurrentAccount {
 // Reads what it can; a field that cannot be read stays empty.
 CurrentAccount ReadCurrentAccount();
 
-}  // namespace platform
+}  // namespace vostrel::platform

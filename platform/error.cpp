@@ -1,6 +1,6 @@
 #include "platform/error.h"
 
-namespace platform {
+namespace vostrel::platform {
 
 const char* ErrorName(Error error) {
   switch (error) {
@@ -26,4 +26,4 @@ const char* ErrorName(Error error) {
   return "unknown";
 }
 
-}  // namespace platform
+}  // namespace vostrel::platform

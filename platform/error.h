@@ -1,4 +1,6 @@
 #pragma once
+
+namespace vostrel {
 // One vocabulary for the failures of the platform layer, the same for every backend.
 //
 // Operations report failure through their result (false, an invalid owner); those that take an `Error*`
@@ -38,3 +40,5 @@ inline void SetError(Error* out, Error value) {
 }
 
 }  // namespace platform
+
+}  // namespace vostrel

@@ -13,7 +13,7 @@
 
 #include "platform/error.h"
 
-namespace platform {
+namespace vostrel::platform {
 
 enum class ResetMode { kManual, kAutomatic };
 
@@ -83,4 +83,4 @@ class Event {
   std::unique_ptr<Native> native_;
 };
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace vostrel::platform {
 
 enum class ObjectType { kSegment, kEvent };
 
@@ -35,4 +35,4 @@ struct NamedObjectInfo {
 };
 NamedObjectInfo InspectNamedObject(ObjectType type, std::u16string_view full_name);
 
-}  // namespace platform
+}  // namespace vostrel::platform

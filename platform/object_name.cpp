@@ -1,6 +1,6 @@
 #include "platform/object_name.h"
 
-namespace platform {
+namespace vostrel::platform {
 
 std::optional<ObjectName> ParseObjectName(std::u16string_view full_name) {
   if (full_name.size() >= kObjectNameCapacity) return std::nullopt;
@@ -22,4 +22,4 @@ std::optional<ObjectName> ParseObjectName(std::u16string_view full_name) {
   return name;
 }
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -21,7 +21,7 @@
 #include <optional>
 #include <string_view>
 
-namespace platform {
+namespace vostrel::platform {
 
 // Characters of the name buffer, terminating NUL included.
 inline constexpr std::size_t kObjectNameCapacity = 260;
@@ -39,4 +39,4 @@ struct ObjectName {
 // Splits a full name into its name space and base name; none when the name is invalid (see above).
 std::optional<ObjectName> ParseObjectName(std::u16string_view full_name);
 
-}  // namespace platform
+}  // namespace vostrel::platform

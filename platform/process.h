@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace vostrel::platform {
 
 // A login session's identifier, as the system names it (for example "2" or "c1").
 using SessionId = std::string;
@@ -77,4 +77,4 @@ std::u16string CompanionFolder();
 // The separator between a folder and a name in a path, as the backend's system writes it.
 extern const char16_t kPathSeparator;
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace vostrel::platform {
 
 class ProgramArguments {
  public:
@@ -28,4 +28,4 @@ class ProgramArguments {
   std::vector<char*> pointers_;
 };
 
-}  // namespace platform
+}  // namespace vostrel::platform

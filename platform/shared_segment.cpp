@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace platform {
+namespace vostrel::platform {
 
 SharedSegment::SharedSegment() noexcept = default;
 
@@ -39,4 +39,4 @@ void SharedSegment::Close() {
   native_.reset();
 }
 
-}  // namespace platform
+}  // namespace vostrel::platform

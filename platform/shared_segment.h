@@ -11,7 +11,7 @@
 
 #include "platform/error.h"
 
-namespace platform {
+namespace vostrel::platform {
 
 class SharedSegment {
  public:
@@ -62,4 +62,4 @@ class SharedSegment {
   std::unique_ptr<Native, NativeDeleter> native_;
 };
 
-}  // namespace platform
+}  // namespace vostrel::platform

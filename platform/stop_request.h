@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
+namespace vostrel::platform {
 
 class StopRequest {
  public:
@@ -27,4 +27,4 @@ class StopRequest {
   std::unique_ptr<Native> native_;
 };
 
-}  // namespace platform
+}  // namespace vostrel::platform

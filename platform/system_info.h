@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace vostrel::platform {
 
 int CurrentProcessId();
 
@@ -30,4 +30,4 @@ void UntranslatedStandardStreams();
 // Sets (or, with `value` null, removes) a variable of this process's environment. False on failure.
 bool SetEnvironmentValue(const char* name, const char* value);
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -12,7 +12,7 @@
 
 #include "platform/event.h"
 
-namespace platform {
+namespace vostrel::platform {
 
 // The most events one wait takes.
 inline constexpr std::size_t kMaxWaitEvents = 64;
@@ -54,4 +54,4 @@ EventMark MarkEvent(const Event& event);
 WaitResult WaitAnySince(std::span<Event* const> events, std::span<const EventMark> marks,
                         std::chrono::milliseconds timeout = kInfiniteWait);
 
-}  // namespace platform
+}  // namespace vostrel::platform

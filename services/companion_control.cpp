@@ -6,6 +6,8 @@
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 
+namespace vostrel {
+
 namespace {
 
 // Simple case folding of one UTF-16 unit: ASCII and the Latin-1 letters, which covers every executable
@@ -106,3 +108,5 @@ CompanionControl& SystemCompanionControl() {
   static SystemCompanion companion;
   return companion;
 }
+
+}  // namespace vostrel

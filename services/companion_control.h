@@ -7,6 +7,8 @@
 
 #include "platform/process.h"
 
+namespace vostrel {
+
 // The companion's executable file name.
 inline constexpr std::u16string_view kCompanionExeName = u"vostreln3.exe";
 
@@ -68,3 +70,5 @@ class CompanionControl {
 
 // The companion operations above, on the machine the program runs on.
 CompanionControl& SystemCompanionControl();
+
+}  // namespace vostrel

@@ -4,6 +4,8 @@
 
 #include "textutil/format_text.h"
 
+namespace vostrel {
+
 SystemTime CurrentSystemTime() {
   return SystemTimeAt(std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()));
 }
@@ -30,3 +32,5 @@ std::u16string FormatSystemTime(const SystemTime& time) {
                     std::int32_t{time.wYear}, std::int32_t{time.wHour}, std::int32_t{time.wMinute},
                     std::int32_t{time.wSecond}, std::int32_t{time.wMilliseconds});
 }
+
+}  // namespace vostrel

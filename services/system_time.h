@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vostrel {
+
 struct SystemTime {
   std::uint16_t wYear = 0;
   std::uint16_t wMonth = 0;      // 1 to 12
@@ -24,3 +26,5 @@ SystemTime SystemTimeAt(std::chrono::sys_time<std::chrono::milliseconds> instant
 
 // "DD.MM.YYYY hh:mm:ss:mmm", for example 05.03.2024 14:07:09:045; no time zone is shown.
 std::u16string FormatSystemTime(const SystemTime& time);
+
+}  // namespace vostrel

@@ -15,11 +15,16 @@
 #include "sim/console_log.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 constexpr std::string_view kProgram = "vostreln3.exe";
 }
 
+}  // namespace vostrel
+
 int main() {
+  using namespace vostrel;
   platform::UntranslatedStandardStreams();
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
   platform::StopRequest stop_request([&stop] { stop.Set(); });

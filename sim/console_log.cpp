@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+namespace vostrel {
+
 void LogLine(std::string_view program, std::string_view message) {
   using namespace std::chrono;
   const auto now = time_point_cast<milliseconds>(system_clock::now());
@@ -17,3 +19,5 @@ void LogLine(std::string_view program, std::string_view message) {
               static_cast<int>(program.size()), program.data(), static_cast<int>(message.size()), message.data());
   std::fflush(stdout);
 }
+
+}  // namespace vostrel

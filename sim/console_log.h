@@ -4,5 +4,9 @@
 
 #include <string_view>
 
+namespace vostrel {
+
 // Prints "[YYYY-MM-DD hh:mm:ss.mmmZ] <program>: <message>".
 void LogLine(std::string_view program, std::string_view message);
+
+}  // namespace vostrel

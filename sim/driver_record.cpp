@@ -11,6 +11,8 @@
 #include "platform/current_account.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 struct TextFlag {
@@ -166,3 +168,5 @@ bool LoadRecordFile(const std::string& path, std::size_t max_size, std::string& 
   document = std::move(content);
   return true;
 }
+
+}  // namespace vostrel

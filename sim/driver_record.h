@@ -9,6 +9,8 @@
 #include "cmdline/options.h"
 #include "loginparams/login_params.h"
 
+namespace vostrel {
+
 // Fills `record` from the current machine and user: user name, host name, domain (when the machine has
 // one), an identifier derived from the user id, and default server settings. Marks it valid.
 void FillRecordFromMachine(VostrelLoginParams& record);
@@ -24,3 +26,5 @@ bool ApplyRecordFlag(VostrelLoginParams& record, std::string_view flag, std::str
 // read, anything but a regular file (a directory, a device, a FIFO) and a file of `max_size` bytes or more
 // (it would not fit with its terminating NUL); never reads more than `max_size` bytes.
 bool LoadRecordFile(const std::string& path, std::size_t max_size, std::string& document, std::string& error);
+
+}  // namespace vostrel

@@ -24,6 +24,8 @@
 #include "sim/driver_record.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr std::string_view kProgram = "vostrel-driver-sim";
@@ -70,7 +72,10 @@ void Publish(ESharedMemory& segment, platform::Event& published, const std::stri
 
 }  // namespace
 
+}  // namespace vostrel
+
 int main(int native_argc, char** native_argv) {
+  using namespace vostrel;
   platform::UntranslatedStandardStreams();
   // UTF-8 arguments on every system.
   platform::ProgramArguments arguments(native_argc, native_argv);

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-namespace textutil_detail {
+namespace vostrel::textutil_detail {
 namespace {
 
 constexpr std::size_t kLargestResult = kFormatLongestResult;
@@ -101,4 +101,4 @@ std::u16string FormatArgs(std::u16string_view format, std::span<const FormatArg>
   return std::move(*text);
 }
 
-}  // namespace textutil_detail
+}  // namespace vostrel::textutil_detail

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <type_traits>
 
+namespace vostrel {
+
 namespace textutil_detail {
 
 struct FormatArg {
@@ -50,3 +52,5 @@ std::u16string FormatText(std::u16string_view format, const Args&... args) {
                                                                      textutil_detail::FormatArg{}};
   return textutil_detail::FormatArgs(format, std::span(collected, sizeof...(Args)));
 }
+
+}  // namespace vostrel

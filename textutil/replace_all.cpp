@@ -1,5 +1,7 @@
 #include "textutil/replace_all.h"
 
+namespace vostrel {
+
 std::size_t ReplaceAll(std::u16string& text, std::u16string_view find, std::u16string_view replacement) {
   if (find.empty()) return 0;
   std::size_t matches = 0;
@@ -24,3 +26,5 @@ std::size_t ReplaceAll(std::u16string& text, std::u16string_view find, std::u16s
   text = std::move(out);
   return count;
 }
+
+}  // namespace vostrel

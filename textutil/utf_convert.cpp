@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace vostrel {
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -115,3 +117,5 @@ std::u16string Utf8ToWide(const char* text) {
   if (text == nullptr) return {};
   return Utf8ToWide(std::string_view(text));
 }
+
+}  // namespace vostrel

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace vostrel {
+
 std::string WideToUtf8(std::u16string_view text);
 
 std::u16string Utf8ToWide(std::string_view text);
@@ -24,3 +26,5 @@ struct Utf8Sequence {
   std::size_t skip = 1;
 };
 Utf8Sequence ReadUtf8Sequence(std::string_view text);
+
+}  // namespace vostrel

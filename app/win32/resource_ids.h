@@ -2,4 +2,8 @@
    macros. resource_ids_check.cpp checks them against app/resource.h. */
 #pragma once
 
+namespace vostrel {
+
 #define VOSTREL_IDI_MAIN 128
+
+}  // namespace vostrel

@@ -3,4 +3,8 @@
 #include "app/resource.h"
 #include "app/win32/resource_ids.h"
 
+namespace vostrel {
+
 static_assert(VOSTREL_IDI_MAIN == IDI_MAIN, "icon number of the resource script");
+
+}  // namespace vostrel

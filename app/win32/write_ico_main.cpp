@@ -7,6 +7,8 @@
 #include "app/main_icon.h"
 #include "dist/ico_file.h"
 
+namespace vostrel {
+
 namespace {
 
 std::vector<std::uint32_t> Scaled(const Icon& icon, int scale) {
@@ -23,7 +25,10 @@ std::vector<std::uint32_t> Scaled(const Icon& icon, int scale) {
 
 }  // namespace
 
+}  // namespace vostrel
+
 int main(int argc, char** argv) {
+  using namespace vostrel;
   if (argc != 2) return 64;
   const Icon icon = LoadMainIcon();
   const std::vector<std::uint32_t> scaled[] = {Scaled(icon, 1), Scaled(icon, 2), Scaled(icon, 3)};

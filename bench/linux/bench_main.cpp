@@ -22,6 +22,8 @@
 #include "read_published.h"
 #include "timing.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr double kTargetRatio = 1.2;
@@ -63,7 +65,10 @@ void PrintWakes(const char* placement, WakeFigures& figures) {
 
 }  // namespace
 
+}  // namespace vostrel
+
 int main(int argc, char** argv) {
+  using namespace vostrel;
   static constexpr std::string_view kProgram = "vostrel-bench";
   static constexpr vostrel::cmdline::Option kOptions[] = {
       {"--smoke", 0, "", "the fewest rounds, to see that every measurement runs; no target judged"},

@@ -13,6 +13,8 @@
 #include "textutil/utf_convert.h"
 #include "timing.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr double kTargetRatio = 1.05;
@@ -145,3 +147,5 @@ bool MeasureCipherCost(double rounds_scale, std::vector<ResultRow>& rows) {
   }
   return true;
 }
+
+}  // namespace vostrel

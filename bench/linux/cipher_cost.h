@@ -7,5 +7,9 @@
 
 #include "table.h"
 
+namespace vostrel {
+
 // Appends one row per format and direction. `rounds_scale` multiplies the number of rounds (1 normal).
 bool MeasureCipherCost(double rounds_scale, std::vector<ResultRow>& rows);
+
+}  // namespace vostrel

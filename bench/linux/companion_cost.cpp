@@ -11,6 +11,8 @@
 #include "tests/support/child_process.h"
 #include "timing.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr double kTargetRatio = 1.3;
@@ -94,3 +96,5 @@ bool MeasureCompanionCheck(const std::string& bin, int extra_processes, int roun
           "the check confirms the process it found before");
   return true;
 }
+
+}  // namespace vostrel

@@ -8,5 +8,9 @@
 
 #include "table.h"
 
+namespace vostrel {
+
 // Starts `extra_processes` idle processes, measures, and ends them again. Appends two rows.
 bool MeasureCompanionCheck(const std::string& bin, int extra_processes, int rounds, std::vector<ResultRow>& rows);
+
+}  // namespace vostrel

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace vostrel {
+
 CpuPlacement CurrentCpus() {
   CpuPlacement placement;
   CPU_ZERO(&placement.all);
@@ -12,3 +14,5 @@ CpuPlacement CurrentCpus() {
   CPU_SET(first, &placement.first);
   return placement;
 }
+
+}  // namespace vostrel

@@ -4,6 +4,8 @@
 
 #include <sched.h>
 
+namespace vostrel {
+
 struct CpuPlacement {
   cpu_set_t all;
   cpu_set_t first;
@@ -11,3 +13,5 @@ struct CpuPlacement {
 
 // The CPUs this process may use now, and the first of them.
 CpuPlacement CurrentCpus();
+
+}  // namespace vostrel

@@ -9,6 +9,8 @@
 
 #include "timing.h"
 
+namespace vostrel {
+
 namespace {
 
 void Wait(std::uint32_t* word, std::uint32_t value) {
@@ -54,3 +56,5 @@ std::vector<std::int64_t> MeasureFutexWakes(int rounds) {
   UnmapWakeSlot(slot);
   return samples;
 }
+
+}  // namespace vostrel

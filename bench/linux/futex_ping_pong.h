@@ -4,5 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace vostrel {
+
 // One-way times in nanoseconds of `rounds` wakes from this process to a forked child; empty on failure.
 std::vector<std::int64_t> MeasureFutexWakes(int rounds);
+
+}  // namespace vostrel

@@ -11,6 +11,8 @@
 #include "tests/support/child_process.h"
 #include "timing.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr double kIdleTargetPercent = 0.1;
@@ -69,3 +71,5 @@ bool MeasureIdle(const std::string& bin, int seconds, int runs, int extra_proces
   rows.push_back(row);
   return true;
 }
+
+}  // namespace vostrel

@@ -8,5 +8,9 @@
 
 #include "table.h"
 
+namespace vostrel {
+
 bool MeasureIdle(const std::string& bin, int seconds, int runs, int extra_processes, int width, int height,
                  std::vector<ResultRow>& rows);
+
+}  // namespace vostrel

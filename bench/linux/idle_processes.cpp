@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace vostrel {
+
 IdleProcesses::IdleProcesses(int count) {
   const pid_t parent = getpid();
   for (int i = 0; i < count; ++i) {
@@ -36,3 +38,5 @@ int CountProcesses() {
   closedir(dir);
   return count;
 }
+
+}  // namespace vostrel

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace vostrel {
+
 // Starts `count` processes that sleep until they are killed, and that die with the process that started
 // them whatever happens to it. Safe to call from a process with threads: the children only wait.
 class IdleProcesses {
@@ -25,3 +27,5 @@ class IdleProcesses {
 
 // How many processes the machine runs now.
 int CountProcesses();
+
+}  // namespace vostrel

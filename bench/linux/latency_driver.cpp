@@ -19,6 +19,8 @@
 #include "sample_record.h"
 #include "timing.h"
 
+namespace vostrel {
+
 struct LatencyDriver::Shared {
   std::uint32_t command;  // futex word: what the driver is to do next (0: nothing yet)
   std::uint32_t ready;    // futex word: set by the driver once its objects exist
@@ -165,3 +167,5 @@ void LatencyDriver::Stop() {
   Word(shared_->bare).store(1);
   FutexWake(&shared_->bare);
 }
+
+}  // namespace vostrel

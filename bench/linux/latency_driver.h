@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace vostrel {
+
 class LatencyDriver {
  public:
   LatencyDriver() = default;
@@ -47,3 +49,5 @@ class LatencyDriver {
   Shared* shared_ = nullptr;
   pid_t child_ = -1;
 };
+
+}  // namespace vostrel

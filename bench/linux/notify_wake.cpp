@@ -15,6 +15,8 @@
 #include "platform/wait.h"
 #include "timing.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr std::u16string_view kAckName = u"VostrelBenchAck";
@@ -94,3 +96,5 @@ std::vector<std::int64_t> MeasureNotifyWakes(int rounds) {
   if (!answered) samples.clear();
   return samples;
 }
+
+}  // namespace vostrel

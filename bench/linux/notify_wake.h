@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace vostrel {
+
 // One-way times in nanoseconds from the driver's Set to the command post, `rounds` times; empty on
 // failure.
 std::vector<std::int64_t> MeasureNotifyWakes(int rounds);
+
+}  // namespace vostrel

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+namespace vostrel {
+
 namespace {
 
 long StatusField(pid_t pid, const std::string& field) {
@@ -43,3 +45,5 @@ long PeakResidentKib(pid_t pid) { return StatusField(pid, "VmHWM"); }
 // The directory's own descriptor, open while counting, is not one of ours.
 int OwnOpenFdCount() { return CountEntries("/proc/self/fd") - 1; }
 int OwnThreadCount() { return CountEntries("/proc/self/task"); }
+
+}  // namespace vostrel

@@ -9,6 +9,8 @@
 #include "sample_record.h"
 #include "timing.h"
 
+namespace vostrel {
+
 std::vector<std::int64_t> MeasureReads(int rounds, std::size_t& record_size) {
   const std::string document = SampleRecordDocument(42);
   record_size = document.size();
@@ -31,3 +33,5 @@ std::vector<std::int64_t> MeasureReads(int rounds, std::size_t& record_size) {
   }
   return samples;
 }
+
+}  // namespace vostrel

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace vostrel {
+
 // Times in nanoseconds of `rounds` reads; `record_size` receives the size of the published document.
 // Empty on failure.
 std::vector<std::int64_t> MeasureReads(int rounds, std::size_t& record_size);
+
+}  // namespace vostrel

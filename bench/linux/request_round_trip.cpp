@@ -27,6 +27,8 @@
 #include "tests/support/child_process.h"
 #include "timing.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr double kTargetRatio = 1.3;
@@ -355,3 +357,5 @@ bool MeasureRequestRoundTrip(const std::string& bin, int requests, std::vector<R
   rows.push_back(row);
   return true;
 }
+
+}  // namespace vostrel

@@ -8,6 +8,10 @@
 
 #include "table.h"
 
+namespace vostrel {
+
 // Starts vostrel-driver-sim from `bin` and forks the baseline's partner: call while the process has no
 // other thread. `requests` round trips of each kind. Appends one row; false when it could not be measured.
 bool MeasureRequestRoundTrip(const std::string& bin, int requests, std::vector<ResultRow>& rows);
+
+}  // namespace vostrel

@@ -3,6 +3,8 @@
 #include "loginparams/login_params.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 std::u16string SampleComputerName(std::uint64_t variant) {
   return u"WORKSTATION-" + Utf8ToWide(std::to_string(variant));
 }
@@ -28,3 +30,5 @@ std::string SampleRecordDocument(std::uint64_t variant) {
   record.ToXml(document, "");
   return document;
 }
+
+}  // namespace vostrel

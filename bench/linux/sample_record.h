@@ -5,8 +5,12 @@
 #include <cstdint>
 #include <string>
 
+namespace vostrel {
+
 // The XML document of the record with `variant` in its computer name.
 std::string SampleRecordDocument(std::uint64_t variant);
 
 // The computer name that SampleRecordDocument(variant) carries, as the report shows it.
 std::u16string SampleComputerName(std::uint64_t variant);
+
+}  // namespace vostrel

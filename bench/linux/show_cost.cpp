@@ -19,6 +19,8 @@
 
 extern char** environ;
 
+namespace vostrel {
+
 namespace {
 
 constexpr double kTargetRatio = 1.5;
@@ -139,3 +141,5 @@ bool MeasureShowCost(const std::string& bin, int rounds, std::vector<ResultRow>&
   row("vostrelctl show, CPU time", show_cpu, cat_cpu);
   return true;
 }
+
+}  // namespace vostrel

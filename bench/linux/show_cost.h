@@ -8,5 +8,9 @@
 
 #include "table.h"
 
+namespace vostrel {
+
 // Appends two rows (wall and CPU time), each the median of `rounds` runs of each program.
 bool MeasureShowCost(const std::string& bin, int rounds, std::vector<ResultRow>& rows);
+
+}  // namespace vostrel

@@ -24,6 +24,8 @@
 #include "table.h"
 #include "timing.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr double kStopLimitMs = 10;
@@ -150,3 +152,5 @@ void RunThreadCycles(int cycles, StressReport& report) {
   report.Line("resident memory before / after", std::to_string(rss_before) + " / " + std::to_string(rss_after) + " KiB",
               "growth under 256 KiB", rss_after - rss_before < 256);
 }
+
+}  // namespace vostrel

@@ -4,5 +4,9 @@
 
 #include "stress_report.h"
 
+namespace vostrel {
+
 // Forks; call while the process has no other thread.
 void RunThreadCycles(int cycles, StressReport& report);
+
+}  // namespace vostrel

@@ -17,6 +17,8 @@
 #include "tests/support/child_process.h"
 #include "timing.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr std::u16string_view kStartText = u"Start vostreln3.exe";
@@ -132,3 +134,5 @@ void RunCompanionKill(const std::string& bin, StressReport& report) {
   companion.Wait();
   dialog.DestroyWindow();
 }
+
+}  // namespace vostrel

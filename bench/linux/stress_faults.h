@@ -6,6 +6,10 @@
 
 #include "stress_report.h"
 
+namespace vostrel {
+
 // Need a QApplication.
 void RunDriverKill(const std::string& bin, StressReport& report);
 void RunCompanionKill(const std::string& bin, StressReport& report);
+
+}  // namespace vostrel

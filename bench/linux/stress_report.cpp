@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace vostrel {
+
 void StressReport::Heading(const std::string& title) {
   std::printf("%s\n", title.c_str());
   std::fflush(stdout);
@@ -17,3 +19,5 @@ void StressReport::Line(const std::string& what, const std::string& value, const
   std::fflush(stdout);
   all_ok_ = all_ok_ && ok;
 }
+
+}  // namespace vostrel

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace vostrel {
+
 class StressReport {
  public:
   // Prints "  <what>: <value>" and, when `expectation` is given, "  (expected <expectation>: ok|FAILED)".
@@ -13,3 +15,5 @@ class StressReport {
  private:
   bool all_ok_ = true;
 };
+
+}  // namespace vostrel

@@ -13,6 +13,8 @@
 #include "table.h"
 #include "timing.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr long kFlatMemoryKib = 2048;     // growth still called flat: text layout caches settle
@@ -125,3 +127,5 @@ void RunSignalStorm(LatencyDriver& driver, std::uint32_t count, std::uint32_t du
   report.Line("last record shown", shows_last ? "yes, " + Ms(to_last_ms) + " after the last signal" : "no", "yes",
               shows_last);
 }
+
+}  // namespace vostrel

@@ -6,5 +6,9 @@
 #include "latency_driver.h"
 #include "stress_report.h"
 
+namespace vostrel {
+
 // Needs a QApplication and a started `driver`.
 void RunSignalStorm(LatencyDriver& driver, std::uint32_t count, std::uint32_t duration_ms, StressReport& report);
+
+}  // namespace vostrel

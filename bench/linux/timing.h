@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vostrel {
+
 // Monotonic time in nanoseconds; the same clock in every process of the machine.
 inline std::int64_t NowNs() {
   timespec now{};
@@ -34,3 +36,5 @@ struct WakeSlot {
 // A WakeSlot in an anonymous shared mapping; null on failure.
 WakeSlot* MapWakeSlot();
 void UnmapWakeSlot(WakeSlot* slot);
+
+}  // namespace vostrel

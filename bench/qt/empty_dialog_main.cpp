@@ -25,6 +25,8 @@
 #include "linux/timing.h"
 #include "process_figures.h"
 
+namespace vostrel {
+
 namespace {
 
 class EmptyDialog final : public QDialog {
@@ -96,7 +98,10 @@ bool ReadSize(const vostrel::cmdline::Parsed& parsed, int& width, int& height) {
 
 }  // namespace
 
+}  // namespace vostrel
+
 int main(int argc, char** argv) {
+  using namespace vostrel;
   vostrel::cmdline::Parsed parsed;
   std::string error;
   if (!vostrel::cmdline::Parse(std::vector<std::string>(argv + 1, argv + argc), kEmptyDialogOptions, parsed, error)) {

@@ -43,6 +43,8 @@
 #include "textutil/utf_convert.h"
 #include "update_latency.h"
 
+namespace vostrel {
+
 namespace {
 
 struct Options {
@@ -145,7 +147,10 @@ bool Part(const Options& options, const char* part, const char* title) {
 
 }  // namespace
 
+}  // namespace vostrel
+
 int main(int argc, char** argv) {
+  using namespace vostrel;
   Options options;
   if (int status = 0; !ParseOptions(argc, argv, options, status)) return status;
   // Objects of our own, apart from a driver that may be running; the programs started inherit the prefix.

@@ -29,6 +29,7 @@
 #include "textutil/utf_convert.h"
 
 int main(int argc, char** argv) {
+  using namespace vostrel;
   static constexpr std::string_view kProgram = "vostrel-stress";
   static constexpr vostrel::cmdline::Option kOptions[] = {
       {"--only", 0, "PART", "one part: storm, cycles, driver or companion"},

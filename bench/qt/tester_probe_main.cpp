@@ -18,6 +18,8 @@
 #include "linux/timing.h"
 #include "process_figures.h"
 
+namespace vostrel {
+
 namespace {
 
 class ProbeDialog final : public CVostrelntesterDlg, public QObject {
@@ -63,7 +65,10 @@ class ProbeApp final : public Application {
 
 }  // namespace
 
+}  // namespace vostrel
+
 int main(int /*argc*/, char** argv) {
+  using namespace vostrel;
   ProbeApp app;
   return RunApplication(app, argv[0]);
 }

@@ -21,6 +21,8 @@
 #include "loginparams/login_params.h"
 #include "textutil/replace_all.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr double kTargetUs = 1000;
@@ -202,3 +204,5 @@ bool MeasureUpdateLatency(LatencyDriver& driver, int rounds, std::vector<ResultR
   rows.push_back(row);
   return true;
 }
+
+}  // namespace vostrel

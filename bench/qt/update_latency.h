@@ -8,5 +8,9 @@
 #include "linux/latency_driver.h"
 #include "table.h"
 
+namespace vostrel {
+
 // Needs a QApplication and a started `driver`. Appends one row.
 bool MeasureUpdateLatency(LatencyDriver& driver, int rounds, std::vector<ResultRow>& rows);
+
+}  // namespace vostrel

@@ -17,6 +17,8 @@
 #include "cmdline/options.h"
 #include "first_paint.h"
 
+namespace vostrel {
+
 namespace {
 
 struct Options {
@@ -120,7 +122,10 @@ bool ReadSize(const vostrel::cmdline::Parsed& parsed, int& width, int& height) {
 
 }  // namespace
 
+}  // namespace vostrel
+
 int main(int argc, char** argv) {
+  using namespace vostrel;
   // A GUI program: messages to the handle the caller gave, never a message box that would wait for a click.
   const auto usage_error = [](const std::string& message) {
     const std::string text =

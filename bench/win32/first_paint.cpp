@@ -5,6 +5,8 @@
 
 #include "process_figures.h"
 
+namespace vostrel {
+
 void ReportFirstPaintAndExit(HWND window) {
   const auto shown =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -21,3 +23,5 @@ void ReportFirstPaintAndExit(HWND window) {
   TerminateProcess(GetCurrentProcess(), 0);
   ExitProcess(0);
 }
+
+}  // namespace vostrel

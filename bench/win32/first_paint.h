@@ -6,4 +6,8 @@
 
 #include <windows.h>
 
+namespace vostrel {
+
 [[noreturn]] void ReportFirstPaintAndExit(HWND window);
+
+}  // namespace vostrel

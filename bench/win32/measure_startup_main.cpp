@@ -20,6 +20,7 @@
 #include "textutil/utf_convert.h"
 
 int main(int argc, char** argv) {
+  using namespace vostrel;
   static constexpr std::string_view kProgram = "vostrel-measure-startup";
   static constexpr vostrel::cmdline::Option kOptions[] = {
       {"--quick", 0, "", "3 starts of each instead of 9"},

@@ -6,6 +6,8 @@
 
 #include "platform/win32/unique_handle.h"
 
+namespace vostrel {
+
 namespace {
 
 using platform::win32::UniqueHandle;
@@ -64,3 +66,5 @@ int OwnThreadCount() {
   }
   return count;
 }
+
+}  // namespace vostrel

@@ -11,6 +11,8 @@
 #include "dialog/win32/win32_dialog_window.h"
 #include "first_paint.h"
 
+namespace vostrel {
+
 namespace {
 
 // The report field's own window procedure runs first: the paint is done when it returns.
@@ -43,7 +45,10 @@ class ProbeApp final : public Application {
 
 }  // namespace
 
+}  // namespace vostrel
+
 int main(int /*argc*/, char** argv) {
+  using namespace vostrel;
   ProbeApp app;
   return RunApplication(app, argv[0]);
 }

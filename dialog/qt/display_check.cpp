@@ -10,6 +10,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace vostrel {
+
 namespace {
 
 bool IsSet(const char* variable) {
@@ -85,3 +87,5 @@ DisplayFailureGuard::~DisplayFailureGuard() {
   }
   for (const std::string& line : held) std::fprintf(stderr, "%s\n", line.c_str());
 }
+
+}  // namespace vostrel

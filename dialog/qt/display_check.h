@@ -1,4 +1,6 @@
 #pragma once
+
+namespace vostrel {
 // A tester started where no display can be had (over SSH without DISPLAY, say) must end with one line that
 // says so, not with the toolkit's abort and a core dump.
 
@@ -21,3 +23,5 @@ class DisplayFailureGuard {
   DisplayFailureGuard(const DisplayFailureGuard&) = delete;
   DisplayFailureGuard& operator=(const DisplayFailureGuard&) = delete;
 };
+
+}  // namespace vostrel

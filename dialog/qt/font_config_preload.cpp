@@ -4,6 +4,8 @@
 
 #include <system_error>
 
+namespace vostrel {
+
 // The library keeps one default configuration per process and builds it once, safely across threads: a
 // font lookup that comes first builds it itself, so the preload never changes what the dialog finds.
 FontConfigPreload::FontConfigPreload() {
@@ -19,3 +21,5 @@ FontConfigPreload::~FontConfigPreload() { Wait(); }
 void FontConfigPreload::Wait() {
   if (thread_.joinable()) thread_.join();
 }
+
+}  // namespace vostrel

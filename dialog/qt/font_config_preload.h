@@ -3,6 +3,8 @@
 
 #include <thread>
 
+namespace vostrel {
+
 // Reading the font configuration and the font caches is the largest single step of a dialog's first
 // text, and it needs nothing from Qt. Started before the application object, it runs on a second core
 // while Qt connects to the display; the font system finds it done when the first window asks for a font.
@@ -22,3 +24,5 @@ class FontConfigPreload {
  private:
   std::thread thread_;
 };
+
+}  // namespace vostrel

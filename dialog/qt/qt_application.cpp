@@ -7,6 +7,8 @@
 #include "dialog/qt/display_check.h"
 #include "dialog/qt/font_config_preload.h"
 
+namespace vostrel {
+
 int RunApplication(Application& app, const char* program_path) {
   if (DisplayMissing()) {
     ReportNoDisplay(program_path);
@@ -23,3 +25,5 @@ int RunApplication(Application& app, const char* program_path) {
   if (!app.InitInstance()) return 0;
   return QApplication::exec();
 }
+
+}  // namespace vostrel

@@ -21,6 +21,8 @@
 
 #include "dialog/dialog.h"
 
+namespace vostrel {
+
 namespace {
 
 QString ToQString(std::u16string_view text) {
@@ -380,3 +382,5 @@ std::unique_ptr<DialogWindow> CreateDialogWindow(const DialogTemplate& dialog_te
   auto* parent_widget = dynamic_cast<QtDialogWindow*>(parent);
   return std::make_unique<QtDialogWindow>(dialog_template, events, parent_widget);
 }
+
+}  // namespace vostrel

@@ -14,6 +14,7 @@
 
 class QPlainTextEdit;
 
+namespace vostrel {
 class QtDialogWindow final : public QWidget, public DialogWindow {
  public:
   QtDialogWindow(const DialogTemplate& dialog_template, DialogEvents& events, QWidget* parent);
@@ -70,3 +71,5 @@ class QtDialogWindow final : public QWidget, public DialogWindow {
 // paragraphs reads as CR LF, a bare line feed stays a bare line feed (shown as a line break).
 std::u16string MultiLineEditText(const QPlainTextEdit& edit);
 void SetMultiLineEditText(QPlainTextEdit& edit, std::u16string_view text);
+
+}  // namespace vostrel

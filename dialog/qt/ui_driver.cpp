@@ -20,6 +20,8 @@
 
 #include "dialog/qt/qt_dialog_window.h"
 
+namespace vostrel {
+
 struct HeadlessWindowSystem::State {
   // QApplication keeps argc and argv for its life.
   int argc = 1;
@@ -214,3 +216,5 @@ std::uint32_t UiDriver::IconPixel(int size, int x, int y) const {
   const QImage image = icon.pixmap(size, size).toImage();
   return image.valid(x, y) ? image.pixel(x, y) : 0;
 }
+
+}  // namespace vostrel

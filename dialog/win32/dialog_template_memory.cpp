@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace vostrel {
+
 namespace {
 
 // Predefined classes by atom, as a resource compiler writes them.
@@ -144,3 +146,5 @@ std::vector<WORD> BuildDialogTemplateMemory(const DialogTemplate& dialog_templat
   }
   return out.Take();
 }
+
+}  // namespace vostrel

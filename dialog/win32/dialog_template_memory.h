@@ -10,6 +10,8 @@
 
 #include "dialog/dialog_template.h"
 
+namespace vostrel {
+
 // The system's dialog font, a logical name that each Windows version maps to its own face. Templates that
 // name none, or the classic "MS Sans Serif" that this name replaced, get it.
 inline constexpr char16_t kShellDialogFont[] = u"MS Shell Dlg";
@@ -30,3 +32,5 @@ Win32WindowStyles ControlWindowStyles(const ControlTemplate& control);
 // The template as 16-bit words, DWORD-aligned where the format wants it; pass data() to
 // CreateDialogIndirectParamW. Always DS_SETFONT, with DialogFontFace at the template's point size.
 std::vector<WORD> BuildDialogTemplateMemory(const DialogTemplate& dialog_template);
+
+}  // namespace vostrel

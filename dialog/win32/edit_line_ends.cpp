@@ -1,5 +1,7 @@
 #include "dialog/win32/edit_line_ends.h"
 
+namespace vostrel {
+
 std::u16string EditLineEnds::Shown(std::u16string_view text) {
   std::u16string shown;
   std::u16string set;
@@ -33,3 +35,5 @@ std::u16string EditLineEnds::ReadBack(std::u16string_view control_text) const {
   }
   return std::u16string(control_text);
 }
+
+}  // namespace vostrel

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace vostrel {
+
 class EditLineEnds {
  public:
   // What the control should hold for `text`; remembers `text` for ReadBack.
@@ -24,3 +26,5 @@ class EditLineEnds {
   };
   std::optional<Remembered> remembered_;
 };
+
+}  // namespace vostrel

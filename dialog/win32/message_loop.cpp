@@ -1,5 +1,7 @@
 #include "dialog/win32/message_loop.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr wchar_t kFrameworkDialogProperty[] = L"VostrelFrameworkDialog";
@@ -101,3 +103,5 @@ void OnFrameworkDialogClosed(HWND dialog) {
   ::EnumThreadWindows(::GetCurrentThreadId(), FindVisibleFrameworkDialog, reinterpret_cast<LPARAM>(&search));
   if (!search.found) ::PostQuitMessage(0);
 }
+
+}  // namespace vostrel

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace vostrel {
+
 // Marks a window as one of the framework's dialogs (a window property).
 void MarkFrameworkDialog(HWND dialog);
 void UnmarkFrameworkDialog(HWND dialog);
@@ -33,3 +35,5 @@ int RunApplicationLoop();
 // Called by a dialog when it was hidden or is being destroyed: ends the application's loop (if it runs)
 // once no other dialog of the framework is visible.
 void OnFrameworkDialogClosed(HWND dialog);
+
+}  // namespace vostrel

@@ -12,6 +12,8 @@
 #include "dialog/win32/win32_dialog_window.h"
 #include "dialog/win32/win32_handles.h"
 
+namespace vostrel {
+
 struct HeadlessWindowSystem::State {};
 
 // Win32 has no display to do without: a window station is always there (under Wine, the prefix's null
@@ -317,3 +319,5 @@ std::uint32_t UiDriver::IconPixel(int size, int x, int y) const {
   return pixels[static_cast<std::size_t>(source_y) * static_cast<std::size_t>(bitmap.bmWidth) +
                 static_cast<std::size_t>(source_x)];
 }
+
+}  // namespace vostrel

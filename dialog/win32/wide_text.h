@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace vostrel {
+
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Win32 wide strings are UTF-16");
 
 inline const wchar_t* AsWide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
@@ -25,3 +27,5 @@ inline bool WriteWindowText(HWND window, std::u16string_view text) {
   const std::u16string terminated(text);
   return ::SetWindowTextW(window, AsWide(terminated)) != FALSE;
 }
+
+}  // namespace vostrel

@@ -6,6 +6,8 @@
 #include "dialog/application.h"
 #include "dialog/win32/message_loop.h"
 
+namespace vostrel {
+
 int RunApplication(Application& app, const char* /*program_path*/) {
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(controls);
@@ -14,3 +16,5 @@ int RunApplication(Application& app, const char* /*program_path*/) {
   if (!app.InitInstance()) return 0;
   return RunApplicationLoop();
 }
+
+}  // namespace vostrel

@@ -5,6 +5,8 @@
 #include "dialog/win32/wide_text.h"
 #include "dialog/win32/win32_icon.h"
 
+namespace vostrel {
+
 namespace {
 
 // A command queued from any thread for the window's thread: wParam carries its number.
@@ -227,3 +229,5 @@ std::unique_ptr<DialogWindow> CreateDialogWindow(const DialogTemplate& dialog_te
   auto* owner = dynamic_cast<Win32DialogWindow*>(parent);
   return Win32DialogWindow::Create(dialog_template, events, owner != nullptr ? owner->Handle() : nullptr);
 }
+
+}  // namespace vostrel

@@ -11,6 +11,8 @@
 #include "dialog/win32/edit_line_ends.h"
 #include "dialog/win32/win32_handles.h"
 
+namespace vostrel {
+
 class Win32DialogWindow final : public DialogWindow {
  public:
   // Null when the system cannot create the window (no window station, say).
@@ -57,3 +59,5 @@ class Win32DialogWindow final : public DialogWindow {
   UniqueIcon small_icon_;
   UniqueWindow window_;
 };
+
+}  // namespace vostrel

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace vostrel {
+
 template <typename Handle, typename Traits>
 class UniqueGuiHandle {
  public:
@@ -77,3 +79,5 @@ class PaintContext {
   PAINTSTRUCT paint_{};
   HDC dc_;
 };
+
+}  // namespace vostrel

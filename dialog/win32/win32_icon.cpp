@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+namespace vostrel {
+
 UniqueIcon CreateIconFromPixels(const Icon& icon, int size) {
   const std::size_t source_count = static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height);
   if (icon.IsEmpty() || size <= 0 || icon.pixels.size() < source_count) return UniqueIcon();
@@ -47,3 +49,5 @@ UniqueIcon CreateIconFromPixels(const Icon& icon, int size) {
   // The icon copies both bitmaps; ours go when this returns.
   return UniqueIcon(::CreateIconIndirect(&info));
 }
+
+}  // namespace vostrel

@@ -7,6 +7,7 @@
 #include "dist/svg_icon.h"
 
 int main(int argc, char** argv) {
+  using namespace vostrel;
   if (argc != 2) {
     std::fprintf(stderr, "usage: vostrel-write-icon FILE\n");
     return 64;

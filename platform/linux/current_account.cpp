@@ -10,7 +10,7 @@
 
 #include "textutil/utf_convert.h"
 
-namespace platform {
+namespace vostrel::platform {
 namespace {
 
 std::string UserName(uid_t uid) {
@@ -44,4 +44,4 @@ CurrentAccount ReadCurrentAccount() {
   return account;
 }
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -14,7 +14,7 @@
 #include "platform/linux/object_path.h"
 #include "platform/linux/shm_object.h"
 
-namespace platform {
+namespace vostrel::platform {
 namespace {
 
 using linux_backend::EventBlock;
@@ -135,4 +135,4 @@ bool Event::IsStillNamed() const { return native_ == nullptr || !native_->shared
 
 void Event::Close() { native_.reset(); }
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -18,6 +18,8 @@
 #include "platform/event.h"
 #include "platform/linux/shm_object.h"
 
+namespace vostrel {
+
 namespace platform::linux_backend {
 
 inline constexpr std::uint32_t kEventMagic = 0x56455674;  // "VEVt"
@@ -58,3 +60,5 @@ struct Event::Native {
 };
 
 }  // namespace platform
+
+}  // namespace vostrel

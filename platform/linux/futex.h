@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdint>
 
+namespace vostrel {
+
 namespace platform::linux_backend {
 
 // Wakes up to `count` threads sleeping on `word`. `shared` for a word in memory that other processes map.
@@ -32,3 +34,5 @@ inline long FutexWaitAny(futex_waitv* waiters, unsigned count, const timespec* d
 }
 
 }  // namespace platform::linux_backend
+
+}  // namespace vostrel

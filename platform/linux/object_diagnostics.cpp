@@ -12,7 +12,7 @@
 
 #include "platform/linux/object_path.h"
 
-namespace platform {
+namespace vostrel::platform {
 namespace {
 
 const char* FileKind(mode_t mode) {
@@ -82,4 +82,4 @@ NamedObjectInfo InspectNamedObject(ObjectType type, std::u16string_view full_nam
   return result;
 }
 
-}  // namespace platform
+}  // namespace vostrel::platform

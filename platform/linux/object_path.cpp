@@ -11,6 +11,8 @@
 #include "platform/process.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace platform::linux_backend {
 namespace {
 
@@ -95,3 +97,5 @@ std::string ObjectPath(ObjectKind kind, std::u16string_view full_name, Error* er
 }
 
 }  // namespace platform::linux_backend
+
+}  // namespace vostrel

@@ -17,6 +17,8 @@
 
 #include "platform/error.h"
 
+namespace vostrel {
+
 namespace platform::linux_backend {
 
 inline constexpr const char* kObjectDirectory = "/dev/shm";
@@ -27,3 +29,5 @@ enum class ObjectKind { kSegment, kEvent };
 std::string ObjectPath(ObjectKind kind, std::u16string_view full_name, Error* error = nullptr);
 
 }  // namespace platform::linux_backend
+
+}  // namespace vostrel

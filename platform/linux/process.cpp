@@ -37,7 +37,7 @@
 
 extern char** environ;
 
-namespace platform {
+namespace vostrel::platform {
 
 const char16_t kPathSeparator = u'/';
 
@@ -268,4 +268,4 @@ std::u16string ExecutableDirectory() {
 // No driver package installs a companion here: it comes with this program, into the same folder.
 std::u16string CompanionFolder() { return ExecutableDirectory(); }
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -1,7 +1,7 @@
 // Program arguments on Linux: main's own bytes.
 #include "platform/program_arguments.h"
 
-namespace platform {
+namespace vostrel::platform {
 
 ProgramArguments::ProgramArguments(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) arguments_.emplace_back(argv[i]);
@@ -9,4 +9,4 @@ ProgramArguments::ProgramArguments(int argc, char** argv) {
   pointers_.push_back(nullptr);
 }
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <type_traits>
 
-namespace platform {
+namespace vostrel::platform {
 namespace {
 
 // The pointers are declared by hand; these keep them equal to sd-login's own declarations.
@@ -59,4 +59,4 @@ const SdLoginFunctions* SdLogin() {
   return functions;
 }
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -5,7 +5,7 @@
 
 #include <sys/types.h>
 
-namespace platform {
+namespace vostrel::platform {
 
 // The functions of sd-login the process services use, as libsystemd.so.0 exports them.
 struct SdLoginFunctions {
@@ -21,4 +21,4 @@ bool SystemdBooted();
 // once on standard error). Thread-safe.
 const SdLoginFunctions* SdLogin();
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -2,6 +2,8 @@
 
 #include <cryptopp/sha.h>
 
+namespace vostrel {
+
 namespace platform::linux_backend {
 
 std::array<std::uint8_t, 32> Sha256(std::string_view data) {
@@ -22,3 +24,5 @@ std::string Sha256Hex(std::string_view data) {
 }
 
 }  // namespace platform::linux_backend
+
+}  // namespace vostrel

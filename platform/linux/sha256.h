@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace vostrel {
+
 namespace platform::linux_backend {
 
 std::array<std::uint8_t, 32> Sha256(std::string_view data);
@@ -14,3 +16,5 @@ std::array<std::uint8_t, 32> Sha256(std::string_view data);
 std::string Sha256Hex(std::string_view data);
 
 }  // namespace platform::linux_backend
+
+}  // namespace vostrel

@@ -8,7 +8,7 @@
 #include "platform/linux/object_path.h"
 #include "platform/linux/shm_object.h"
 
-namespace platform {
+namespace vostrel::platform {
 
 struct SharedSegment::Native {
   Native(linux_backend::ShmObject held, void* view, std::size_t view_size)
@@ -80,4 +80,4 @@ bool SharedSegment::Exists(std::u16string_view name, Error* error) {
   return linux_backend::ShmObject::OpenExisting(path, error).IsValid();
 }
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -13,6 +13,8 @@
 
 #include "platform/linux/unique_fd.h"
 
+namespace vostrel {
+
 namespace platform::linux_backend {
 namespace {
 
@@ -269,3 +271,5 @@ ShmObject ShmObject::CreateOrOpen(const std::string& path, std::size_t size, std
 }
 
 }  // namespace platform::linux_backend
+
+}  // namespace vostrel

@@ -36,6 +36,8 @@
 #include "platform/error.h"
 #include "platform/linux/unique_fd.h"
 
+namespace vostrel {
+
 namespace platform::linux_backend {
 
 // One holder's open, shared-locked descriptor of an object file. Move-only.
@@ -85,3 +87,5 @@ class ShmObject {
 };
 
 }  // namespace platform::linux_backend
+
+}  // namespace vostrel

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <thread>
 
-namespace platform {
+namespace vostrel::platform {
 namespace {
 // Wakes the signal thread when the owner goes away; never sent from outside.
 constexpr int kQuitSignal = SIGUSR2;
@@ -57,4 +57,4 @@ StopRequest::~StopRequest() {
 
 bool StopRequest::IsValid() const { return native_->thread.joinable(); }
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace platform {
+namespace vostrel::platform {
 
 int CurrentProcessId() { return static_cast<int>(getpid()); }
 
@@ -39,4 +39,4 @@ bool SetEnvironmentValue(const char* name, const char* value) {
   return (value != nullptr ? setenv(name, value, 1) : unsetenv(name)) == 0;
 }
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <utility>
 
+namespace vostrel {
+
 namespace platform::linux_backend {
 
 // Owns one descriptor and closes it when it goes. Move-only.
@@ -52,3 +54,5 @@ inline bool WriteAll(int fd, const void* data, std::size_t size, off_t offset = 
 }
 
 }  // namespace platform::linux_backend
+
+}  // namespace vostrel

@@ -10,7 +10,7 @@
 #include "platform/linux/event_native.h"
 #include "platform/linux/futex.h"
 
-namespace platform {
+namespace vostrel::platform {
 namespace {
 
 using linux_backend::EventWord;
@@ -133,4 +133,4 @@ WaitResult WaitFrom(std::span<Event* const> events, std::uint32_t (&start)[kMaxW
 
 }  // namespace
 
-}  // namespace platform
+}  // namespace vostrel::platform

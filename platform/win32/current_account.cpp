@@ -11,7 +11,7 @@
 #include "platform/win32/owner_only_security.h"
 #include "platform/win32/unique_handle.h"
 
-namespace platform {
+namespace vostrel::platform {
 namespace {
 
 std::u16string UserName() {
@@ -73,4 +73,4 @@ CurrentAccount ReadCurrentAccount() {
   return account;
 }
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -16,7 +16,7 @@
 extern "C" LONG NTAPI NtQueryEvent(HANDLE event, int information_class, void* information, ULONG length,
                                    ULONG* returned);
 
-namespace platform {
+namespace vostrel::platform {
 namespace {
 
 constexpr int kEventBasicInformation = 0;
@@ -158,4 +158,4 @@ bool Event::IsStillNamed() const { return true; }
 
 void Event::Close() { native_.reset(); }
 
-}  // namespace platform
+}  // namespace vostrel::platform

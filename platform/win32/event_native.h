@@ -7,7 +7,7 @@
 #include "platform/event.h"
 #include "platform/win32/unique_handle.h"
 
-namespace platform {
+namespace vostrel::platform {
 
 namespace win32 {
 
@@ -37,4 +37,4 @@ bool QueryEvent(HANDLE event, bool& manual_reset, bool& signaled);
 
 }  // namespace win32
 
-}  // namespace platform
+}  // namespace vostrel::platform

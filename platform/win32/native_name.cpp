@@ -7,6 +7,8 @@
 #include "platform/object_name.h"
 #include "platform/win32/unique_handle.h"
 
+namespace vostrel {
+
 namespace platform::win32 {
 namespace {
 
@@ -62,3 +64,5 @@ std::wstring NativeObjectName(std::u16string_view full_name, Error* error) {
 }
 
 }  // namespace platform::win32
+
+}  // namespace vostrel

@@ -8,6 +8,8 @@
 
 #include "platform/error.h"
 
+namespace vostrel {
+
 namespace platform::win32 {
 
 // The name to pass to the Win32 call; empty, with Error::kInvalidName, when `full_name` is invalid
@@ -15,3 +17,5 @@ namespace platform::win32 {
 std::wstring NativeObjectName(std::u16string_view full_name, Error* error = nullptr);
 
 }  // namespace platform::win32
+
+}  // namespace vostrel

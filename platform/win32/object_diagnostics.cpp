@@ -18,7 +18,7 @@
 extern "C" LONG NTAPI NtQuerySection(HANDLE section, int information_class, void* information, ULONG length,
                                      SIZE_T* returned);
 
-namespace platform {
+namespace vostrel::platform {
 namespace {
 
 using win32::UniqueHandle;
@@ -130,4 +130,4 @@ std::string DescribeNamedObject(ObjectType type, std::u16string_view full_name) 
   return text;
 }
 
-}  // namespace platform
+}  // namespace vostrel::platform

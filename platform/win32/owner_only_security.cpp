@@ -2,6 +2,8 @@
 
 #include "platform/win32/unique_handle.h"
 
+namespace vostrel {
+
 namespace platform::win32 {
 namespace {
 
@@ -70,3 +72,5 @@ OwnerOnlySecurity::OwnerOnlySecurity(DWORD all_access, DWORD service_access) {
 }
 
 }  // namespace platform::win32
+
+}  // namespace vostrel

@@ -14,6 +14,8 @@
 
 #include <vector>
 
+namespace vostrel {
+
 namespace platform::win32 {
 
 // The token user's SID of this process; empty when it cannot be read.
@@ -39,3 +41,5 @@ class OwnerOnlySecurity {
 };
 
 }  // namespace platform::win32
+
+}  // namespace vostrel

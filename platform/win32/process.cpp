@@ -11,7 +11,7 @@
 #include "platform/win32/spawn.h"
 #include "platform/win32/unique_handle.h"
 
-namespace platform {
+namespace vostrel::platform {
 
 const char16_t kPathSeparator = u'\\';
 
@@ -139,4 +139,4 @@ std::u16string CompanionFolder() {
   return win32::FromWide(std::wstring_view(folder));
 }
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -8,7 +8,7 @@
 
 #include "textutil/utf_convert.h"
 
-namespace platform {
+namespace vostrel::platform {
 
 ProgramArguments::ProgramArguments(int argc, char** argv) {
   int count = 0;
@@ -27,4 +27,4 @@ ProgramArguments::ProgramArguments(int argc, char** argv) {
   pointers_.push_back(nullptr);
 }
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -12,7 +12,7 @@
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_error.h"
 
-namespace platform {
+namespace vostrel::platform {
 
 struct SharedSegment::Native {
   win32::UniqueHandle mapping;
@@ -96,4 +96,4 @@ bool SharedSegment::Exists(std::u16string_view name, Error* error) {
   return mapping.IsValid();
 }
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+namespace vostrel {
+
 namespace platform::win32 {
 namespace {
 
@@ -133,3 +135,5 @@ bool Spawn(std::wstring command_line, const StandardHandles& handles, DWORD flag
 }
 
 }  // namespace platform::win32
+
+}  // namespace vostrel

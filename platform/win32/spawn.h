@@ -8,6 +8,8 @@
 
 #include "platform/win32/unique_handle.h"
 
+namespace vostrel {
+
 namespace platform::win32 {
 
 // Appends `argument` to a command line so that the C runtime's parser (and CommandLineToArgvW) reads it
@@ -46,3 +48,5 @@ struct SpawnedProcess {
 bool Spawn(std::wstring command_line, const StandardHandles& handles, DWORD flags, SpawnedProcess& spawned);
 
 }  // namespace platform::win32
+
+}  // namespace vostrel

@@ -4,6 +4,8 @@
 
 #include "platform/win32/owner_only_security.h"
 
+namespace vostrel {
+
 namespace platform::win32 {
 
 UniqueHandle CreateStopEvent(DWORD pid) {
@@ -13,3 +15,5 @@ UniqueHandle CreateStopEvent(DWORD pid) {
 }
 
 }  // namespace platform::win32
+
+}  // namespace vostrel

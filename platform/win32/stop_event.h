@@ -9,9 +9,13 @@
 
 #include "platform/win32/unique_handle.h"
 
+namespace vostrel {
+
 namespace platform::win32 {
 
 // Creates or opens the stop event of process `pid`, for setting and waiting; invalid on failure.
 UniqueHandle CreateStopEvent(DWORD pid);
 
 }  // namespace platform::win32
+
+}  // namespace vostrel

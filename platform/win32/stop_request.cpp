@@ -10,7 +10,7 @@
 #include "platform/win32/stop_event.h"
 #include "platform/win32/unique_handle.h"
 
-namespace platform {
+namespace vostrel::platform {
 namespace {
 
 using win32::UniqueHandle;
@@ -82,4 +82,4 @@ StopRequest::~StopRequest() {
 
 bool StopRequest::IsValid() const { return native_->thread.IsValid(); }
 
-}  // namespace platform
+}  // namespace vostrel::platform

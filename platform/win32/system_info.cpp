@@ -12,7 +12,7 @@
 #include "platform/win32/unique_handle.h"
 #include "textutil/utf_convert.h"
 
-namespace platform {
+namespace vostrel::platform {
 namespace {
 
 // A console, not a file or a pipe (a character device such as NUL is no terminal either).
@@ -63,4 +63,4 @@ bool SetEnvironmentValue(const char* name, const char* value) {
   return ::SetEnvironmentVariableW(wide_name.c_str(), value != nullptr ? wide_value.c_str() : nullptr) != FALSE;
 }
 
-}  // namespace platform
+}  // namespace vostrel::platform

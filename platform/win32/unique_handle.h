@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+namespace vostrel {
+
 namespace platform::win32 {
 
 // A kernel handle, closed when its owner goes. Win32 calls report "none" as null or as
@@ -78,3 +80,5 @@ inline std::u16string FromWide(std::wstring_view text) {
 }
 
 }  // namespace platform::win32
+
+}  // namespace vostrel

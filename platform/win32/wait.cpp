@@ -19,7 +19,7 @@
 #include "platform/win32/event_native.h"
 #include "platform/win32/unique_handle.h"
 
-namespace platform {
+namespace vostrel::platform {
 namespace {
 
 using win32::UniqueHandle;
@@ -223,4 +223,4 @@ WaitResult WaitAnySince(std::span<Event* const> events, std::span<const EventMar
   return result;
 }
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -1,5 +1,7 @@
 #include "platform/win32/win32_error.h"
 
+namespace vostrel {
+
 namespace platform::win32 {
 
 Error ErrorFromCode(DWORD code) {
@@ -35,3 +37,5 @@ Error ErrorFromCode(DWORD code) {
 void SetLastErrorTo(Error* out) { SetError(out, ErrorFromCode(GetLastError())); }
 
 }  // namespace platform::win32
+
+}  // namespace vostrel

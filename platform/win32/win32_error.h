@@ -5,6 +5,8 @@
 
 #include "platform/error.h"
 
+namespace vostrel {
+
 namespace platform::win32 {
 
 // What `code` (a GetLastError value of an open or create by name) means to the layer's callers. An
@@ -15,3 +17,5 @@ Error ErrorFromCode(DWORD code);
 void SetLastErrorTo(Error* out);
 
 }  // namespace platform::win32
+
+}  // namespace vostrel

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace vostrel {
+
 namespace {
 
 using vostrel::cmdline::Option;
@@ -143,3 +145,5 @@ TEST(CmdlineCountTest, DigitsOnlyAndAtLeastTheMinimum) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -5,6 +5,8 @@
 #include "tests/support/kept_segment_size.h"
 #include "tests/support/private_processes.h"
 
+namespace vostrel {
+
 namespace {
 
 using CompanionObjectsTest = CtlTest;
@@ -120,3 +122,5 @@ TEST_F(CompanionObjectsTest, ObjectsShowsWhatExistsAndTheNoticesState) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace vostrel {
+
 inline const std::string kVostrelctl = HelperProgram(VOSTRELCTL);
 inline const std::string kVostrelRead = HelperProgram(VOSTREL_READ);
 inline const std::string kDriverSim = HelperProgram(VOSTREL_DRIVER_SIM);
@@ -96,3 +98,5 @@ inline std::string RecordWith(const std::string& name, const std::string& passwo
          name + "</AuthenticationName><AuthenticationPassword>" + password + "</AuthenticationPassword><SSLMode>" +
          std::to_string(ssl_mode) + "</SSLMode></VostrelLoginParams>";
 }
+
+}  // namespace vostrel

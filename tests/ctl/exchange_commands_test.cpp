@@ -7,6 +7,8 @@
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 
+namespace vostrel {
+
 namespace {
 
 using ExchangeCommandsTest = CtlTest;
@@ -171,3 +173,5 @@ TEST_F(ExchangeCommandsTest, WaitSeesARecordPublishedLater) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

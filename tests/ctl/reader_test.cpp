@@ -9,6 +9,8 @@
 
 #include "tests/sim/simulators_fixture.h"
 
+namespace vostrel {
+
 namespace {
 
 const std::string kRecord =
@@ -92,3 +94,5 @@ TEST_F(ReaderTest, UsageErrorsNameTheProblem) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

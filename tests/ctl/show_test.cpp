@@ -3,6 +3,8 @@
 
 #include "ctl_fixture.h"
 
+namespace vostrel {
+
 namespace {
 
 using ShowTest = CtlTest;
@@ -200,3 +202,5 @@ TEST_F(ShowTest, HelpAndVersionGoToStandardOutput) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -9,6 +9,8 @@
 #include "ctl/masked_document.h"
 #include "loginparams/login_params.h"
 
+namespace vostrel {
+
 namespace {
 
 TEST(EscapeControlCharactersTest, ControlsBecomeVisibleAndTextStays) {
@@ -92,3 +94,5 @@ TEST(MaskPasswordTest, APasswordHiddenFromTheTextScanIsStillNotShown) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -9,6 +9,8 @@
 #include "exchange/published_data.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 // jdoe on port 80 with SSL enabled, logged on implicitly.
@@ -117,3 +119,5 @@ TEST(WaitConditionsTest, EveryLabelOfTheReportNamesAField) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

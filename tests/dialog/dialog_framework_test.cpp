@@ -12,6 +12,8 @@
 #include "dialog/ui_driver.h"
 #include "tests/support/pinned_pixels.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr int kButton = 10;
@@ -345,3 +347,5 @@ TEST(DialogIconTest, SetIconGivesTheWindowItsIcon) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vostrel {
+
 TEST(MulDivTest, RoundsToNearestWithHalvesAwayFromZero) {
   struct Case {
     int number, numerator, denominator, expected;
@@ -40,3 +42,5 @@ TEST(DialogUnitsTest, ConvertsEachValueOnItsOwnAxis) {
   EXPECT_EQ(rect.width, 345);
   EXPECT_EQ(rect.height, 247);
 }
+
+}  // namespace vostrel

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vostrel {
+
 namespace {
 
 std::uint32_t Read16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
@@ -89,3 +91,5 @@ TEST(IcoFileTest, RefusesWhatNoIconFileCanHold) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -13,6 +13,8 @@
 
 #include "app/main_icon.h"
 
+namespace vostrel {
+
 namespace {
 
 struct Painted {
@@ -104,3 +106,5 @@ TEST(SvgIconTest, TheTestersIconIsTheDrawingInCode) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -11,6 +11,8 @@
 #include "tests/support/helper_program.h"
 #include "tests/support/isolated_objects.h"
 
+namespace vostrel {
+
 class ExchangeTest : public IsolatedObjectsTest {
  protected:
   // Besides the driver's objects, the segments and events that the exchange tests make under their own names.
@@ -32,3 +34,5 @@ class ExchangeTest : public IsolatedObjectsTest {
   }
   static std::string ExchangeHelper() { return HelperProgram(VOSTREL_EXCHANGE_HELPER); }
 };
+
+}  // namespace vostrel

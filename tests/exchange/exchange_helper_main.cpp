@@ -25,6 +25,8 @@
 #include "exchange/publish_document.h"
 #include "exchange/shared_memory.h"
 
+namespace vostrel {
+
 namespace {
 
 void Say(const std::string& line) { std::cout << line << std::endl; }
@@ -144,7 +146,10 @@ int StressWriter() {
 
 }  // namespace
 
+}  // namespace vostrel
+
 int main(int argc, char** argv) {
+  using namespace vostrel;
   if (argc < 2) return 64;
   const std::string command = argv[1];
   if (command == "driver") return Driver(argc, argv);

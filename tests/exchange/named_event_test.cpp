@@ -8,6 +8,8 @@
 #include "exchange_fixture.h"
 #include "platform/wait.h"
 
+namespace vostrel {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -54,3 +56,5 @@ TEST_F(NamedEventTest, CreateOnAnExistingEventKeepsItsModeAndState) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

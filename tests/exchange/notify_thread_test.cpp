@@ -14,6 +14,8 @@
 #include "tests/support/process_counts.h"
 #include "tests/support/wait_until.h"
 
+namespace vostrel {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -170,3 +172,5 @@ TEST_F(NotifyThreadTest, PostsToAGoneWindowAreDroppedAndTheThreadGoesOn) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

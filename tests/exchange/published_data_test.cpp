@@ -10,6 +10,8 @@
 #include "exchange_fixture.h"
 #include "tests/support/example_record.h"
 
+namespace vostrel {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -173,3 +175,5 @@ TEST(PublishedDataTextTest, EachOutcomeHasItsOwnText) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace vostrel {
+
 namespace {
 
 struct CopiesCase {
@@ -85,3 +87,5 @@ TEST(AgreeOnCopiesTest, ACopyCountsOnlyWhenTheNextOneAgrees) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

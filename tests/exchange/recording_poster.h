@@ -9,6 +9,8 @@
 
 #include "exchange/command_poster.h"
 
+namespace vostrel {
+
 class RecordingPoster : public CommandPoster {
  public:
   bool PostCommand(int command_id) override {
@@ -46,3 +48,5 @@ class RecordingPoster : public CommandPoster {
   bool hold_ = false;
   bool window_exists_ = true;
 };
+
+}  // namespace vostrel

@@ -11,6 +11,8 @@
 #include "exchange/object_names.h"
 #include "exchange_fixture.h"
 
+namespace vostrel {
+
 namespace {
 
 using ESharedMemoryTest = ExchangeTest;
@@ -133,3 +135,5 @@ TEST_F(ESharedMemoryTest, MovedObjectKeepsTheView) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -10,6 +10,8 @@
 #include "exchange/published_data.h"
 #include "exchange_fixture.h"
 
+namespace vostrel {
+
 namespace {
 
 using TornWriteStressTest = ExchangeTest;
@@ -77,3 +79,5 @@ TEST_F(TornWriteStressTest, EveryReportIsOneOfThePublishedRecords) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

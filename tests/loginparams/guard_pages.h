@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+namespace vostrel {
+
 std::size_t GuardPageSize();
 
 // Reserves `length` bytes (whole pages) readable and writable except the last page, which faults on any
@@ -10,3 +12,5 @@ std::size_t GuardPageSize();
 void* MapWithGuardPage(std::size_t length);
 
 void UnmapGuarded(void* base, std::size_t length);
+
+}  // namespace vostrel

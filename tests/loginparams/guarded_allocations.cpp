@@ -26,9 +26,9 @@ std::size_t g_live = 0;  // guarded blocks not yet freed
 void* AllocateGuarded(std::size_t size) {
   for (Mapping& slot : g_mappings) {
     if (slot.block != nullptr) continue;
-    const std::size_t page = GuardPageSize();
+    const std::size_t page = vostrel::GuardPageSize();
     const std::size_t length = (size + page - 1) / page * page + page;
-    void* base = MapWithGuardPage(length);
+    void* base = vostrel::MapWithGuardPage(length);
     if (base == nullptr) return nullptr;
     const auto end = reinterpret_cast<std::uintptr_t>(base) + length - page;
     slot = {reinterpret_cast<void*>((end - size) & ~std::uintptr_t{15}), base, length};
@@ -40,8 +40,12 @@ void* AllocateGuarded(std::size_t size) {
 
 }  // namespace
 
+namespace vostrel {
+
 GuardedAllocations::GuardedAllocations() { g_armed = true; }
 GuardedAllocations::~GuardedAllocations() { g_armed = false; }
+
+}  // namespace vostrel
 
 void* operator new(std::size_t size) {
   void* block = g_armed ? AllocateGuarded(size) : std::malloc(size == 0 ? 1 : size);
@@ -54,7 +58,7 @@ void operator delete(void* block) noexcept {
   for (std::size_t i = 0; g_live > 0 && i < std::size(g_mappings); ++i) {
     Mapping& slot = g_mappings[i];
     if (slot.block == block) {
-      UnmapGuarded(slot.base, slot.length);
+      vostrel::UnmapGuarded(slot.base, slot.length);
       slot = {};
       --g_live;
       return;

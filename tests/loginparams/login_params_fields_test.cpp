@@ -10,6 +10,8 @@
 #include "loginparams/login_params.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 TEST(LoginParamsFieldsTest, EachFieldTravelsAloneUnderItsElementName) {
@@ -71,3 +73,5 @@ TEST(LoginParamsFieldsTest, ResetRestoresEveryDefault) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -5,6 +5,8 @@
 
 #include "loginparams/login_params.h"
 
+namespace vostrel {
+
 namespace {
 
 std::u16string Report(const VostrelLoginParams& record) {
@@ -158,3 +160,5 @@ TEST(LoginParamsReportPrivacy, PasswordTextNeverAppears) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -11,6 +11,8 @@
 #include "loginparams/login_params.h"
 #include "loginparams/xml_child_value.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr const char* kDeclaration = R"(<?xml version="1.0" encoding="utf-8" ?>)";
@@ -301,3 +303,5 @@ TEST(LoginParamsXmlReader, KnownTinyXmlDefectsNeitherHangNorAbort) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -14,6 +14,8 @@
 #include "loginparams/password_based_cipher.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 using namespace std::string_literals;
@@ -482,3 +484,5 @@ TEST(PassphraseCipherTest, StoredAes256CipherTextsStayReadable) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -12,6 +12,8 @@
 #include "loginparams/passphrase_cipher.h"
 #include "tests/support/thread_with_stack.h"
 
+namespace vostrel {
+
 namespace {
 
 using namespace std::string_literals;
@@ -120,3 +122,5 @@ TEST(XmlNesting, AFullSegmentOfNestedElementsIsRefusedOnASmallStack) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

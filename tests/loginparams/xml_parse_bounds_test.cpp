@@ -13,6 +13,8 @@
 #include "loginparams/passphrase_cipher.h"
 #include "tests/loginparams/guarded_allocations.h"
 
+namespace vostrel {
+
 namespace {
 
 using namespace std::string_literals;
@@ -102,3 +104,5 @@ TEST(GuardedAllocationsTest, ReadPastTheEndFaults) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -10,6 +10,8 @@
 #include "platform_helper.h"
 #include "tests/support/isolated_objects.h"
 
+namespace vostrel {
+
 namespace {
 
 // Names of the helpers' objects get the test's prefix; none may be left behind.
@@ -109,3 +111,5 @@ TEST_F(ChildProcessTest, AProgramThatCannotBeStartedLeavesNoChild) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

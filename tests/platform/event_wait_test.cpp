@@ -15,6 +15,8 @@
 #include "tests/support/isolated_objects.h"
 #include "tests/support/wait_until.h"
 
+namespace vostrel {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -322,3 +324,5 @@ TEST_F(ReleaseCountTest, ManualResetReleasesEveryWaiter) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

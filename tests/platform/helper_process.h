@@ -3,5 +3,9 @@
 
 #include <chrono>
 
+namespace vostrel {
+
 // The processor time this process has used so far, user and system.
 std::chrono::microseconds OwnProcessorTime();
+
+}  // namespace vostrel

@@ -9,6 +9,8 @@
 #include "platform/system_info.h"
 #include "tests/support/isolated_objects.h"
 
+namespace vostrel {
+
 namespace {
 
 using platform::NameScope;
@@ -112,3 +114,5 @@ TEST_F(NameSpaceTest, GlobalSessionAndPrefixedNamesAreDifferentObjects) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -2,4 +2,8 @@
 
 #include "tests/support/helper_program.h"
 
+namespace vostrel {
+
 std::string PlatformHelper() { return HelperProgram(VOSTREL_PLATFORM_HELPER); }
+
+}  // namespace vostrel

@@ -4,5 +4,9 @@
 
 #include <string>
 
+namespace vostrel {
+
 // Its path, beside the test's own executable.
 std::string PlatformHelper();
+
+}  // namespace vostrel

@@ -31,6 +31,8 @@
 #include "platform/system_info.h"
 #include "platform/wait.h"
 
+namespace vostrel {
+
 namespace {
 
 std::u16string Wide(const char* text) {
@@ -134,7 +136,10 @@ int Spin(int argc, char** argv) {
 
 }  // namespace
 
+}  // namespace vostrel
+
 int main(int argc, char** argv) {
+  using namespace vostrel;
   if (argc < 2) return 64;
   const std::string command = argv[1];
   if (command == "hold-segment") return HoldSegment(argc, argv);

@@ -10,6 +10,8 @@
 #include "tests/support/child_process.h"
 #include "tests/support/isolated_objects.h"
 
+namespace vostrel {
+
 namespace {
 
 using platform::SharedSegment;
@@ -150,3 +152,5 @@ TEST_F(SharedSegmentTest, RacingHoldersAlwaysAgreeOnOneLiveSegment) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

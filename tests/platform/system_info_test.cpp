@@ -11,6 +11,8 @@
 
 #include "platform/current_account.h"
 
+namespace vostrel {
+
 namespace {
 
 TEST(SystemInfoTest, RandomBytesFillTheWholeBuffer) {
@@ -53,3 +55,5 @@ TEST(SystemInfoTest, TheCurrentAccountHasANameAMachineAndAnIdentifier) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace vostrel {
+
 namespace {
 
 using platform::ProcessEntry;
@@ -181,3 +183,5 @@ TEST(EnsureTrailingBackslashTest, AppendsOneSeparatorWhenNoneEndsThePath) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

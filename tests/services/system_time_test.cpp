@@ -10,6 +10,8 @@
 #include "platform/system_info.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 TEST(FormatSystemTimeTest, DayFirstWithColonBeforeMilliseconds) {
   struct Case {
     SystemTime time;
@@ -82,3 +84,5 @@ TEST(CurrentSystemTimeTest, IsUtcNotLocalTime) {
   EXPECT_LE(key(now), key(last)) << WideToUtf8(FormatSystemTime(now));
   EXPECT_TRUE(now.wDayOfWeek == first.wDayOfWeek || now.wDayOfWeek == last.wDayOfWeek);
 }
+
+}  // namespace vostrel

@@ -6,6 +6,8 @@
 
 #include "tests/support/child_process.h"
 
+namespace vostrel {
+
 // Output of a program run to its end.
 struct ProgramRun {
   int status = -1;
@@ -35,3 +37,5 @@ inline bool WaitForLine(platform::ChildProcess& child, const std::string& part) 
   }
   return false;
 }
+
+}  // namespace vostrel

@@ -13,6 +13,8 @@
 #include "tests/support/helper_program.h"
 #include "tests/support/isolated_objects.h"
 
+namespace vostrel {
+
 inline const std::string kDriver = HelperProgram(VOSTREL_DRIVER_SIM);
 inline const std::string kCompanion = HelperProgram(VOSTREL_COMPANION_SIM);
 inline const std::string kRead = HelperProgram(VOSTREL_READ);
@@ -86,3 +88,5 @@ class SimulatorsTest : public IsolatedObjectsTest {
 
   platform::ChildProcess driver_;
 };
+
+}  // namespace vostrel

@@ -15,6 +15,8 @@
 #include "simulators_fixture.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 const std::string kSampleRecord =
@@ -291,3 +293,5 @@ TEST_F(SimulatorsTest, SecondCompanionRefusesToRun) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace vostrel {
+
 // A description of each object under `prefix` that some process still holds; empty where the backend
 // cannot list its objects.
 std::vector<std::string> HeldBackendObjects(const std::string& prefix);
+
+}  // namespace vostrel

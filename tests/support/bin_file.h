@@ -7,6 +7,10 @@
 #include "platform/process.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 inline std::string BinFile(const char* name) {
   return (std::filesystem::path(WideToUtf8(platform::ExecutableDirectory())) / name).string();
 }
+
+}  // namespace vostrel

@@ -1,7 +1,7 @@
 // What is the same on every backend: lines, output to its end, and running a child to its end.
 #include "tests/support/child_process.h"
 
-namespace platform {
+namespace vostrel::platform {
 namespace {
 
 std::int64_t SteadyNs() {
@@ -57,4 +57,4 @@ int RunChild(const std::string& program, const std::vector<std::string>& args, s
   return child.Wait();
 }
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace vostrel::platform {
 
 // How the child's standard input and error are connected; its standard output always comes to us.
 struct ChildStreams {
@@ -101,4 +101,4 @@ class ChildProcess {
 // its first line of output through `first_line` when given.
 int RunChild(const std::string& program, const std::vector<std::string>& args, std::string* first_line = nullptr);
 
-}  // namespace platform
+}  // namespace vostrel::platform

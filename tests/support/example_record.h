@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace vostrel {
+
 inline constexpr std::string_view kExampleRecordDocument =
     "<?xml version=\"1.0\" encoding=\"utf-8\" ?><VostrelLoginParams Version=\"1.0\">"
     "<ClientLoginOption>1</ClientLoginOption><ClientLoginParamsSource>1</ClientLoginParamsSource>"
@@ -12,3 +14,5 @@ inline constexpr std::string_view kExampleRecordDocument =
     "<HostLocation>0</HostLocation><ServerName>srv01</ServerName><ServerPort>7220</ServerPort>"
     "<SSLMode>1</SSLMode><LumacordMode>0</LumacordMode><LumacordVennetID></LumacordVennetID>"
     "<LumacordController></LumacordController></VostrelLoginParams>";
+
+}  // namespace vostrel

@@ -8,8 +8,12 @@
 #include "platform/process.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 inline std::string HelperProgram(std::string_view fileName) {
   std::u16string folder = platform::ExecutableDirectory();
   folder += platform::kPathSeparator;
   return WideToUtf8(folder) + std::string(fileName);
 }
+
+}  // namespace vostrel

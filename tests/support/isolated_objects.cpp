@@ -11,6 +11,8 @@
 #include "tests/support/backend_objects.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 IsolatedObjectsTest::IsolatedObjectsTest(UsedObjectNames used) : used_(std::move(used)) {
   used_.segments.push_back(SegmentObjectName(kUserDataSegmentName, true));
   for (const std::u16string_view event :
@@ -45,3 +47,5 @@ std::vector<std::string> IsolatedObjectsTest::LeftoverObjects() const {
   for (std::string& object : HeldBackendObjects(prefix_)) left.push_back(std::move(object));
   return left;
 }
+
+}  // namespace vostrel

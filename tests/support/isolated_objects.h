@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace vostrel {
+
 // Full names ("Global\\Seg") of the objects that the tests of a suite make, for the check at the end.
 struct UsedObjectNames {
   std::vector<std::u16string> segments = {};
@@ -32,3 +34,5 @@ class IsolatedObjectsTest : public ::testing::Test {
  private:
   UsedObjectNames used_;
 };
+
+}  // namespace vostrel

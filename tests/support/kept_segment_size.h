@@ -4,4 +4,8 @@
 
 #include <cstdint>
 
+namespace vostrel {
+
 std::uint64_t KeptSegmentSize(std::uint64_t made);
+
+}  // namespace vostrel

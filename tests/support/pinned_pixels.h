@@ -15,6 +15,8 @@
 #include "dialog/dialog_units.h"
 #include "dialog/ui_driver.h"
 
+namespace vostrel {
+
 inline void PrintTo(const PixelRect& rect, std::ostream* out) {
   *out << "{x " << rect.x << ", y " << rect.y << ", " << rect.width << " x " << rect.height << "}";
 }
@@ -51,3 +53,5 @@ inline void ExpectPinnedLayout(std::span<const PinnedLayout> layouts, const UiDr
     EXPECT_EQ(user.ControlRect(control.id), control.rect) << "control " << control.id;
   }
 }
+
+}  // namespace vostrel

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace vostrel {
+
 // Runs the current test again in a new process, alone in a private process space, and records a failure
 // when that run fails. True when it ran there: the caller's test is then done. False when it cannot (not
 // root, no such spaces) or this process is already that run: the caller runs the test itself.
@@ -16,3 +18,5 @@ bool RanInPrivateProcessSpace();
 // When a process named `exe_name` runs in the console session: a note naming it (its pid), for the test's
 // skip message; empty otherwise.
 std::string ForeignProcessNote(std::u16string_view exe_name);
+
+}  // namespace vostrel

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace vostrel {
 // What this process holds of the system, for tests that a component started and stopped many times leaves
 // nothing behind.
 
@@ -12,3 +14,5 @@ struct ProcessCounts {
 };
 
 ProcessCounts CountOwnHandlesAndThreads();
+
+}  // namespace vostrel

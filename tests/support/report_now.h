@@ -6,7 +6,11 @@
 #include "exchange/published_data.h"
 #include "exchange/shared_memory.h"
 
+namespace vostrel {
+
 inline std::u16string ReadReportNow() {
   ESharedMemory segment;
   return ReadPublishedData(segment);
 }
+
+}  // namespace vostrel

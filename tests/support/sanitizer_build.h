@@ -1,4 +1,6 @@
 #pragma once
+
+namespace vostrel {
 // Whether this test runs in a sanitizer build. The sanitizers reserve terabytes of address space for their
 // shadow memory, so a test that limits the address space of a process cannot work under them.
 
@@ -13,3 +15,5 @@ inline constexpr bool kSanitizerBuild = false;
 #else
 inline constexpr bool kSanitizerBuild = false;
 #endif
+
+}  // namespace vostrel

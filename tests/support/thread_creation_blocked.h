@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace vostrel {
+
 class ThreadCreationBlocked {
  public:
   ThreadCreationBlocked();
@@ -22,3 +24,5 @@ class ThreadCreationBlocked {
   std::unique_ptr<Saved> saved_;
   bool blocked_ = false;
 };
+
+}  // namespace vostrel

@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <functional>
 
+namespace vostrel {
+
 // Runs `work` on a thread of its own whose stack holds `stack_bytes`, and waits for it to end. False when
 // the thread could not be made.
 bool RunOnThreadWithStack(std::size_t stack_bytes, const std::function<void()>& work);
+
+}  // namespace vostrel

@@ -8,6 +8,8 @@
 
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 // True when `stamp` has the dialog's form and names, to the minute, a UTC time between `before` and
 // `after` (both taken with std::time around the action that set it).
 inline bool IsUtcStampOfNow(const std::u16string& stamp, std::time_t before, std::time_t after) {
@@ -30,3 +32,5 @@ inline bool IsUtcStampOfNow(const std::u16string& stamp, std::time_t before, std
   }
   return false;
 }
+
+}  // namespace vostrel

@@ -5,6 +5,8 @@
 #include <functional>
 #include <thread>
 
+namespace vostrel {
+
 // True as soon as `done` holds; false when it still does not after `timeout`.
 inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -14,3 +16,5 @@ inline bool WaitUntil(const std::function<bool()>& done, std::chrono::millisecon
   }
   return true;
 }
+
+}  // namespace vostrel

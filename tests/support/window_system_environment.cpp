@@ -6,6 +6,8 @@
 
 #include "dialog/ui_driver.h"
 
+namespace vostrel {
+
 namespace {
 
 class WindowSystemEnvironment final : public ::testing::Environment {
@@ -21,3 +23,5 @@ class WindowSystemEnvironment final : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new WindowSystemEnvironment);
 
 }  // namespace
+
+}  // namespace vostrel

@@ -26,6 +26,8 @@
 #include "tests/support/utc_stamp.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr std::u16string_view kWaiting = u"Event set, waiting for response from vostreln3.exe...\n";
@@ -521,3 +523,5 @@ TEST_F(TesterDialogTest, TemplateLayoutAndTabOrder) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -23,6 +23,8 @@
 #include "tests/support/utc_stamp.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr std::u16string_view kStart = u"Start vostreln3.exe";
@@ -192,3 +194,5 @@ TEST_F(TesterEndToEndTest, StartAndTerminateTheCompanionFromTheDialog) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -21,6 +21,8 @@
 #include "tests/support/private_processes.h"
 #include "tests/support/report_now.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr std::u16string_view kStart = u"Start vostreln3.exe";
@@ -117,3 +119,5 @@ TEST_F(TesterFaultTest, AKilledCompanionFlipsTheButtonAtTheFirstTickAfterItsDeat
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -20,6 +20,8 @@
 #include "services/companion_control.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr int kMarkerCommand = 4242;  // no control has it; the dialog ignores it
@@ -111,3 +113,5 @@ TEST(TesterStormTest, ANoticeStormMergesIntoFewCommandsWhileTheTimerTicksAndTheL
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace vostrel {
+
 namespace {
 
 TEST(FormatText, ConversionsAsTheReportAndTimeStampUseThem) {
@@ -46,3 +48,5 @@ TEST(FormatText, LongestResultAndOneMore) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vostrel {
+
 namespace {
 
 TEST(ReplaceAll, Table) {
@@ -34,3 +36,5 @@ TEST(ReplaceAll, Table) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

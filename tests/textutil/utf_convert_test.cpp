@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace vostrel {
+
 namespace {
 
 TEST(UtfConvert, RoundTripsEveryValidText) {
@@ -86,3 +88,5 @@ TEST(UtfConvert, BrokenUtf8BecomesReplacementPerMaximalSubpart) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -15,6 +15,8 @@
 #include "platform/linux/object_path.h"
 #include "tests/ctl/ctl_fixture.h"
 
+namespace vostrel {
+
 namespace {
 
 using DeafWatchTest = CtlTest;
@@ -67,3 +69,5 @@ TEST_F(DeafWatchTest, WatchWithoutTheNoticeEventReadsOnceASecondAndSaysSoOnce) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -9,6 +9,8 @@
 
 #include "tests/ctl/ctl_fixture.h"
 
+namespace vostrel {
+
 namespace {
 
 using ManPageTest = CtlTest;
@@ -197,3 +199,5 @@ TEST_F(ManPageTest, PagesNameTheSegmentByItsName) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -13,6 +13,8 @@
 #include "platform/linux/object_path.h"
 #include "tests/ctl/ctl_fixture.h"
 
+namespace vostrel {
+
 namespace {
 
 using UnusableSegmentTest = CtlTest;
@@ -85,3 +87,5 @@ TEST_F(UnusableSegmentTest, EachCauseIsNamedWithItsOwnStatus) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

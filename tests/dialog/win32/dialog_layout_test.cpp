@@ -12,6 +12,8 @@
 #include "dialog/win32/win32_handles.h"
 #include "tests/support/pinned_pixels.h"
 
+namespace vostrel {
+
 namespace {
 
 DialogTemplate LayoutTemplate(std::u16string font_name, int point_size) {
@@ -187,3 +189,5 @@ TEST(Win32DialogIconTest, TheDragIconIsTheBigIcon) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

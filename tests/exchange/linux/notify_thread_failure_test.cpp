@@ -17,6 +17,8 @@
 #include "tests/support/thread_creation_blocked.h"
 #include "tests/support/wait_until.h"
 
+namespace vostrel {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -104,3 +106,5 @@ TEST_F(NotifyThreadFailureTest, StartTellsWhenNoThreadCanBeMadeAndTriesAgainLate
 }
 
 }  // namespace
+
+}  // namespace vostrel

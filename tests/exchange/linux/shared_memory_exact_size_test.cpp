@@ -10,6 +10,8 @@
 #include "exchange/shared_memory.h"
 #include "tests/exchange/exchange_fixture.h"
 
+namespace vostrel {
+
 namespace {
 
 using ESharedMemoryExactSizeTest = ExchangeTest;
@@ -32,3 +34,5 @@ TEST_F(ESharedMemoryExactSizeTest, AnExistingSegmentSmallerWithinAPageBoundsRead
 }
 
 }  // namespace
+
+}  // namespace vostrel

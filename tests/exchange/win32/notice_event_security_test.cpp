@@ -16,6 +16,8 @@
 #include "tests/support/isolated_objects.h"
 #include "tests/support/win32/access_list.h"
 
+namespace vostrel {
+
 namespace {
 
 using NoticeEventSecurityTest = IsolatedObjectsTest;
@@ -56,3 +58,5 @@ TEST_F(NoticeEventSecurityTest, CreatedEventsAdmitExactlyTheirRows) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

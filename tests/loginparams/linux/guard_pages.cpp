@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace vostrel {
+
 std::size_t GuardPageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
 
 void* MapWithGuardPage(std::size_t length) {
@@ -17,3 +19,5 @@ void* MapWithGuardPage(std::size_t length) {
 }
 
 void UnmapGuarded(void* base, std::size_t length) { munmap(base, length); }
+
+}  // namespace vostrel

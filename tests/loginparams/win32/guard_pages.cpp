@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace vostrel {
+
 std::size_t GuardPageSize() {
   SYSTEM_INFO info;
   GetSystemInfo(&info);
@@ -21,3 +23,5 @@ void* MapWithGuardPage(std::size_t length) {
 }
 
 void UnmapGuarded(void* base, std::size_t) { VirtualFree(base, 0, MEM_RELEASE); }
+
+}  // namespace vostrel

@@ -7,6 +7,8 @@
 #include "platform_helper.h"
 #include "tests/support/child_process.h"
 
+namespace vostrel {
+
 namespace {
 
 TEST(ChildUsageLinuxTest, AChildThatSpunHasItsWholeProcessorTimeAndItsMemory) {
@@ -19,3 +21,5 @@ TEST(ChildUsageLinuxTest, AChildThatSpunHasItsWholeProcessorTimeAndItsMemory) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -21,6 +21,8 @@
 #include "platform/shared_segment.h"
 #include "tests/support/isolated_objects.h"
 
+namespace vostrel {
+
 namespace {
 
 using platform::Error;
@@ -159,3 +161,5 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+}  // namespace vostrel

@@ -20,6 +20,8 @@
 #include "platform/shared_segment.h"
 #include "tests/support/isolated_objects.h"
 
+namespace vostrel {
+
 namespace {
 
 using platform::Error;
@@ -157,3 +159,5 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+}  // namespace vostrel

@@ -16,6 +16,8 @@
 #include "platform/shared_segment.h"
 #include "tests/support/isolated_objects.h"
 
+namespace vostrel {
+
 namespace {
 
 using platform::Error;
@@ -69,3 +71,5 @@ TEST_F(LockedObjectTest, StoppedExclusiveHolderMakesOpensBusyNotBlocked) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -12,6 +12,8 @@
 #include "platform/linux/object_path.h"
 #include "tests/support/isolated_objects.h"
 
+namespace vostrel {
+
 namespace {
 
 using platform::DescribeNamedObject;
@@ -77,3 +79,5 @@ TEST_F(ObjectDiagnosticsTest, OwnerWithoutAccountIsShownByUid) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

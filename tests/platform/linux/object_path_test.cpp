@@ -16,6 +16,8 @@
 #include "tests/support/child_process.h"
 #include "tests/support/isolated_objects.h"
 
+namespace vostrel {
+
 namespace {
 
 using platform::linux_backend::ObjectKind;
@@ -175,3 +177,5 @@ TEST_F(ObjectFileTest, LeftoverFileOfADeadHolderIsNotFound) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace vostrel {
+
 namespace {
 
 std::optional<Account> Lookup(const char* name) {
@@ -92,3 +94,5 @@ Account OwnAccount() {
   }
   return Account{entry.pw_name, uid, entry.pw_gid};
 }
+
+}  // namespace vostrel

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace vostrel {
+
 struct Account {
   std::string name;
   uid_t uid = 0;
@@ -21,3 +23,5 @@ std::optional<Account> OtherAccount(std::string* why);
 
 // This process's own account.
 Account OwnAccount();
+
+}  // namespace vostrel

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace vostrel {
+
 namespace {
 
 // The child's report: 0 once the file is made (and locked), else the errno of the step that failed.
@@ -123,3 +125,5 @@ PlantedFile::~PlantedFile() {
     }
   }
 }
+
+}  // namespace vostrel

@@ -10,6 +10,8 @@
 
 #include "other_account.h"
 
+namespace vostrel {
+
 enum class FileType { kRegular, kDirectory, kFifo, kSymlink };
 enum class HeldLock { kNone, kShared, kExclusive };
 
@@ -49,3 +51,5 @@ class PlantedFile {
   pid_t holder_ = -1;
   struct stat info_ {};
 };
+
+}  // namespace vostrel

@@ -11,6 +11,8 @@
 
 #include "platform/process.h"
 
+namespace vostrel {
+
 namespace {
 
 bool LibsystemdMapped() {
@@ -58,3 +60,5 @@ TEST(SdLoginTest, BootedMatchesTheRunFolder) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -12,6 +12,8 @@
 #include "platform/wait.h"
 #include "tests/support/isolated_objects.h"
 
+namespace vostrel {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -69,3 +71,5 @@ TEST_F(WaitingThreadTest, WaitingThreadIsNeverWokenWhileNothingIsSet) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+namespace vostrel {
+
 class Watchdog {
  public:
   explicit Watchdog(unsigned seconds = 30) {
@@ -29,3 +31,5 @@ class Watchdog {
 
   struct sigaction previous_ {};
 };
+
+}  // namespace vostrel

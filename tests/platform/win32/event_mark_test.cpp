@@ -10,6 +10,8 @@
 #include "platform/event.h"
 #include "platform/wait.h"
 
+namespace vostrel {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -69,3 +71,5 @@ TEST_F(EventMarkTest, OnlySetsAfterTheMarkCountAndAMarkServesUntilAWaitEnds) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

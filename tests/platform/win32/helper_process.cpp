@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vostrel {
+
 namespace {
 
 std::chrono::microseconds Microseconds(const FILETIME& time) {
@@ -19,3 +21,5 @@ std::chrono::microseconds OwnProcessorTime() {
   if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return {};
   return Microseconds(kernel) + Microseconds(user);
 }
+
+}  // namespace vostrel

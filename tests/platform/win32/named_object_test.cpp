@@ -12,6 +12,8 @@
 #include "platform/win32/native_name.h"
 #include "platform/win32/unique_handle.h"
 
+namespace vostrel {
+
 namespace {
 
 using platform::Error;
@@ -129,3 +131,5 @@ TEST_F(SectionSizeTest, ExistingSectionReportsTheAskedSizeUnlessItIsSmaller) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -10,6 +10,8 @@
 #include "platform/object_name.h"
 #include "platform/system_info.h"
 
+namespace vostrel {
+
 class ObjectPrefixTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -25,3 +27,5 @@ class ObjectPrefixTest : public ::testing::Test {
 
   std::string prefix_;
 };
+
+}  // namespace vostrel

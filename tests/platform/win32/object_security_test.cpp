@@ -15,6 +15,8 @@
 #include "platform/win32/unique_handle.h"
 #include "tests/support/win32/access_list.h"
 
+namespace vostrel {
+
 namespace {
 
 using platform::win32::UniqueHandle;
@@ -112,3 +114,5 @@ TEST(StopEventSecurityTest, TheStopEventIsTheOwnersOnly) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -15,6 +15,8 @@
 #include "platform/stop_request.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 std::u16string FromWide(const wchar_t* text) {
@@ -46,7 +48,10 @@ int WaitForStop() {
 
 }  // namespace
 
+}  // namespace vostrel
+
 int main() {
+  using namespace vostrel;
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argv == nullptr) return 3;

@@ -17,6 +17,8 @@
 #include "tests/support/child_process.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -172,3 +174,5 @@ TEST(Win32ProcessServicesTest, OwnProcessIsListedInTheConsoleSession) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -20,6 +20,8 @@
 #include "tests/support/wait_until.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 using platform::ProcessEntry;
@@ -235,3 +237,5 @@ TEST(SystemProcessServicesTest, AZombieIsNotListedAndHasNoName) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -11,6 +11,8 @@
 #include "tests/sim/simulators_fixture.h"
 #include "tests/support/sanitizer_build.h"
 
+namespace vostrel {
+
 namespace {
 
 using SimulatorLimitsTest = SimulatorsTest;
@@ -77,3 +79,5 @@ TEST_F(SimulatorLimitsTest, ReaderFailsOnAFullOutput) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -17,6 +17,8 @@
 #include "tests/support/wait_until.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 using SimulatorObjectFilesTest = SimulatorsTest;
@@ -84,3 +86,5 @@ TEST_F(SimulatorObjectFilesTest, CompanionWhoseEventWasRemovedStillHearsTheShutd
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -6,6 +6,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace vostrel {
+
 std::vector<std::string> HeldBackendObjects(const std::string& prefix) {
   std::vector<std::string> files;
   DIR* dir = opendir("/dev/shm");
@@ -29,3 +31,5 @@ std::vector<std::string> HeldBackendObjects(const std::string& prefix) {
   closedir(dir);
   return files;
 }
+
+}  // namespace vostrel

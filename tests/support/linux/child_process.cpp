@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace platform {
+namespace vostrel::platform {
 
 using linux_backend::UniqueFd;
 
@@ -191,4 +191,4 @@ bool ChildProcess::WaitForEnd(std::chrono::milliseconds timeout) {
 
 int ChildProcess::id() const { return native_->pid > 0 ? static_cast<int>(native_->pid) : 0; }
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -15,6 +15,8 @@
 #include "services/companion_control.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 constexpr const char* kApartVariable = "VOSTREL_TEST_PROCESS_SPACE";
@@ -62,3 +64,5 @@ std::string ForeignProcessNote(std::u16string_view exe_name) {
   return "a " + WideToUtf8(exe_name) + " that is not this test's runs (pid " + std::to_string(pid) +
          "); run the tests as root to give them a PID namespace of their own";
 }
+
+}  // namespace vostrel

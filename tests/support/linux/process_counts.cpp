@@ -5,6 +5,8 @@
 #include <iterator>
 #include <system_error>
 
+namespace vostrel {
+
 namespace {
 
 long CountEntries(const char* folder) {
@@ -19,3 +21,5 @@ long CountEntries(const char* folder) {
 ProcessCounts CountOwnHandlesAndThreads() {
   return {.handles = CountEntries("/proc/self/fd"), .threads = CountEntries("/proc/self/task")};
 }
+
+}  // namespace vostrel

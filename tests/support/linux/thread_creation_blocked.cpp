@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+namespace vostrel {
+
 struct ThreadCreationBlocked::Saved {
   pthread_attr_t previous{};
 };
@@ -27,3 +29,5 @@ ThreadCreationBlocked::~ThreadCreationBlocked() {
   pthread_setattr_default_np(&saved_->previous);
   pthread_attr_destroy(&saved_->previous);
 }
+
+}  // namespace vostrel

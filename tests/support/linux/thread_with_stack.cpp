@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+namespace vostrel {
+
 bool RunOnThreadWithStack(std::size_t stack_bytes, const std::function<void()>& work) {
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) return false;
@@ -18,3 +20,5 @@ bool RunOnThreadWithStack(std::size_t stack_bytes, const std::function<void()>& 
   if (started) pthread_join(thread, nullptr);
   return started;
 }
+
+}  // namespace vostrel

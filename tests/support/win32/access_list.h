@@ -13,6 +13,8 @@
 
 #include "platform/win32/owner_only_security.h"
 
+namespace vostrel {
+
 struct AccessRow {
   std::string account;
   ACCESS_MASK rights = 0;
@@ -80,3 +82,5 @@ inline bool ReadAccessList(HANDLE object, std::string& owner, std::vector<Access
   LocalFree(descriptor);
   return has_dacl;
 }
+
+}  // namespace vostrel

@@ -2,4 +2,8 @@
 // the fixture's probes of the names a test used are the whole check here.
 #include "tests/support/backend_objects.h"
 
+namespace vostrel {
+
 std::vector<std::string> HeldBackendObjects(const std::string&) { return {}; }
+
+}  // namespace vostrel

@@ -14,7 +14,7 @@
 #include "platform/win32/unique_handle.h"
 #include "textutil/utf_convert.h"
 
-namespace platform {
+namespace vostrel::platform {
 
 using win32::UniqueHandle;
 
@@ -232,4 +232,4 @@ bool ChildProcess::WaitForEnd(std::chrono::milliseconds timeout) {
 
 int ChildProcess::id() const { return native_->process.IsValid() ? static_cast<int>(native_->id) : 0; }
 
-}  // namespace platform
+}  // namespace vostrel::platform

@@ -5,6 +5,8 @@
 #include "services/companion_control.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 bool RanInPrivateProcessSpace() { return false; }
 
 std::string ForeignProcessNote(std::u16string_view exe_name) {
@@ -12,3 +14,5 @@ std::string ForeignProcessNote(std::u16string_view exe_name) {
   if (pid == 0) return {};
   return "a " + WideToUtf8(exe_name) + " that is not this test's runs (pid " + std::to_string(pid) + ")";
 }
+
+}  // namespace vostrel

@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+namespace vostrel {
+
 ProcessCounts CountOwnHandlesAndThreads() {
   ProcessCounts counts;
   DWORD handles = 0;
@@ -20,3 +22,5 @@ ProcessCounts CountOwnHandlesAndThreads() {
   counts.threads = threads;
   return counts;
 }
+
+}  // namespace vostrel

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace vostrel {
+
 bool RunOnThreadWithStack(std::size_t stack_bytes, const std::function<void()>& work) {
   // The size is what the thread reserves: without the flag it is only what is committed at first, and the
   // reservation stays the executable's default.
@@ -17,3 +19,5 @@ bool RunOnThreadWithStack(std::size_t stack_bytes, const std::function<void()>& 
   ::CloseHandle(thread);
   return true;
 }
+
+}  // namespace vostrel

@@ -11,6 +11,8 @@
 #include "tests/support/child_process.h"
 #include "tests/support/helper_program.h"
 
+namespace vostrel {
+
 namespace {
 
 // Sets or unsets an environment variable for the children started while it lives.
@@ -75,3 +77,5 @@ TEST(TesterWithoutDisplay, EndsWithOneLineAndExitCodeOne) {
 }
 
 }  // namespace
+
+}  // namespace vostrel

@@ -22,6 +22,8 @@
 #include "tests/support/wait_until.h"
 #include "textutil/utf_convert.h"
 
+namespace vostrel {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -136,3 +138,5 @@ TEST_F(Win32SystemCompanionTest, StartRunsTheCompanionInTheSystemFolder) {
 }
 
 }  // namespace
+
+}  // namespace vostrel
