@@ -13,6 +13,7 @@ ar=$triplet-gcc-ar-posix
 
 # fonts-wine: Wine's own Tahoma-metric and Marlett faces (recommended by wine, which an install without
 # recommends skips): without them dialogs fall back to the host's fonts and caption buttons draw letters.
+# scripts/wine-env.sh links them into each prefix, as this Wine does not find them where they are installed.
 # msitools: msibuild, which completes the installer package that wixl writes.
 scripts/install-deps.sh --only g++-mingw-w64-x86-64-posix wine wine64 fonts-wine wixl msitools dpkg-dev \
   nlohmann-json3-dev cmake ninja-build pkg-config

@@ -32,10 +32,32 @@ vostrel_wine_start() {
     wineserver -w
     touch "$WINEPREFIX/.vostrel-settings-2"
   fi
+  vostrel_wine_fonts || return 1
   # A persistent server before any other Wine process: started later it has no effect, and every program
   # would pay a cold start. One that runs already (status 2) serves as well.
   wineserver -p 2>/dev/null || [[ $? -eq 2 ]] || return 1
   wine cmd /c exit </dev/null >/dev/null 2>&1 || return 1
+}
+
+# Wine's own faces (Debian package fonts-wine): Tahoma's metrics for "MS Shell Dlg", Marlett for the caption
+# buttons, the raster system fonts. This Wine (Debian's 8.0) builds a broken name for its data folder's
+# fonts ("usr\share\wine\../fonts\tahoma.ttf" on drive Z:, never found), so it loads none of them and falls
+# back to the host's: "MS Shell Dlg" became DejaVu Sans, the close box a letter. Linked into the prefix's
+# C:\windows\Fonts, which it does read, they are found as on Windows; a font already there is left alone.
+# Each start adds what is missing, so a prefix made before this step gets them too.
+VOSTREL_WINE_FONTS=/usr/share/wine/fonts
+
+vostrel_wine_fonts() {
+  local target=$WINEPREFIX/drive_c/windows/Fonts font
+  if [[ ! -f $VOSTREL_WINE_FONTS/tahoma.ttf || ! -f $VOSTREL_WINE_FONTS/marlett.ttf ]]; then
+    echo "Wine's fonts are missing ($VOSTREL_WINE_FONTS, Debian package fonts-wine): scripts/win-deps.sh" \
+         "installs them" >&2
+    return 1
+  fi
+  mkdir -p "$target" || return 1
+  for font in "$VOSTREL_WINE_FONTS"/*; do
+    [[ -e $target/${font##*/} ]] || ln -sfn "$font" "$target/${font##*/}" || return 1
+  done
 }
 
 vostrel_wine_stop() {

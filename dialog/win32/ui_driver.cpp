@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "dialog/win32/message_loop.h"
@@ -267,12 +269,30 @@ std::u16string UiDriver::FontFamily() const {
   auto font = reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0));
   const WindowDc dc(window);
   if (dc.Get() == nullptr) return {};
-  // The face the font system chose for the dialog's font, not the name the template asked for.
+  // The family of the face the font system chose for the dialog's font, not the name the template asked
+  // for: GetTextFace gives back an alias such as "MS Shell Dlg" as asked, so an outline font is named by
+  // its own family; a raster font, which has no outline metrics, by its face.
   HGDIOBJ previous = font != nullptr ? ::SelectObject(dc.Get(), font) : nullptr;
-  wchar_t face[LF_FACESIZE] = {};
-  const int length = ::GetTextFaceW(dc.Get(), LF_FACESIZE, face);
+  std::u16string family;
+  const UINT size = ::GetOutlineTextMetricsW(dc.Get(), 0, nullptr);
+  if (size >= sizeof(OUTLINETEXTMETRICW)) {
+    // Whole UTF-16 units, so that the name, found at an offset from the structure's start, is aligned.
+    std::vector<char16_t> buffer((size + 1) / 2);
+    auto* metrics = reinterpret_cast<OUTLINETEXTMETRICW*>(buffer.data());
+    if (::GetOutlineTextMetricsW(dc.Get(), size, metrics) != 0) {
+      const auto offset = reinterpret_cast<std::uintptr_t>(metrics->otmpFamilyName);
+      if (offset >= sizeof(OUTLINETEXTMETRICW) && offset < size && offset % 2 == 0) {
+        const std::u16string_view rest(buffer.data() + offset / 2, buffer.size() - offset / 2);
+        family = rest.substr(0, rest.find(u'\0'));
+      }
+    }
+  }
+  if (family.empty()) {
+    wchar_t face[LF_FACESIZE] = {};
+    if (::GetTextFaceW(dc.Get(), LF_FACESIZE, face) > 0) family = reinterpret_cast<const char16_t*>(face);
+  }
   if (previous != nullptr) ::SelectObject(dc.Get(), previous);
-  return length > 0 ? std::u16string(reinterpret_cast<const char16_t*>(face)) : std::u16string();
+  return family;
 }
 
 int UiDriver::FontPointSize() const {

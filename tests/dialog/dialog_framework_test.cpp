@@ -91,15 +91,16 @@ const PinnedLayout kPinnedLayouts[] = {
       {kNotes, {9, 24, 263, 65}},
       {kStamp, {105, 98, 166, 20}},
       {kSecondButton, {105, 130, 88, 23}}}},
-    // The Win32 backend under Wine, which finds none of the template's faces on these machines and takes
-    // the host's Liberation Sans: base units 6 x 12.
-    {u"Liberation Sans",
+    // The Win32 backend, which makes the template's face "MS Shell Dlg": under Wine, with its own fonts, Tahoma
+    // 8 at 96 dots per inch, base units 6 x 13 (here 5 and 95 units across and 100 and 60 down fall on
+    // halves).
+    {u"Tahoma",
      8,
-     {0, 0, 240, 150},
-     {{kButton, {8, 120, 75, 21}},
-      {kNotes, {8, 23, 225, 60}},
-      {kStamp, {90, 90, 143, 18}},
-      {kSecondButton, {90, 120, 75, 21}}}},
+     {0, 0, 240, 163},
+     {{kButton, {8, 130, 75, 23}},
+      {kNotes, {8, 24, 225, 65}},
+      {kStamp, {90, 98, 143, 20}},
+      {kSecondButton, {90, 130, 75, 23}}}},
 };
 
 TEST_F(DialogFrameworkTest, LaysOutTheTemplateInDialogUnitsOfItsFont) {

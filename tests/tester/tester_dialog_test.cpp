@@ -487,16 +487,17 @@ const PinnedLayout kPinnedLayouts[] = {
       {IDC_UPDATE_TIME, {189, 286, 228, 20}},
       {IDC_SET_AUTH_FAILED, {294, 312, 123, 23}},
       {IDC_START_TERMINATE, {12, 312, 149, 23}}}},
-    // The Win32 backend under Wine, which finds none of the template's faces on these machines and takes the
-    // host's Liberation Sans: base units 6 x 12 (7, 95 and 7.5 units fall on halves and round up).
-    {u"Liberation Sans",
+    // The Win32 backend, which makes the template's face "MS Shell Dlg": under Wine, with its own fonts, Tahoma
+    // 8 at 96 dots per inch, base units 6 x 13 (7, 95, 85 and 245 units across and 12 down fall on halves and
+    // round up).
+    {u"Tahoma",
      8,
-     {0, 0, 368, 320},
-     {{IDC_TRIGGER_UPDATE, {143, 288, 105, 21}},
-      {IDC_USER_INFO, {11, 32, 345, 228}},
-      {IDC_UPDATE_TIME, {162, 264, 195, 18}},
-      {IDC_SET_AUTH_FAILED, {252, 288, 105, 21}},
-      {IDC_START_TERMINATE, {11, 288, 128, 21}}}},
+     {0, 0, 368, 346},
+     {{IDC_TRIGGER_UPDATE, {143, 312, 105, 23}},
+      {IDC_USER_INFO, {11, 34, 345, 247}},
+      {IDC_UPDATE_TIME, {162, 286, 195, 20}},
+      {IDC_SET_AUTH_FAILED, {252, 312, 105, 23}},
+      {IDC_START_TERMINATE, {11, 312, 128, 23}}}},
 };
 
 TEST_F(TesterDialogTest, TemplateLayoutAndTabOrder) {

@@ -8,6 +8,7 @@
 
 #include "dialog/dialog.h"
 #include "dialog/dialog_units.h"
+#include "dialog/ui_driver.h"
 #include "dialog/win32/win32_dialog_window.h"
 #include "dialog/win32/win32_handles.h"
 #include "tests/support/pinned_pixels.h"
@@ -111,6 +112,41 @@ TEST_P(Win32DialogLayoutTest, ClientAreaAndEveryControlSitWhereTheTemplatesDialo
 INSTANTIATE_TEST_SUITE_P(Fonts, Win32DialogLayoutTest,
                          ::testing::Values(FontCase{u"MS Sans Serif", 8}, FontCase{u"MS Shell Dlg", 8},
                                            FontCase{u"", 8}, FontCase{u"MS Shell Dlg", 12}));
+
+// The faces the dialogs are drawn with where the tests run: the shell's dialog face (which a template naming
+// none, or the classic "MS Sans Serif", gets) is Tahoma, as Wine's substitutes say, 8 points of it give base
+// units 6 x 13 at 96 dots per inch, and Marlett, whose "r" is the caption's close box, is there. Without
+// Wine's own fonts the dialogs are laid out in a host font and the close box is drawn as a letter.
+TEST(Win32DialogFontTest, TheShellDialogFaceIsTahomaAndMarlettIsThere) {
+  for (const std::u16string face : {u"MS Sans Serif", u"MS Shell Dlg", u""}) {
+    SCOPED_TRACE(std::string(face.begin(), face.end()));
+    Dialog dialog(LayoutTemplate(face, 8));
+    ASSERT_TRUE(dialog.Create());
+    const UiDriver user(dialog);
+    EXPECT_EQ(user.FontFamily(), u"Tahoma");
+    EXPECT_EQ(user.FontPointSize(), 8);
+    const BaseUnits base = MeasuredBaseUnits(static_cast<Win32DialogWindow*>(dialog.Window())->Handle());
+    EXPECT_EQ(base.x, 6);
+    EXPECT_EQ(base.y, 13);
+  }
+
+  struct FontTraits {
+    static void Close(HFONT font) { ::DeleteObject(font); }
+  };
+  const WindowDc screen(nullptr);
+  const UniqueGuiHandle<HFONT, FontTraits> marlett(
+      ::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Marlett"));
+  ASSERT_TRUE(marlett);
+  HGDIOBJ previous = ::SelectObject(screen.Get(), marlett.Get());
+  wchar_t face[LF_FACESIZE] = {};
+  ::GetTextFaceW(screen.Get(), LF_FACESIZE, face);
+  WORD close_glyph = 0;
+  ::GetGlyphIndicesW(screen.Get(), L"r", 1, &close_glyph, GGI_MARK_NONEXISTING_GLYPHS);
+  ::SelectObject(screen.Get(), previous);
+  EXPECT_STREQ(face, L"Marlett");
+  EXPECT_NE(close_glyph, 0xFFFF);
+}
 
 // The template's styles reach the windows as a resource script's DIALOGEX would give them.
 TEST(Win32DialogStylesTest, WindowsCarryTheTemplatesStyles) {
