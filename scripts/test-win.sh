@@ -23,8 +23,8 @@ source scripts/wine-env.sh
 trap vostrel_wine_stop EXIT
 vostrel_wine_start || { echo "== win: the Wine prefix did not start" >&2; exit 1; }
 # Under Wine a test program can, rarely, end at its very start before it prints anything (no output at all,
-# in well under a second), and a process launch can be refused. A failed case runs once more, with a line
-# naming its signature (the first pass's log is kept); a case that fails again fails the stage.
+# in well under a second; its cause is not found). Exactly such a case runs once more, with a line saying
+# so (the first pass's log is kept); any other failure, and a case that fails again, fails the stage.
 log=build/win/Testing/Temporary/LastTest.log
 if ctest --preset win --no-label-summary; then
   exit 0
@@ -49,12 +49,11 @@ while IFS=$'\t' read -r name lines seconds; do
   [[ -n $name ]] || continue
   if [[ $lines == 0 ]] && awk -v t="$seconds" 'BEGIN { exit !(t < 1.0) }'; then
     echo "== win: $name ended at its start without any output (${seconds} s): once more" >&2
+    rerun+=("$name")
   else
-    # Wine can also refuse a process launch now and then (a child that cannot be started): that case
-    # runs once more too, said here, and fails the stage when it fails again.
-    echo "== win: $name failed ($lines lines of output, ${seconds} s): once more, see first-pass.log" >&2
+    echo "== win: $name failed ($lines lines of output, ${seconds} s), see first-pass.log" >&2
+    status=1
   fi
-  rerun+=("$name")
 done <<<"$failed"
 if ((${#rerun[@]})); then
   # The names as exact regular expressions, so that each selects itself alone.

@@ -10,8 +10,8 @@ target_sources(platform_system PRIVATE
   win32/current_account.cpp
   win32/owner_only_security.cpp
   win32/stop_event.cpp)
-# advapi32: tokens, SIDs and ACLs; bcrypt: random bytes; shell32: splitting the wide command line.
-target_link_libraries(platform_system PRIVATE advapi32 bcrypt shell32)
+# advapi32: tokens, SIDs and ACLs, random bytes; shell32: splitting the wide command line.
+target_link_libraries(platform_system PRIVATE advapi32 shell32)
 
 target_sources(platform_process PRIVATE
   win32/process.cpp

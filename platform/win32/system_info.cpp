@@ -1,7 +1,7 @@
 #include "platform/system_info.h"
 
 #include <windows.h>
-#include <bcrypt.h>
+#include <ntsecapi.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -41,11 +41,13 @@ void UntranslatedStandardStreams() {
   }
 }
 
+// RtlGenRandom (advapi32's SystemFunction036): advapi32 is loaded anyway, while importing bcrypt for
+// BCryptGenRandom cost every start of the tester that library's loading, for bytes only an encryption uses.
 bool FillRandomBytes(void* out, std::size_t size) {
   auto* bytes = static_cast<unsigned char*>(out);
   while (size > 0) {
     const auto part = static_cast<ULONG>(std::min<std::size_t>(size, std::numeric_limits<ULONG>::max()));
-    if (BCryptGenRandom(nullptr, bytes, part, BCRYPT_USE_SYSTEM_PREFERRED_RNG) < 0) return false;
+    if (RtlGenRandom(bytes, part) == FALSE) return false;
     bytes += part;
     size -= part;
   }

@@ -99,7 +99,11 @@ TEST_F(ChildProcessTest, UsageTellsTheProcessorTimeAndMemoryUsed) {
 
 TEST_F(ChildProcessTest, AProgramThatCannotBeStartedLeavesNoChild) {
   platform::ChildProcess child;
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(child.Start("/nonexistent/program", {}));
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(message.starts_with("ChildProcess: cannot start /nonexistent/program: ")) << message;
+  EXPECT_NE(message.find(" failed, error "), std::string::npos) << "the call and the system's error: " << message;
   EXPECT_EQ(child.id(), 0);
   EXPECT_EQ(child.Wait(), -1);
   EXPECT_FALSE(child.WriteLine("anything"));

@@ -185,9 +185,8 @@ TEST_F(SimulatorsTest, ADriverRestartedWhileReadersPollAlwaysStarts) {
   std::string refusal;
   for (int start = 0; start < 80 && refused == 0; ++start) {
     platform::ChildProcess driver;
-    // What is checked is the driver's own start; a launch the system refuses (seen rarely under Wine after
-    // many starts) is tried once more, and a second refusal ends the loop, so that the readers are joined.
-    if (!StartCommand(driver, {kDriver}) && !StartCommand(driver, {kDriver})) {
+    // A launch that fails ends the loop, so that the readers are joined; its cause is on standard error.
+    if (!StartCommand(driver, {kDriver})) {
       ADD_FAILURE() << "start " << start << ": the driver's process could not be launched";
       break;
     }

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/linux/unique_fd.h"
 
@@ -35,6 +37,15 @@ std::int64_t MonotonicNs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Says on standard error (in the test's log) which step of starting `program` failed and why, then gives
+// the false that Start returns: a launch that fails must say its cause.
+bool StartFailed(const std::string& program, const char* step, int error) {
+  std::fprintf(stderr, "ChildProcess: cannot start %s: %s failed, error %d (%s)\n", program.c_str(), step, error,
+               std::strerror(error));
+  std::fflush(stderr);
+  return false;
 }
 
 // Both ends close-on-exec: the child gets only the ends that posix_spawn puts on its standard streams.
@@ -93,11 +104,11 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   if (streams.pipe_input) {
     // A child that has ended must fail our writes, not end the caller.
     signal(SIGPIPE, SIG_IGN);
-    if (!MakePipe(child_input, input)) return false;
+    if (!MakePipe(child_input, input)) return StartFailed(program, "pipe2 (input)", errno);
   }
   UniqueFd output;
   UniqueFd child_output;
-  if (!MakePipe(output, child_output)) return false;
+  if (!MakePipe(output, child_output)) return StartFailed(program, "pipe2 (output)", errno);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -126,7 +137,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   pid_t pid = -1;
   const int result = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (result != 0) return false;
+  if (result != 0) return StartFailed(program, "posix_spawn", result);
   native_->pid = pid;
   native_->input = std::move(input);
   native_->output = std::move(output);

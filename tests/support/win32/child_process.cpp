@@ -7,6 +7,7 @@
 #include <psapi.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 
 #include "platform/win32/spawn.h"
@@ -25,22 +26,33 @@ std::int64_t SteadyNs() {
       .count();
 }
 
-// A pipe whose read end (ours) is overlapped; the write end is the child's.
-bool CreateOutputPipe(UniqueHandle& read_end, UniqueHandle& write_end) {
+// A pipe whose read end (ours) is overlapped; the write end is the child's. The call that failed, or
+// nullptr.
+const char* CreateOutputPipe(UniqueHandle& read_end, UniqueHandle& write_end) {
   static std::atomic<unsigned> counter{0};
   const std::wstring name = L"\\\\.\\pipe\\vostrel-child-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                             std::to_wstring(counter.fetch_add(1));
   read_end.Reset(CreateNamedPipeW(name.c_str(),
                                   PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
                                   PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
-  if (!read_end.IsValid()) return false;
+  if (!read_end.IsValid()) return "CreateNamedPipeW (output)";
   write_end.Reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return write_end.IsValid();
+  return write_end.IsValid() ? nullptr : "CreateFileW (output pipe)";
 }
 
 std::chrono::microseconds FromFileTime(const FILETIME& time) {
   const auto ticks = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
   return std::chrono::microseconds(static_cast<std::int64_t>(ticks / 10));
+}
+
+// Says on standard error (in the test's log) which step of starting `program` failed and the system's
+// error code, then gives the false that Start returns: a launch that fails must say its cause.
+bool StartFailed(const std::string& program, const char* step) {
+  const DWORD error = GetLastError();
+  std::fprintf(stderr, "ChildProcess: cannot start %s: %s failed, error %lu\n", program.c_str(), step,
+               static_cast<unsigned long>(error));
+  std::fflush(stderr);
+  return false;
 }
 
 DWORD Milliseconds(std::chrono::milliseconds timeout) {
@@ -128,15 +140,16 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   if (streams.pipe_input) {
     HANDLE read_end = nullptr;
     HANDLE write_end = nullptr;
-    if (!CreatePipe(&read_end, &write_end, nullptr, 0)) return false;
+    if (!CreatePipe(&read_end, &write_end, nullptr, 0)) return StartFailed(program, "CreatePipe (input)");
     child_input.Reset(read_end);
     native_->input.Reset(write_end);
   } else {
     child_input = win32::OpenNull(GENERIC_READ);
+    if (!child_input.IsValid()) return StartFailed(program, "CreateFileW (NUL for input)");
   }
-  if (!CreateOutputPipe(native_->output, child_output)) return false;
+  if (const char* failed = CreateOutputPipe(native_->output, child_output)) return StartFailed(program, failed);
   native_->read_done.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!child_input.IsValid() || !native_->read_done.IsValid()) return false;
+  if (!native_->read_done.IsValid()) return StartFailed(program, "CreateEventW (read done)");
   native_->overlapped.hEvent = native_->read_done.get();
   if (streams.quiet) {
     child_error = win32::OpenNull(GENERIC_WRITE);
@@ -144,7 +157,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     child_error.Reset(CreateFileW(win32::ToWide(Utf8ToWide(streams.error_file)).c_str(), GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!child_error.IsValid()) return false;
+    if (!child_error.IsValid()) return StartFailed(program, "CreateFileW (error file)");
   } else if (!streams.error_to_output) {
     child_error = win32::OwnStandardHandle(STD_ERROR_HANDLE);
   }
@@ -155,7 +168,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   win32::SpawnedProcess spawned;
   if (!win32::Spawn(std::move(command_line), {child_input.get(), child_output.get(), error}, CREATE_SUSPENDED,
                     spawned)) {
-    return false;
+    return StartFailed(program, "CreateProcessW");
   }
   native_->stop_event = win32::CreateStopEvent(spawned.id);
   ResumeThread(spawned.thread.get());
