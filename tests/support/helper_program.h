@@ -8,8 +8,8 @@
 #include "platform/process.h"
 #include "textutil/utf_convert.h"
 
-inline std::string HelperProgram(std::string_view fileName) {
+inline std::string HelperProgram(std::string_view file_name) {
   std::u16string folder = platform::ExecutableDirectory();
   folder += platform::kPathSeparator;
-  return WideToUtf8(folder) + std::string(fileName);
+  return WideToUtf8(folder) + std::string(file_name);
 }
