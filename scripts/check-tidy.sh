@@ -2,7 +2,8 @@
 # Runs clang-tidy (checks in .clang-tidy) on every C++ file of the project that the dev tree compiles, with
 # the dev tree's own compile commands, two files at a time; a finding fails the check and is printed with its
 # file and line. Nothing is compiled twice: the dev tree is built first only for the headers the build
-# generates (in scripts/test.sh it is built already). The files the build generates (Qt's moc) are left out.
+# generates (in scripts/test.sh it is built already). Sources the build writes under build/ are not ours
+# to change and are left out.
 # The "tidy" preset (cmake -DVOSTREL_CLANG_TIDY=ON) runs the same checks inside a build of its own.
 # Usage: scripts/check-tidy.sh [FILE...]    (only the files given, as paths from the top of the tree)
 set -uo pipefail
