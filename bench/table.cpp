@@ -14,6 +14,7 @@ std::string Fixed(double value, int decimals) {
 void PrintTable(const std::vector<ResultRow>& rows) {
   const std::vector<std::string> heading = {"figure", "measured", "baseline", "ratio", "target", "result"};
   std::vector<std::vector<std::string>> cells;
+  cells.reserve(rows.size());
   for (const ResultRow& row : rows) {
     cells.push_back({row.figure, row.value, row.baseline.empty() ? "-" : row.baseline,
                      row.ratio > 0 ? Fixed(row.ratio, 3) + "x" : "-", row.target, row.pass ? "pass" : "FAIL"});

@@ -83,8 +83,10 @@ if(VOSTREL_STDLIB_ASSERTIONS)
 endif()
 
 # clang-tidy over every C++ file the build compiles, with the checks in .clang-tidy; a finding fails the
-# build. Slower: meant for a tree of its own (the "tidy" preset).
+# build. Slower: meant for a tree of its own (the "tidy" preset); scripts/check-tidy.sh runs the same checks
+# with the dev tree's compile commands, without building again.
 if(VOSTREL_CLANG_TIDY)
   find_program(VOSTREL_CLANG_TIDY_PROGRAM NAMES clang-tidy REQUIRED)
-  set(CMAKE_CXX_CLANG_TIDY "${VOSTREL_CLANG_TIDY_PROGRAM}")
+  # --quiet: no count of the findings filtered out, which every file would print.
+  set(CMAKE_CXX_CLANG_TIDY "${VOSTREL_CLANG_TIDY_PROGRAM};--quiet")
 endif()

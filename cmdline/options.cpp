@@ -154,9 +154,12 @@ std::string OptionsTable(std::span<const Option> options) {
 
 std::string TryHelpLine(std::string_view command) { return "Try '" + std::string(command) + " --help'."; }
 
+std::string UsageErrorText(std::string_view program, std::string_view message) {
+  return std::string(program) + ": " + std::string(message) + "\n" + TryHelpLine(program) + "\n";
+}
+
 int UsageError(std::string_view program, std::string_view message) {
-  const std::string text = std::string(program) + ": " + std::string(message) + "\n" + TryHelpLine(program) + "\n";
-  std::fputs(text.c_str(), stderr);
+  std::fputs(UsageErrorText(program, message).c_str(), stderr);
   return kUsageExitStatus;
 }
 

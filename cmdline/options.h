@@ -50,6 +50,9 @@ std::string OptionsTable(std::span<const Option> options);
 // The line after a usage error's message: "Try 'vostrelctl show --help'.".
 std::string TryHelpLine(std::string_view command);
 
+// The text of a usage error: "<program>: <message>" and TryHelpLine(program), each with its newline.
+std::string UsageErrorText(std::string_view program, std::string_view message);
+
 // Prints a usage error on standard error, "<program>: <message>" and TryHelpLine(program); returns
 // kUsageExitStatus. For programs whose messages carry only their own arguments' names, not outside text.
 int UsageError(std::string_view program, std::string_view message);

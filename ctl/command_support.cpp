@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cmdline/command_line.h"
 #include "ctl/exit_status.h"
 #include "exchange/published_data.h"
 #include "textutil/utf_convert.h"
@@ -9,10 +10,7 @@
 namespace vostrel {
 
 std::string HelpText(const CommandHelp& help) {
-  std::string text(help.usage);
-  text += "Options:\n" + vostrel::cmdline::OptionsTable(help.options);
-  text += help.notes;
-  return text;
+  return vostrel::cmdline::HelpText(help.usage, help.options, help.notes);
 }
 
 bool ParseCommand(const std::vector<std::string>& args, const CommandHelp& help, Parsed& parsed, ExitStatus& status) {

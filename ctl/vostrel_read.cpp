@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cmdline/options.h"
+#include "cmdline/command_line.h"
 #include "ctl/command_support.h"
 #include "ctl/exit_status.h"
 #include "ctl/masked_document.h"
@@ -32,19 +32,16 @@ constexpr vostrel::cmdline::Option kOptions[] = {
     {"--version", 0, "", "print the version"},
 };
 
-void PrintUsage(std::FILE* out) {
-  std::fputs(
-      "usage: vostrel-read [--xml [--show-password]] [--watch [--timeout S]]\n"
-      "Prints the published login record as the tester's dialog shows it (CR LF line ends), and the\n"
-      "dialog's text on standard output when there is none.\n"
-      "Options:\n",
-      out);
-  std::fputs(vostrel::cmdline::OptionsTable(kOptions).c_str(), out);
-  std::fputs(
-      "On a terminal, control characters in the record (other than tab, CR and LF) are shown as \\xNN.\n"
-      "The same as 'vostrelctl show', 'vostrelctl xml' and 'vostrelctl watch'.\n",
-      out);
-  std::fputs(ExitStatusHelp(true).c_str(), out);
+constexpr std::string_view kUsage =
+    "usage: vostrel-read [--xml [--show-password]] [--watch [--timeout S]]\n"
+    "Prints the published login record as the tester's dialog shows it (CR LF line ends), and the\n"
+    "dialog's text on standard output when there is none.\n";
+
+// The help below the options table.
+std::string Notes() {
+  return "On a terminal, control characters in the record (other than tab, CR and LF) are shown as \\xNN.\n"
+         "The same as 'vostrelctl show', 'vostrelctl xml' and 'vostrelctl watch'.\n" +
+         ExitStatusHelp(true);
 }
 
 ExitStatus UsageError(const std::string& message) {
@@ -103,20 +100,20 @@ ExitStatus Watch(Output& out, std::chrono::steady_clock::time_point deadline) {
 }  // namespace
 
 ExitStatus RunVostrelRead(int argc, char** argv) {
-  vostrel::cmdline::Parsed options;
-  std::string error;
-  if (!vostrel::cmdline::Parse(std::vector<std::string>(argv + 1, argv + argc), kOptions, options, error)) {
-    return UsageError(error);
-  }
-  if (options.help) {
-    PrintUsage(stdout);
+  const std::string notes = Notes();
+  const vostrel::cmdline::Syntax syntax{.program = kReadProgram, .usage = kUsage, .options = kOptions, .notes = notes};
+  const vostrel::cmdline::CommandLine line =
+      vostrel::cmdline::ReadCommandLine(vostrel::cmdline::Arguments(argc, argv), syntax);
+  if (line.outcome == vostrel::cmdline::CommandLine::Outcome::kUsageError) return UsageError(line.error);
+  if (line.outcome == vostrel::cmdline::CommandLine::Outcome::kHelp) {
+    std::fputs(vostrel::cmdline::HelpText(syntax).c_str(), stdout);
     return Printed();
   }
+  const vostrel::cmdline::Parsed& options = line.parsed;
   if (options.Has("--version")) {
     std::fputs("vostrel-read " VOSTREL_VERSION "\n", stdout);
     return Printed();
   }
-  if (!options.words.empty()) return UsageError("unexpected argument '" + options.words[0] + "'");
   const bool xml = options.Has("--xml");
   const bool show_password = options.Has("--show-password");
   const bool watch = options.Has("--watch");

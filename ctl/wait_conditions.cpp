@@ -138,6 +138,8 @@ bool ParseConditions(const std::vector<std::string>& words, std::vector<FieldCon
     for (const FieldCondition& earlier : conditions) {
       if (earlier.field == condition.field && !Compatible(earlier, condition)) {
         const std::string field = WideToUtf8(condition.field->name);
+        // Built once, on the way out of the loop.
+        // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
         error = "'" + field + "=" + earlier.wanted + "' and '" + field + "=" + condition.wanted +
                 "' can never hold together";
         return false;

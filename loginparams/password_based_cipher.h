@@ -125,7 +125,7 @@ class PasswordBasedCipher {
     const std::string_view salt = cipher_text.substr(0, SaltLength);
     const std::string_view body = cipher_text.substr(SaltLength);
     // The padding adds one to BlockSize bytes, so the body holds the key check and at least one block more.
-    if (body.size() % BlockSize != 0 || body.size() < 2 * BlockSize) return std::nullopt;
+    if (body.size() % BlockSize != 0 || body.size() < 2 * std::size_t{BlockSize}) return std::nullopt;
 
     const CryptoPP::SecByteBlock expected = KeyCheck(passphrase, salt);
     const CryptoPP::SecByteBlock key_iv = KeyAndIv(passphrase, salt);

@@ -100,7 +100,8 @@ class NestingScan {
     if (hex && At(pos_ + 3) == 0) return 1;
     const std::size_t semicolon = text_.find(';', pos_ + (hex ? 3 : 2));
     if (semicolon == std::string_view::npos) return 1;
-    for (std::size_t i = semicolon - 1; At(i) != (hex ? 'x' : '#'); --i) {
+    const unsigned char mark = hex ? 'x' : '#';
+    for (std::size_t i = semicolon - 1; At(i) != mark; --i) {
       if (!(hex ? std::isxdigit(At(i)) : std::isdigit(At(i)))) return 1;
     }
     return semicolon + 1 - pos_;

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "cmdline/options.h"
+#include "cmdline/command_line.h"
 #include "exchange/full_object_name.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
@@ -41,14 +41,13 @@ std::vector<vostrel::cmdline::Option> Options() {
   return options;
 }
 
-void PrintUsage(std::FILE* out, const std::vector<vostrel::cmdline::Option>& options) {
-  std::fprintf(out,
-               "usage: vostrel-driver-sim [--record FILE | FIELD OPTIONS] [--republish-every MS]\n"
-               "Publishes a login record as the telephony driver does, until SIGINT or SIGTERM. The segment holds\n"
-               "%u bytes. Without --record the record describes the current user and machine; the field options\n"
-               "(from --name on) override its fields.\n"
-               "Options:\n%s",
-               kUserDataSegmentSize, vostrel::cmdline::OptionsTable(options).c_str());
+// The help above the options table: it tells the segment's size.
+std::string UsageText() {
+  return "usage: vostrel-driver-sim [--record FILE | FIELD OPTIONS] [--republish-every MS]\n"
+         "Publishes a login record as the telephony driver does, until SIGINT or SIGTERM. The segment holds\n" +
+         std::to_string(kUserDataSegmentSize) +
+         " bytes. Without --record the record describes the current user and machine; the field options\n"
+         "(from --name on) override its fields.\n";
 }
 
 int UsageError(const std::string& message) { return vostrel::cmdline::UsageError(kProgram, message); }
@@ -88,16 +87,10 @@ int main(int native_argc, char** native_argv) {
   bool has_field_flags = false;
 
   const std::vector<vostrel::cmdline::Option> options = Options();
+  const std::string usage = UsageText();
+  const vostrel::cmdline::Syntax syntax{.program = kProgram, .usage = usage, .options = options};
   vostrel::cmdline::Parsed parsed;
-  std::string parse_error;
-  if (!vostrel::cmdline::Parse(std::vector<std::string>(argv + 1, argv + argc), options, parsed, parse_error)) {
-    return UsageError(parse_error);
-  }
-  if (parsed.help) {
-    PrintUsage(stdout, options);
-    return 0;
-  }
-  if (!parsed.words.empty()) return UsageError("unexpected argument '" + parsed.words[0] + "'");
+  if (const auto status = vostrel::cmdline::ParseCommandLine(argc, argv, syntax, parsed)) return *status;
   for (const auto& [flag, value] : parsed.values) {
     if (flag == "--record") {
       record_file = value;

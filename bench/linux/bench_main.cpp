@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cmdline/options.h"
+#include "cmdline/command_line.h"
 #include "cpu_placement.h"
 #include "futex_ping_pong.h"
 #include "notify_wake.h"
@@ -69,30 +69,25 @@ void PrintWakes(const char* placement, WakeFigures& figures) {
 
 int main(int argc, char** argv) {
   using namespace vostrel;
-  static constexpr std::string_view kProgram = "vostrel-bench";
   static constexpr vostrel::cmdline::Option kOptions[] = {
       {"--smoke", 0, "", "the fewest rounds, to see that every measurement runs; no target judged"},
   };
+  static constexpr vostrel::cmdline::Syntax kSyntax{
+      .program = "vostrel-bench",
+      .usage =
+          "usage: vostrel-bench [ROUNDS | --smoke]\nThe notification thread's wake against a raw futex wake "
+          "(ROUNDS, default 20000), and ReadPublishedData of a full record.\n",
+      .options = kOptions,
+      .max_words = 1};
   vostrel::cmdline::Parsed parsed;
-  std::string error;
-  if (!vostrel::cmdline::Parse(std::vector<std::string>(argv + 1, argv + argc), kOptions, parsed, error)) {
-    return vostrel::cmdline::UsageError(kProgram, error);
-  }
-  if (parsed.help) {
-    std::printf(
-        "usage: vostrel-bench [ROUNDS | --smoke]\nThe notification thread's wake against a raw futex wake "
-        "(ROUNDS, default 20000), and ReadPublishedData of a full record.\nOptions:\n%s",
-        vostrel::cmdline::OptionsTable(kOptions).c_str());
-    return 0;
-  }
+  if (const auto status = vostrel::cmdline::ParseCommandLine(argc, argv, kSyntax, parsed)) return *status;
   const bool smoke = parsed.Has("--smoke");
   unsigned long long count = smoke ? 10 : 20000;
-  if (parsed.words.size() > 1 || (smoke && !parsed.words.empty())) {
-    return vostrel::cmdline::UsageError(kProgram, "unexpected argument '" + parsed.words.back() + "'");
+  if (smoke && !parsed.words.empty()) {
+    return vostrel::cmdline::UsageError(kSyntax.program, "unexpected argument '" + parsed.words[0] + "'");
   }
   if (!parsed.words.empty() && (!vostrel::cmdline::ParseCount(parsed.words[0], count) || count > 100000000)) {
-    return vostrel::cmdline::UsageError(kProgram,
-                                        "ROUNDS needs a whole number of at least 1, got '" + parsed.words[0] + "'");
+    return vostrel::cmdline::UsageError(kSyntax.program, vostrel::cmdline::CountError("ROUNDS", parsed.words[0]));
   }
   const int rounds = static_cast<int>(count);
   // Objects of our own, apart from a driver that may be running.

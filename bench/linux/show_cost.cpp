@@ -39,6 +39,7 @@ std::int64_t Ns(const timeval& time) {
 // spawn until it has been reaped, and the CPU time that the kernel counted for it.
 ProcessCost Run(const std::vector<std::string>& argv) {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;

@@ -21,7 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "cmdline/options.h"
+#include "empty_dialog_options.h"
 #include "linux/timing.h"
 #include "process_figures.h"
 
@@ -78,51 +78,23 @@ void AddControls(QDialog& dialog, int width, int height) {
   }
 }
 
-constexpr vostrel::cmdline::Option kEmptyDialogOptions[] = {
-    {"--first-paint", 0, "", "end at the first paint"},
-    {"--controls", 0, "", "the tester's controls, empty"},
-};
-
-// WIDTH and HEIGHT, both positive.
-bool ReadSize(const vostrel::cmdline::Parsed& parsed, int& width, int& height) {
-  unsigned long long w = 0;
-  unsigned long long h = 0;
-  if (parsed.words.size() != 2 || !vostrel::cmdline::ParseCount(parsed.words[0], w) ||
-      !vostrel::cmdline::ParseCount(parsed.words[1], h) || w > 100000 || h > 100000) {
-    return false;
-  }
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
-  return true;
-}
-
 }  // namespace
 
 }  // namespace vostrel
 
 int main(int argc, char** argv) {
   using namespace vostrel;
-  vostrel::cmdline::Parsed parsed;
-  std::string error;
-  if (!vostrel::cmdline::Parse(std::vector<std::string>(argv + 1, argv + argc), kEmptyDialogOptions, parsed, error)) {
-    return vostrel::cmdline::UsageError("vostrel-empty-dialog", error);
-  }
-  int width = 0;
-  int height = 0;
-  if (parsed.help || !ReadSize(parsed, width, height)) {
-    std::fprintf(parsed.help ? stdout : stderr, "usage: vostrel-empty-dialog WIDTH HEIGHT [OPTIONS]\nOptions:\n%s",
-                 vostrel::cmdline::OptionsTable(kEmptyDialogOptions).c_str());
-    return parsed.help ? 0 : vostrel::cmdline::kUsageExitStatus;
-  }
-  const bool first_paint = parsed.Has("--first-paint");
-  const bool controls = parsed.Has("--controls");
+  EmptyDialogOptions options;
+  const vostrel::cmdline::CommandLine line =
+      ReadEmptyDialogCommandLine(vostrel::cmdline::Arguments(argc, argv), options);
+  if (const auto status = vostrel::cmdline::FinishCommandLine(line, kEmptyDialogSyntax)) return *status;
   int qt_argc = 1;
   char* qt_argv[] = {argv[0], nullptr};
   QApplication app(qt_argc, qt_argv);
-  EmptyDialog dialog(first_paint);
+  EmptyDialog dialog(options.first_paint);
   dialog.setWindowTitle("Empty dialog");
-  dialog.setFixedSize(width, height);
-  if (controls) AddControls(dialog, width, height);
+  dialog.setFixedSize(options.width, options.height);
+  if (options.controls) AddControls(dialog, options.width, options.height);
   dialog.show();
   return dialog.exec();
 }

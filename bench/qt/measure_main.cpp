@@ -29,7 +29,7 @@
 
 #include <QApplication>
 
-#include "cmdline/options.h"
+#include "cmdline/command_line.h"
 #include "linux/cipher_cost.h"
 #include "linux/companion_cost.h"
 #include "linux/idle_cost.h"
@@ -62,8 +62,6 @@ struct Options {
   std::string only;   // one part: cipher, companion, request, show, update, startup or idle
 };
 
-constexpr std::string_view kProgram = "vostrel-measure";
-
 constexpr vostrel::cmdline::Option kOptions[] = {
     {"--idle-seconds", 0, "S", "the idle window of each run (default 60)"},
     {"--idle-runs", 0, "N", "idle runs (default 3)"},
@@ -73,24 +71,16 @@ constexpr vostrel::cmdline::Option kOptions[] = {
     {"--only", 0, "PART", "one part: cipher, companion, request, show, update, startup or idle"},
 };
 
+constexpr vostrel::cmdline::Syntax kSyntax{
+    .program = "vostrel-measure",
+    .usage = "usage: vostrel-measure [OPTIONS]\nMeasures the tester against its limits and prints one table.\n",
+    .options = kOptions};
+
 // Reads the options; false after a usage error or the help, with the exit status in `status`.
 bool ParseOptions(int argc, char** argv, Options& options, int& status) {
   vostrel::cmdline::Parsed parsed;
-  std::string error;
-  if (!vostrel::cmdline::Parse(std::vector<std::string>(argv + 1, argv + argc), kOptions, parsed, error)) {
-    status = vostrel::cmdline::UsageError(kProgram, error);
-    return false;
-  }
-  if (parsed.help) {
-    std::printf(
-        "usage: vostrel-measure [OPTIONS]\nMeasures the tester against its limits and prints one table.\n"
-        "Options:\n%s",
-        vostrel::cmdline::OptionsTable(kOptions).c_str());
-    status = 0;
-    return false;
-  }
-  if (!parsed.words.empty()) {
-    status = vostrel::cmdline::UsageError(kProgram, "unexpected argument '" + parsed.words[0] + "'");
+  if (const auto ended = vostrel::cmdline::ParseCommandLine(argc, argv, kSyntax, parsed)) {
+    status = *ended;
     return false;
   }
   if (parsed.Has("--quick")) {
@@ -129,8 +119,8 @@ bool ParseOptions(int argc, char** argv, Options& options, int& status) {
     if (!text) continue;
     unsigned long long value = 0;
     if (!vostrel::cmdline::ParseCount(*text, value, number.minimum) || value > 1000000) {
-      status = vostrel::cmdline::UsageError(kProgram, std::string(number.name) + " needs a whole number of at least " +
-                                                          std::to_string(number.minimum) + ", got '" + *text + "'");
+      status = vostrel::cmdline::UsageError(kSyntax.program,
+                                            vostrel::cmdline::CountError(number.name, *text, number.minimum));
       return false;
     }
     *number.value = static_cast<int>(value);

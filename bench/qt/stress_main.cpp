@@ -18,7 +18,7 @@
 
 #include <QApplication>
 
-#include "cmdline/options.h"
+#include "cmdline/command_line.h"
 #include "linux/latency_driver.h"
 #include "linux/stress_cycles.h"
 #include "linux/stress_faults.h"
@@ -30,33 +30,25 @@
 
 int main(int argc, char** argv) {
   using namespace vostrel;
-  static constexpr std::string_view kProgram = "vostrel-stress";
   static constexpr vostrel::cmdline::Option kOptions[] = {
       {"--only", 0, "PART", "one part: storm, cycles, driver or companion"},
       {"--storm-signals", 0, "N", "signals of the storm (default 100000)"},
       {"--storm-ms", 0, "MS", "the storm's length in milliseconds (default 1000)"},
       {"--cycles", 0, "N", "start/stop cycles of the notification thread (default 1000)"},
   };
+  static constexpr vostrel::cmdline::Syntax kSyntax{
+      .program = "vostrel-stress",
+      .usage = "usage: vostrel-stress [OPTIONS]\nStress and fault runs of the tester.\n",
+      .options = kOptions};
   vostrel::cmdline::Parsed parsed;
-  std::string error;
-  if (!vostrel::cmdline::Parse(std::vector<std::string>(argv + 1, argv + argc), kOptions, parsed, error)) {
-    return vostrel::cmdline::UsageError(kProgram, error);
-  }
-  if (parsed.help) {
-    std::printf("usage: vostrel-stress [OPTIONS]\nStress and fault runs of the tester.\nOptions:\n%s",
-                vostrel::cmdline::OptionsTable(kOptions).c_str());
-    return 0;
-  }
-  if (!parsed.words.empty())
-    return vostrel::cmdline::UsageError(kProgram, "unexpected argument '" + parsed.words[0] + "'");
+  if (const auto status = vostrel::cmdline::ParseCommandLine(argc, argv, kSyntax, parsed)) return *status;
   const std::string only = parsed.Value("--only").value_or("");
   unsigned long long numbers[] = {100000, 1000, 1000};
   const char* const names[] = {"--storm-signals", "--storm-ms", "--cycles"};
   for (std::size_t i = 0; i < std::size(names); ++i) {
     const auto text = parsed.Value(names[i]);
     if (text && (!vostrel::cmdline::ParseCount(*text, numbers[i]) || numbers[i] > 100000000)) {
-      return vostrel::cmdline::UsageError(
-          kProgram, std::string(names[i]) + " needs a whole number of at least 1, got '" + *text + "'");
+      return vostrel::cmdline::UsageError(kSyntax.program, vostrel::cmdline::CountError(names[i], *text));
     }
   }
   const auto storm_signals = static_cast<std::uint32_t>(numbers[0]);

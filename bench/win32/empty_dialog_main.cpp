@@ -14,19 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "cmdline/options.h"
+#include "empty_dialog_options.h"
 #include "first_paint.h"
 
 namespace vostrel {
 
 namespace {
-
-struct Options {
-  int width = 0;
-  int height = 0;
-  bool first_paint = false;
-  bool controls = false;
-};
 
 // A DLGTEMPLATE without controls: a modal frame with a caption, "MS Shell Dlg" 8 as the tester has.
 std::vector<WORD> EmptyTemplate() {
@@ -75,7 +68,7 @@ void AddControls(HWND dialog, int width, int height) {
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG: {
-      const auto& options = *reinterpret_cast<const Options*>(lparam);
+      const auto& options = *reinterpret_cast<const EmptyDialogOptions*>(lparam);
       SetWindowLongPtrW(dialog, DWLP_USER, lparam);
       // The client area of the asked size: the frame around it is the system's.
       RECT frame{0, 0, options.width, options.height};
@@ -87,7 +80,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
       return TRUE;
     }
     case WM_PAINT: {
-      const auto* options = reinterpret_cast<const Options*>(GetWindowLongPtrW(dialog, DWLP_USER));
+      const auto* options = reinterpret_cast<const EmptyDialogOptions*>(GetWindowLongPtrW(dialog, DWLP_USER));
       PAINTSTRUCT paint;
       BeginPaint(dialog, &paint);
       EndPaint(dialog, &paint);
@@ -102,49 +95,29 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
   }
 }
 
-constexpr vostrel::cmdline::Option kEmptyDialogOptions[] = {
-    {"--first-paint", 0, "", "end at the first paint"},
-    {"--controls", 0, "", "the tester's controls, empty"},
-};
-
-// WIDTH and HEIGHT, both positive.
-bool ReadSize(const vostrel::cmdline::Parsed& parsed, int& width, int& height) {
-  unsigned long long w = 0;
-  unsigned long long h = 0;
-  if (parsed.words.size() != 2 || !vostrel::cmdline::ParseCount(parsed.words[0], w) ||
-      !vostrel::cmdline::ParseCount(parsed.words[1], h) || w > 100000 || h > 100000) {
-    return false;
-  }
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
-  return true;
-}
-
 }  // namespace
 
 }  // namespace vostrel
 
 int main(int argc, char** argv) {
   using namespace vostrel;
-  // A GUI program: messages to the handle the caller gave, never a message box that would wait for a click.
-  const auto usage_error = [](const std::string& message) {
-    const std::string text =
-        "vostrel-empty-dialog: " + message + "\n" + vostrel::cmdline::TryHelpLine("vostrel-empty-dialog") + "\n";
+  EmptyDialogOptions options;
+  const vostrel::cmdline::CommandLine line =
+      ReadEmptyDialogCommandLine(vostrel::cmdline::Arguments(argc, argv), options);
+  // A GUI program: straight to the handles the caller gave (its C runtime may have no standard streams), never
+  // a message box that would wait for a click.
+  const auto write = [](DWORD stream, const std::string& text) {
     DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    return vostrel::cmdline::kUsageExitStatus;
+    WriteFile(GetStdHandle(stream), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   };
-  Options options;
-  vostrel::cmdline::Parsed parsed;
-  std::string error;
-  if (!vostrel::cmdline::Parse(std::vector<std::string>(argv + 1, argv + argc), kEmptyDialogOptions, parsed, error)) {
-    return usage_error(error);
+  if (line.outcome == vostrel::cmdline::CommandLine::Outcome::kHelp) {
+    write(STD_OUTPUT_HANDLE, vostrel::cmdline::HelpText(kEmptyDialogSyntax));
+    return 0;
   }
-  if (parsed.help || !ReadSize(parsed, options.width, options.height)) {
-    return usage_error("usage: vostrel-empty-dialog WIDTH HEIGHT [--first-paint] [--controls]");
+  if (line.outcome == vostrel::cmdline::CommandLine::Outcome::kUsageError) {
+    write(STD_ERROR_HANDLE, vostrel::cmdline::UsageErrorText(kEmptyDialogSyntax.program, line.error));
+    return vostrel::cmdline::kUsageExitStatus;
   }
-  options.first_paint = parsed.Has("--first-paint");
-  options.controls = parsed.Has("--controls");
   const INITCOMMONCONTROLSEX common{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&common);
   const std::vector<WORD> dialog_template = EmptyTemplate();

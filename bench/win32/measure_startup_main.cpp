@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cmdline/options.h"
+#include "cmdline/command_line.h"
 #include "platform/object_name.h"
 #include "platform/process.h"
 #include "platform/system_info.h"
@@ -21,30 +21,21 @@
 
 int main(int argc, char** argv) {
   using namespace vostrel;
-  static constexpr std::string_view kProgram = "vostrel-measure-startup";
   static constexpr vostrel::cmdline::Option kOptions[] = {
       {"--quick", 0, "", "3 starts of each instead of 9"},
       {"--smoke", 0, "", "one start of each, no target judged"},
       {"--runs", 0, "N", "starts of each"},
   };
+  static constexpr vostrel::cmdline::Syntax kSyntax{
+      .program = "vostrel-measure-startup",
+      .usage = "usage: vostrel-measure-startup [OPTIONS]\nThe tester's start next to an empty Win32 dialog.\n",
+      .options = kOptions};
   vostrel::cmdline::Parsed parsed;
-  std::string error;
-  if (!vostrel::cmdline::Parse(std::vector<std::string>(argv + 1, argv + argc), kOptions, parsed, error)) {
-    return vostrel::cmdline::UsageError(kProgram, error);
-  }
-  if (parsed.help) {
-    std::printf(
-        "usage: vostrel-measure-startup [OPTIONS]\nThe tester's start next to an empty Win32 dialog.\n"
-        "Options:\n%s",
-        vostrel::cmdline::OptionsTable(kOptions).c_str());
-    return 0;
-  }
-  if (!parsed.words.empty())
-    return vostrel::cmdline::UsageError(kProgram, "unexpected argument '" + parsed.words[0] + "'");
+  if (const auto status = vostrel::cmdline::ParseCommandLine(argc, argv, kSyntax, parsed)) return *status;
   const bool judge = !parsed.Has("--smoke");
   unsigned long long count = parsed.Has("--smoke") ? 1 : parsed.Has("--quick") ? 3 : 9;
   if (const auto text = parsed.Value("--runs"); text && (!vostrel::cmdline::ParseCount(*text, count) || count > 1000)) {
-    return vostrel::cmdline::UsageError(kProgram, "--runs needs a whole number of at least 1, got '" + *text + "'");
+    return vostrel::cmdline::UsageError(kSyntax.program, vostrel::cmdline::CountError("--runs", *text));
   }
   const int runs = static_cast<int>(count);
   // Objects of our own, apart from a driver that may be running; the programs started inherit the prefix.

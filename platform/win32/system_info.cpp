@@ -1,9 +1,9 @@
 #include "platform/system_info.h"
 
 #include <windows.h>
-#include <ntsecapi.h>
 #include <fcntl.h>
 #include <io.h>
+#include <ntsecapi.h>
 
 #include <cstdio>
 #include <cstdlib>

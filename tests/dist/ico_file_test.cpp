@@ -80,7 +80,7 @@ TEST(IcoFileTest, EachImageReadsBackPixelForPixelWithItsMask) {
 }
 
 TEST(IcoFileTest, RefusesWhatNoIconFileCanHold) {
-  const std::vector<std::uint32_t> pixels(257 * 257, 0xFF000000u);
+  const std::vector<std::uint32_t> pixels(std::size_t{257} * 257, 0xFF000000u);
   const IcoImage cases[] = {
       {0, 16, pixels},                         // empty
       {257, 257, pixels},                      // larger than 256

@@ -44,7 +44,8 @@ void ExpectSamePicture(int width, int height, const std::vector<std::uint32_t>& 
   std::size_t visible = 0;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const std::uint32_t pixel = picture[static_cast<std::size_t>(y * width + x)];
+      const std::uint32_t pixel =
+          picture[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
       const auto at = painted.find({x, y});
       if (pixel >> 24 == 0) {
         EXPECT_EQ(at, painted.end()) << "transparent pixel " << x << "," << y << " painted";

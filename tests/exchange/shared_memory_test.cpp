@@ -128,7 +128,8 @@ TEST_F(ESharedMemoryTest, MovedObjectKeepsTheView) {
   ASSERT_TRUE(first.Create(u"Seg", 16, true));
   ASSERT_TRUE(first.Write("moved", 6));
   ESharedMemory second(std::move(first));
-  EXPECT_FALSE(first.IsOpen());
+  // The moved-from owner's state is what is checked.
+  EXPECT_FALSE(first.IsOpen());  // NOLINT(bugprone-use-after-move)
   char copy[6] = {};
   ASSERT_TRUE(second.Read(copy, 6));
   EXPECT_STREQ(copy, "moved");

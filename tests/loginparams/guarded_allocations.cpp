@@ -30,8 +30,9 @@ void* AllocateGuarded(std::size_t size) {
     const std::size_t length = (size + page - 1) / page * page + page;
     void* base = vostrel::MapWithGuardPage(length);
     if (base == nullptr) return nullptr;
-    const auto end = reinterpret_cast<std::uintptr_t>(base) + length - page;
-    slot = {reinterpret_cast<void*>((end - size) & ~std::uintptr_t{15}), base, length};
+    // The mapping starts on a page, so an offset on 16 bytes is an address on 16 bytes.
+    const std::size_t offset = (length - page - size) & ~std::size_t{15};
+    slot = {static_cast<char*>(base) + offset, base, length};
     ++g_live;
     return slot.block;
   }

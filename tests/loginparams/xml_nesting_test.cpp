@@ -26,7 +26,7 @@ std::string NestedRecord(int depth) {
   std::string close;
   for (int level = 1; level < depth; ++level) {
     open += "<Extra>";
-    close = "</Extra>" + close;
+    close += "</Extra>";
   }
   return std::string(kDeclaration) + R"(<VostrelLoginParams Version="1.0"><ServerName>srv</ServerName>)" + open + "x" +
          close + "</VostrelLoginParams>";
@@ -105,7 +105,7 @@ TEST(XmlNesting, CountsWhatTheParserSeesAsElements) {
 // Reads the text on a thread with a stack of 256 KiB, where the parser cannot survive a deep text.
 bool ReadOnSmallStack(const std::string& text, const char* passphrase) {
   bool read = true;
-  const bool ran = RunOnThreadWithStack(256 * 1024, [&] {
+  const bool ran = RunOnThreadWithStack(std::size_t{256} * 1024, [&] {
     VostrelLoginParams record;
     read = record.FromXml(text.c_str(), passphrase);
   });

@@ -76,15 +76,15 @@ TEST_P(XmlParseBoundsTest, PlainTextIsReadWithinItsBounds) {
 
 // The same through the passphrase layer: the decrypted document goes to the parser the same way.
 TEST_P(XmlParseBoundsTest, DecryptedTextIsReadWithinItsBounds) {
-  const std::string cipherText =
+  const std::string cipher_text =
       EncryptString(FlushText(GetParam().head, GetParam().tail).c_str(), "secret", CipherFormat::Aes256WithMac);
-  ASSERT_FALSE(cipherText.empty());
+  ASSERT_FALSE(cipher_text.empty());
   EXPECT_EXIT(
       {
         VostrelLoginParams record;
         {
           const GuardedAllocations guard;
-          record.FromXml(cipherText.c_str(), "secret");
+          record.FromXml(cipher_text.c_str(), "secret");
         }
         std::exit(record.DataValid ? 3 : 0);
       },

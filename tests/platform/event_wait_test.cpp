@@ -61,10 +61,13 @@ struct IndexCase {
   bool signaled_after[3];
 };
 
+// One letter each, so that every row of the table below stays on one line.
+// NOLINTBEGIN(readability-identifier-naming)
 constexpr auto M = ResetMode::kManual;
 constexpr auto A = ResetMode::kAutomatic;
 constexpr auto U = Kind::kUnnamed;
 constexpr auto N = Kind::kNamed;
+// NOLINTEND(readability-identifier-naming)
 
 TEST_F(EventTest, WaitAnyIndexTable) {
   const IndexCase cases[] = {

@@ -92,7 +92,8 @@ TEST_F(SharedSegmentTest, LastCloserTakesTheSegmentAway) {
   EXPECT_TRUE(SharedSegment::Exists(u"Global\\Seg"));
 
   SharedSegment moved = std::move(second);
-  EXPECT_FALSE(second.IsValid());
+  // The moved-from owner's state is what is checked.
+  EXPECT_FALSE(second.IsValid());  // NOLINT(bugprone-use-after-move)
   ASSERT_TRUE(moved.IsValid());
   EXPECT_EQ(std::memcmp(moved.data(), "old", 3), 0);
   moved.Close();

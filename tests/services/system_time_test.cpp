@@ -78,11 +78,11 @@ TEST(CurrentSystemTimeTest, IsUtcNotLocalTime) {
   const auto key = [](const SystemTime& t) {
     return std::tuple(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
   };
-  const SystemTime first = SystemTimeAt(before);
-  const SystemTime last = SystemTimeAt(after);
-  EXPECT_LE(key(first), key(now)) << WideToUtf8(FormatSystemTime(now));
-  EXPECT_LE(key(now), key(last)) << WideToUtf8(FormatSystemTime(now));
-  EXPECT_TRUE(now.wDayOfWeek == first.wDayOfWeek || now.wDayOfWeek == last.wDayOfWeek);
+  const SystemTime earliest = SystemTimeAt(before);
+  const SystemTime latest = SystemTimeAt(after);
+  EXPECT_LE(key(earliest), key(now)) << WideToUtf8(FormatSystemTime(now));
+  EXPECT_LE(key(now), key(latest)) << WideToUtf8(FormatSystemTime(now));
+  EXPECT_TRUE(now.wDayOfWeek == earliest.wDayOfWeek || now.wDayOfWeek == latest.wDayOfWeek);
 }
 
 }  // namespace vostrel

@@ -75,7 +75,7 @@ class SimulatorsTest : public IsolatedObjectsTest {
   }
 
   std::string WriteFile(const std::string& content, const std::string& suffix = ".xml") {
-    const std::string path = testing::TempDir() + prefix_ + suffix;
+    std::string path = testing::TempDir() + prefix_ + suffix;
     // A UTF-8 name, through the wide file API on Windows.
     std::ofstream(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary) << content;
     return path;

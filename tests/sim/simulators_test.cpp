@@ -171,6 +171,7 @@ TEST_F(SimulatorsTest, ADriverRestartedWhileReadersPollAlwaysStarts) {
   std::atomic<int> reads{0};
   std::atomic<int> empty_segments{0};
   std::vector<std::thread> readers;
+  readers.reserve(2);
   for (int i = 0; i < 2; ++i) {
     readers.emplace_back([&] {
       ESharedMemory segment;

@@ -10,10 +10,10 @@
 
 namespace vostrel {
 
-inline std::string HelperProgram(std::string_view fileName) {
+inline std::string HelperProgram(std::string_view file_name) {
   std::u16string folder = platform::ExecutableDirectory();
   folder += platform::kPathSeparator;
-  return WideToUtf8(folder) + std::string(fileName);
+  return WideToUtf8(folder) + std::string(file_name);
 }
 
 }  // namespace vostrel

@@ -29,7 +29,7 @@ using platform::linux_backend::ObjectKind;
 using platform::linux_backend::ObjectPath;
 
 constexpr char16_t kName[] = u"Global\\Full";
-constexpr std::size_t kSegmentSize = 64 * 1024;
+constexpr std::size_t kSegmentSize = std::size_t{64} * 1024;
 
 // Exit codes of a case's child besides 0 (as expected).
 constexpr int kNoNamespace = 90;  // no private mount name space or tmpfs for it

@@ -24,6 +24,7 @@ constexpr const char* kApartVariable = "VOSTREL_TEST_PROCESS_SPACE";
 // Runs `argv` and returns its exit status, -1 when it could not run or did not exit.
 int RunToEnd(const std::vector<std::string>& args) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   const pid_t child = fork();
