@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "cmdline/command_line.h"
 #include "ctl/command_support.h"
 #include "ctl/commands.h"
 #include "ctl/exit_status.h"
@@ -139,7 +140,7 @@ ExitStatus RunWatch(const Words& args) {
   if (!TimeoutOption(options, kWatch, deadline, deadline, status)) return status;
   unsigned long long count = 0;
   if (const auto text = options.Value("--count"); text && !vostrel::cmdline::ParseCount(*text, count)) {
-    return UsageError("--count needs a number of at least 1, got '" + *text + "'", kWatch);
+    return UsageError(vostrel::cmdline::CountError("--count", *text), kWatch);
   }
   const bool json = options.Has("--json");
   const bool changes = options.Has("--changes");

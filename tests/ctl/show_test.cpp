@@ -145,7 +145,7 @@ TEST_F(ShowTest, UsageErrorsAreOneLineAndPointToTheCommandsHelp) {
       {{"watch", "--timeout", "soon"}, "--timeout needs a number of seconds, got 'soon' (or with a unit: ", " watch"},
       {{"watch", "--timeout=-1"}, "--timeout needs a number of seconds, got '-1'", " watch"},
       {{"watch", "-t", "5h"}, "--timeout needs a number of seconds, got '5h'", " watch"},
-      {{"watch", "-n", "0"}, "--count needs a number of at least 1, got '0'", " watch"},
+      {{"watch", "-n", "0"}, "--count needs a whole number of at least 1, got '0'", " watch"},
       {{"request", "-t", "1e3"}, "--timeout needs a number of seconds, got '1e3'", " request"},
       {{"auth-failed", "now"}, "unexpected argument 'now'", " auth-failed"},
       {{"wait"}, "nothing to wait for", " wait"},
