@@ -24,6 +24,7 @@
 #include "exchange/object_names.h"
 #include "exchange/publish_document.h"
 #include "exchange/shared_memory.h"
+#include "stress_record.h"
 
 namespace vostrel {
 
@@ -90,20 +91,6 @@ int SignalLoop() {
     update.Set();
     if (i % 64 == 0 && input.Reached()) return 0;
   }
-}
-
-// Two records of the same shape that differ only in long field texts: a copy torn between them is still a
-// well-formed record, with fields half of one and half of the other.
-std::string StressRecord(char fill) {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\" ?><VostrelLoginParams Version=\"1.0\">"
-         "<AuthenticationName>" +
-         std::string(900, fill) +
-         "</AuthenticationName>"
-         "<ComputerName>" +
-         std::string(900, fill) +
-         "</ComputerName>"
-         "<ServerName>" +
-         std::string(900, fill) + "</ServerName></VostrelLoginParams>";
 }
 
 int StressWriter() {

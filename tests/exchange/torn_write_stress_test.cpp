@@ -9,6 +9,7 @@
 
 #include "exchange/published_data.h"
 #include "exchange_fixture.h"
+#include "stress_record.h"
 
 namespace vostrel {
 
@@ -21,19 +22,6 @@ std::u16string ReportOf(const std::string& document) {
   read.outcome = PublishedDocumentOutcome::kDocument;
   read.document = document;
   return PublishedDataText(read);
-}
-
-// The writer's records (see exchange_helper_main.cpp).
-std::string StressRecord(char fill) {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\" ?><VostrelLoginParams Version=\"1.0\">"
-         "<AuthenticationName>" +
-         std::string(900, fill) +
-         "</AuthenticationName>"
-         "<ComputerName>" +
-         std::string(900, fill) +
-         "</ComputerName>"
-         "<ServerName>" +
-         std::string(900, fill) + "</ServerName></VostrelLoginParams>";
 }
 
 TEST_F(TornWriteStressTest, EveryReportIsOneOfThePublishedRecords) {
