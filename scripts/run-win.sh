@@ -46,7 +46,7 @@ on_display() {
   # The simulated companion where the driver's package puts the real one, the 32-bit system folder: the
   # tester's "Start vostreln3.exe" starts it from there.
   local system_folder
-  system_folder=$(winepath -u 'C:\windows\syswow64' 2>/dev/null | tr -d '\r')
+  system_folder=$(wine winepath -u 'C:\windows\syswow64' 2>/dev/null | tr -d '\r')
   cmp -s "$bin/vostreln3.exe" "$system_folder/vostreln3.exe" || cp "$bin/vostreln3.exe" "$system_folder/vostreln3.exe"
   wine 'C:\windows\syswow64\vostreln3.exe' </dev/null >"$out/companion-windows.log" 2>&1 &
   pids+=($!)

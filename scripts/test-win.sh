@@ -22,49 +22,7 @@ echo "== win: tests" >&2
 source scripts/wine-env.sh
 trap vostrel_wine_stop EXIT
 vostrel_wine_start || { echo "== win: the Wine prefix did not start" >&2; exit 1; }
-# Under Wine two things go wrong now and then that no test of ours has been traced to: a test program ends
-# at its very start before it prints anything (no output at all, in well under a second), and the system
-# refuses to start a program we built (CreateProcessW fails; the child-process helper prints the call and
-# its error code). Exactly such a case runs once more, with a line saying so (the first pass's log is
-# kept); any other failure, and a case that fails again, fails the stage.
-log=build/win/Testing/Temporary/LastTest.log
-if ctest --preset win --no-label-summary; then
-  exit 0
-fi
-cp "$log" build/win/Testing/first-pass.log 2>/dev/null
-# From ctest's log: each failed case, its output's line count, its time and the system's refusal to start
-# a program if it printed one ("name<TAB>lines<TAB>seconds<TAB>refusal").
-failed=$(awk '
-  /^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name); lines = 0; in_output = 0; time = 0; refusal = "" }
-  /^Output:$/ { in_output = 1; getline; next }
-  /^<end of output>$/ { in_output = 0; next }
-  in_output && /^ChildProcess: cannot start .*: CreateProcessW failed, error [0-9]+/ { refusal = $0; sub(/\r$/, "", refusal) }
-  in_output { if ($0 != "") lines++ }
-  /^Test time = / { time = $4 }
-  /^Test Failed\.$|^Test (timeout|not run)/ || /^Test Failed/ { printf "%s\t%d\t%s\t%s\n", name, lines, time, refusal }
-' build/win/Testing/first-pass.log)
-if [[ -z $failed ]]; then
-  echo "== win: ctest failed, but its log names no failed case" >&2
-  exit 1
-fi
-rerun=()
-status=0
-while IFS=$'\t' read -r name lines seconds refusal; do
-  [[ -n $name ]] || continue
-  if [[ $lines == 0 ]] && awk -v t="$seconds" 'BEGIN { exit !(t < 1.0) }'; then
-    echo "== win: $name ended at its start without any output (${seconds} s): once more" >&2
-    rerun+=("$name")
-  elif [[ -n $refusal ]]; then
-    echo "== win: $name: the system refused a start ($refusal): once more" >&2
-    rerun+=("$name")
-  else
-    echo "== win: $name failed ($lines lines of output, ${seconds} s), see first-pass.log" >&2
-    status=1
-  fi
-done <<<"$failed"
-if ((${#rerun[@]})); then
-  # The names as exact regular expressions, so that each selects itself alone.
-  pattern=$(printf '%s\n' "${rerun[@]}" | sed 's/[][\\.^$*+?(){}|/]/\\&/g; s/.*/^&$/' | paste -sd'|')
-  ctest --preset win --no-label-summary -R "$pattern" || status=1
-fi
-exit $status
+# No case runs twice: a failure fails the stage. (Test programs that ended at their start with no output,
+# and starts refused with error 1359, were Wine's loader losing its fixed shared-data page to a randomised
+# heap; wine-env.sh starts every Wine process without randomisation.)
+ctest --preset win --no-label-summary

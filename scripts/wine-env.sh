@@ -11,11 +11,26 @@ export WINEDEBUG=-all
 # No .NET or Gecko installers at the first boot, no menu entries or file associations on this machine.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
+# Every Wine process of the project starts without address-space randomisation, and so does every program
+# it starts (the personality is inherited): `wine` here is scripts/wine-shim/wine, first on the PATH.
+# Debian's Wine 8.0 has no preloader, which would reserve Wine's fixed addresses before anything else is
+# mapped, and its loader is not position-independent (0x7d000000); a 64-bit kernel starts such a program's
+# heap anywhere in the 1 GiB above it. Once in several thousand starts the heap covers 0x7ffe0000, the page
+# Wine needs for the shared user data, and the program ends with status 1 before it runs ("failed to map
+# the shared user data: c0000018", an error message that WINEDEBUG=-all hides): a test program with no
+# output at all, or CreateProcessW failing with error 1359 (ERROR_INTERNAL_ERROR) for a program another one
+# starts. Without randomisation the heap starts right after the loader, far below that page. Wine's other
+# commands (winepath, wineboot, ...) start Wine without it: scripts run them as `wine winepath`.
+case ":$PATH:" in
+  *":$VOSTREL_ROOT/scripts/wine-shim:"*) ;;
+  *) export PATH="$VOSTREL_ROOT/scripts/wine-shim:$PATH" ;;
+esac
+
 vostrel_wine_start() {
   mkdir -p "$VOSTREL_ROOT/build"
   if [[ ! -f $WINEPREFIX/.vostrel-booted ]]; then
     # A fresh prefix: wineboot writes the registry and system folders (8-15 s).
-    wineboot -i </dev/null >/dev/null 2>&1 || return 1
+    wine wineboot -i </dev/null >/dev/null 2>&1 || return 1
     wineserver -w
     touch "$WINEPREFIX/.vostrel-booted"
   fi

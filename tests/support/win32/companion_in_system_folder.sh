@@ -6,7 +6,7 @@
 # Usage: companion_in_system_folder.sh WINE_ENV COMPANION_EXE
 set -euo pipefail
 source "$1"
-folder=$(winepath -u 'C:\windows\syswow64' 2>/dev/null | tr -d '\r')
+folder=$(wine winepath -u 'C:\windows\syswow64' 2>/dev/null | tr -d '\r')
 [[ -d $folder ]] || { echo "the prefix has no 32-bit system folder: $folder" >&2; exit 1; }
 if ! cmp -s "$2" "$folder/vostreln3.exe"; then
   cp "$2" "$folder/vostreln3.exe.new"
