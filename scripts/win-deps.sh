@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the static mingw-w64 libraries that the Windows build links (TinyXML, Crypto++, GoogleTest) from
-# Debian's own source packages, into build/win-deps/<versions>/, and points build/win-deps/current at it.
-# The prefix is keyed by the source package and compiler versions: a second run with the same versions only
-# checks them. nlohmann-json is header-only: the prefix holds links to Debian's headers and CMake files.
+# Debian's own source packages, into the user's cache folder (${XDG_CACHE_HOME:-~/.cache}/vostrel/win-deps/
+# <versions>/), and points build/win-deps/current at it. The prefix is keyed by the source package and
+# compiler versions: a second run with the same versions, from this tree or a fresh clone, only checks them. nlohmann-json is header-only: the prefix holds links to Debian's headers and CMake files.
 # Prints the prefix on success.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +15,7 @@ ar=$triplet-gcc-ar-posix
 # recommends skips): without them dialogs fall back to the host's fonts and caption buttons draw letters.
 # scripts/wine-env.sh links them into each prefix, as this Wine does not find them where they are installed.
 # msitools: msibuild, which completes the installer package that wixl writes.
-scripts/install-deps.sh --only g++-mingw-w64-x86-64-posix wine wine64 fonts-wine wixl msitools dpkg-dev \
+scripts/install-deps.sh --only ccache g++-mingw-w64-x86-64-posix wine wine64 fonts-wine wixl msitools dpkg-dev \
   nlohmann-json3-dev cmake ninja-build pkg-config
 
 if [[ $(id -u) -eq 0 ]]; then sudo=(); else sudo=(sudo); fi
@@ -73,8 +73,13 @@ for v in "$v_tinyxml" "$v_cryptopp" "$v_gtest"; do
 done
 
 key="tinyxml-$v_tinyxml+cryptopp-$v_cryptopp+gtest-$v_gtest+json-$v_json+gcc-$v_gcc"
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/vostrel/win-deps
+prefix=$cache/${key//[^A-Za-z0-9.+_-]/_}
 deps=$root/build/win-deps
-prefix=$deps/${key//[^A-Za-z0-9.+_-]/_}
+mkdir -p "$cache" "$deps"
+# One build at a time per cache: a second tree waits for the first and then finds the prefix complete.
+exec 9>"$cache/.lock"
+flock 9
 
 # The package configuration files name their prefix by their own place, so the prefix still works after
 # the clone is moved or the cache copied to another tree. Also run on a finished prefix: older caches
@@ -89,12 +94,12 @@ relocatable_pkgconfig() {
 
 if [[ -f $prefix/.complete ]]; then
   relocatable_pkgconfig
-  ln -sfn "$(basename "$prefix")" "$deps/current"
+  ln -sfn "$prefix" "$deps/current"
   echo "$prefix"
   exit 0
 fi
 
-work=$deps/work
+work=$cache/work
 rm -rf "$work" "$prefix"
 mkdir -p "$work" "$prefix"/{include,lib/pkgconfig}
 cd "$work"
@@ -189,5 +194,5 @@ relocatable_pkgconfig
 cd "$root"
 rm -rf "$work"
 touch "$prefix/.complete"
-ln -sfn "$(basename "$prefix")" "$deps/current"
+ln -sfn "$prefix" "$deps/current"
 echo "$prefix"
