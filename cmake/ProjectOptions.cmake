@@ -25,7 +25,16 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # Symbols bound at start and the relocated data made read-only then (full RELRO), as Debian's hardening
   # asks of every program it ships.
   target_link_options(vostrel_options INTERFACE -Wl,-z,relro -Wl,-z,now)
-  if(VOSTREL_LINKER_PACKS_RELOCATIONS)
+  # Trees built to be tested (dev and the sanitizer trees) link with mold when it is installed: linking the
+  # test programs with their debug information was most of the rebuild after a one-file change. This mold
+  # (1.10) packs relocations without marking the program as needing a C library that reads them, so those
+  # trees keep them unpacked; the programs that are shipped and measured link with the system's linker.
+  if(VOSTREL_FAST_LINK)
+    find_program(VOSTREL_MOLD_PROGRAM mold)
+  endif()
+  if(VOSTREL_FAST_LINK AND VOSTREL_MOLD_PROGRAM)
+    target_link_options(vostrel_options INTERFACE -fuse-ld=mold)
+  elseif(VOSTREL_LINKER_PACKS_RELOCATIONS)
     target_link_options(vostrel_options INTERFACE -Wl,-z,pack-relative-relocs)
   endif()
 elseif(MINGW)

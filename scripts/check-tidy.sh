@@ -1,37 +1,66 @@
 #!/usr/bin/env bash
 # Runs clang-tidy (checks in .clang-tidy) on every C++ file of the project that the dev tree compiles, with
-# the dev tree's own compile commands, two files at a time; a finding fails the check and is printed with its
-# file and line. Nothing is compiled twice: the dev tree is built first only for the headers the build
-# generates (in scripts/test.sh it is built already). Sources the build writes under build/ are not ours
-# to change and are left out.
+# the dev tree's own compile commands, two files at a time; a finding fails the check and is printed with
+# its file and line. A unit whose preprocessed text, compile command, configuration and tool version are
+# those of an earlier clean run is not analysed again (scripts/tidy-cached.py; the results are kept in the
+# user's cache folder). The dev tree is built first for the headers the build generates (--built: it is
+# built already, as in scripts/test.sh). Sources the build writes under build/ are not ours and are left out.
+# --windows: the files that only the Windows tree compiles (the win32 backends, the Windows-only tests and
+# tools), with the Windows tree's compile commands and the mingw-w64 target; that tree must be built.
 # The "tidy" preset (cmake -DVOSTREL_CLANG_TIDY=ON) runs the same checks inside a build of its own.
-# Usage: scripts/check-tidy.sh [FILE...]    (only the files given, as paths from the top of the tree)
+# Usage: scripts/check-tidy.sh [--built] [--windows] [FILE...]   (files as paths from the top of the tree)
 set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh clang-tidy >/dev/null || exit 1
-cmake --preset dev >/dev/null || exit 1
-cmake --build --preset dev || exit 1
+built=0 windows=0
+while [[ ${1:-} == --* ]]; do
+  case $1 in
+    --built) built=1 ;;
+    --windows) windows=1 ;;
+    *) echo "usage: scripts/check-tidy.sh [--built] [--windows] [FILE...]" >&2; exit 64 ;;
+  esac
+  shift
+done
+scripts/install-deps.sh clang-tidy python3 >/dev/null || exit 1
+if [[ $built == 0 ]]; then
+  cmake --preset dev >/dev/null || exit 1
+  cmake --build --preset dev || exit 1
+fi
 
-if [[ $# -gt 0 ]]; then
-  files=("$@")
-else
-  mapfile -t files < <(python3 -c '
+# The files a tree compiles that are ours (outside build/), one per line.
+tree_files() {
+  python3 -c '
 import json, os, sys
 top = os.getcwd() + "/"
-for entry in json.load(open("build/dev/compile_commands.json")):
+for entry in json.load(open(sys.argv[1])):
     path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
     if path.startswith(top) and not path.startswith(top + "build/"):
         print(path[len(top):])
-' | sort -u)
-fi
-[[ ${#files[@]} -gt 0 ]] || { echo "tidy: no files found in build/dev/compile_commands.json" >&2; exit 1; }
+' "$1" | sort -u
+}
 
-# One file's findings together, and nothing for a clean file (clang-tidy counts what it filtered out even
-# with --quiet).
-check_one='out=$(clang-tidy --quiet -p build/dev "$1" 2>&1) && exit 0; printf "%s\n" "$out" >&2; exit 1'
-if printf '%s\0' "${files[@]}" | xargs -0 -n 1 -P 2 bash -c "$check_one" tidy; then
-  echo "tidy: ${#files[@]} files as .clang-tidy says" >&2
-else
-  echo "tidy: findings above (fix the code, or see CONTRIBUTING.md for when a check is turned off)" >&2
-  exit 1
+tree=build/dev
+extra=()
+if [[ $windows == 1 ]]; then
+  tree=build/win
+  [[ -f $tree/compile_commands.json ]] || { echo "tidy: build the Windows tree first (scripts/test-win.sh build)" >&2; exit 1; }
+  # clang reads the mingw-w64 headers as the cross compiler does; GCC's own warning flags it lacks are no finding.
+  extra=(--extra-arg --target=x86_64-w64-mingw32 --extra-arg -Wno-unknown-warning-option)
 fi
+[[ -f $tree/compile_commands.json ]] || { echo "tidy: no $tree/compile_commands.json" >&2; exit 1; }
+
+if [[ $# -gt 0 ]]; then
+  files=("$@")
+elif [[ $windows == 1 ]]; then
+  # What the dev tree already checks is left out: the portable files read the same either way.
+  mapfile -t files < <(comm -23 <(tree_files build/win/compile_commands.json) \
+                                <(tree_files build/dev/compile_commands.json 2>/dev/null || true))
+else
+  mapfile -t files < <(tree_files build/dev/compile_commands.json)
+fi
+[[ ${#files[@]} -gt 0 ]] || { echo "tidy: no files found in $tree/compile_commands.json" >&2; exit 1; }
+
+if python3 scripts/tidy-cached.py "$tree" "${extra[@]}" "${files[@]}"; then
+  exit 0
+fi
+echo "tidy: findings above (fix the code, or see CONTRIBUTING.md for when a check is turned off)" >&2
+exit 1

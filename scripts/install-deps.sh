@@ -9,7 +9,7 @@ if [[ ${1:-} == --only ]]; then
   packages=("$@")
 else
   packages=(
-    g++ cmake ninja-build pkg-config ccache
+    g++ cmake ninja-build pkg-config ccache mold
     libgtest-dev libtinyxml-dev libcrypto++-dev nlohmann-json3-dev
     qt6-base-dev libfontconfig-dev libsystemd-dev
     xvfb xauth x11-apps x11-utils netpbm fonts-dejavu-core procps

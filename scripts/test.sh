@@ -1,46 +1,194 @@
 #!/usr/bin/env bash
-# Builds from scratch when needed and runs the whole test suite twice: a normal build, then a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer. In between, the tests where threads and processes meet
-# (label "thread": platform, exchange, simulators, vostrelctl; they need no instrumented Qt) run under ThreadSanitizer.
-# Last, the Windows build's tests under Wine (scripts/test-win.sh); `scripts/test.sh win` runs only that stage.
-# Before the builds, the sources are checked against .clang-format (scripts/check-format.sh); after the
-# normal build, against .clang-tidy (scripts/check-tidy.sh). The last line is ctest's own summary.
+# Runs every check that CI runs: the format check, then a debug tree with its tests (dev), clang-tidy over
+# its files and the Windows-only files (scripts/check-tidy.sh), the tests where threads and processes meet
+# under ThreadSanitizer (tsan), the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer
+# (asan), and the Windows build's tests under Wine (scripts/test-win.sh).
+# Usage: scripts/test.sh [dev|tidy|tsan|asan|win]   (one stage alone: its tree's build and tests)
+#
+# Nothing is done twice: every tree compiles through ccache, clang-tidy skips a unit whose clean result is
+# cached, the Windows dependencies and a booted Wine prefix are kept in the user's cache folder. The stages
+# run in two lanes: one builds (and runs clang-tidy) at a lower priority, the other runs each tree's tests
+# as soon as that tree is built, so the waiting of the tests overlaps the next build. Each stage writes
+# build/test-logs/STAGE.log; a failed stage's log is printed. The end is a table of the stages with their
+# times and cache hits, then one line in ctest's words over every test run (the last line). The exit status
+# is non-zero when any stage fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 [[ ${1:-} == win ]] && exec scripts/test-win.sh
-scripts/install-deps.sh || exit 1
+case ${1:-} in
+  "") ;;
+  dev | asan | tsan) one=$1 ;;
+  tidy) exec scripts/check-tidy.sh ;;
+  *) echo "usage: scripts/test.sh [dev|tidy|tsan|asan|win]" >&2; exit 64 ;;
+esac
+
+echo "== packages: installing what is missing (the first run on a fresh machine takes a few minutes)" >&2
+scripts/install-deps.sh clang-tidy clang-format python3 || exit 1
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-status=0
-echo "== format" >&2
-scripts/check-format.sh || status=1
-for preset in dev tidy tsan asan; do
-  if [[ $preset == tidy ]]; then
-    # After dev: the tidy tree compiles with dev's flags, so the compiler's part comes from ccache.
-    echo "== tidy" >&2
-    started=$SECONDS
-    scripts/check-tidy.sh || status=1
-    echo "== tidy: $((SECONDS - started)) s" >&2
-    continue
-  fi
-  only=()
-  [[ $preset == tsan ]] && only=(--target platform_test exchange_test sim_test ctl_test)
-  echo "== $preset: configure and build" >&2
-  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" "${only[@]}"; }; then
-    echo "== $preset: build failed" >&2
-    status=1
-    continue
-  fi
-  echo "== $preset: tests" >&2
-  if [[ $preset == tsan ]]; then
-    ctest --preset "$preset" -L thread --no-label-summary || status=1
+# The targets and ctest arguments of each Linux tree: tsan builds only the suites labelled "thread".
+tree_targets() { [[ $1 == tsan ]] && echo "--target platform_test exchange_test sim_test ctl_test"; }
+tree_tests() { [[ $1 == tsan ]] && echo "-L thread"; }
+
+if [[ -n ${one:-} ]]; then
+  # shellcheck disable=SC2046
+  cmake --preset "$one" >/dev/null && cmake --build --preset "$one" $(tree_targets "$one") || exit 1
+  # shellcheck disable=SC2046
+  exec ctest --preset "$one" $(tree_tests "$one") --no-label-summary
+fi
+
+logs=$PWD/build/test-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+started_at=$SECONDS
+
+# Runs one stage: its output to STAGE.log, its status, time and cache figures beside it.
+stage() {
+  local name=$1
+  shift
+  local begin=$SECONDS before after
+  before=$(ccache_counts)
+  echo "== $name: started" >&2
+  "$@" >"$logs/$name.log" 2>&1
+  local rc=$?
+  after=$(ccache_counts)
+  echo "$((SECONDS - begin))" >"$logs/$name.time"
+  ccache_delta "$before" "$after" >"$logs/$name.cache"
+  echo "$rc" >"$logs/$name.rc"
+  if [[ $rc -eq 0 ]]; then
+    echo "== $name: passed ($((SECONDS - begin)) s)" >&2
   else
-    ctest --preset "$preset" --no-label-summary || status=1
+    echo "== $name: FAILED ($((SECONDS - begin)) s); its log (build/test-logs/$name.log) ends:" >&2
+    tail -n 150 "$logs/$name.log" >&2
   fi
+  return "$rc"
+}
+
+skip() {
+  echo "$2" >"$logs/$1.log"
+  echo 0 >"$logs/$1.time"
+  : >"$logs/$1.cache"
+  echo skipped >"$logs/$1.rc"
+  echo "== $1: skipped ($2)" >&2
+}
+
+# ccache's hits and misses so far ("hits misses"), nothing without ccache.
+ccache_counts() {
+  command -v ccache >/dev/null || return 0
+  ccache --print-stats 2>/dev/null | awk -F'\t' '
+    $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { hits += $2 }
+    $1 == "cache_miss" { misses += $2 }
+    END { print hits + 0, misses + 0 }'
+}
+
+ccache_delta() {
+  [[ -n $1 && -n $2 ]] || return 0
+  local -a a=($1) b=($2)
+  local hits=$((b[0] - a[0])) misses=$((b[1] - a[1]))
+  [[ $((hits + misses)) -gt 0 ]] && echo "ccache $hits/$((hits + misses)) hits"
+}
+
+build_tree() {
+  local preset=$1
+  shift
+  cmake --preset "$preset" >/dev/null && nice -n 10 cmake --build --preset "$preset" "$@"
+}
+
+run_ctest() {
+  ctest --preset "$@" --no-label-summary
+}
+
+# The build lane: every tree in turn at a lower priority, clang-tidy after the tree it reads.
+build_lane() {
+  stage dev-build build_tree dev
+  if [[ $(cat "$logs/dev-build.rc") == 0 ]]; then
+    stage tidy nice -n 10 scripts/check-tidy.sh --built
+  else
+    skip tidy "the dev tree did not build"
+  fi
+  # shellcheck disable=SC2046
+  stage tsan-build build_tree tsan $(tree_targets tsan)
+  stage asan-build build_tree asan
+  stage win-build scripts/test-win.sh build
+  if [[ $(cat "$logs/win-build.rc") == 0 ]]; then
+    stage tidy-win nice -n 10 scripts/check-tidy.sh --built --windows
+  else
+    skip tidy-win "the Windows tree did not build"
+  fi
+}
+
+# The test lane: each tree's tests once the build lane has built it.
+test_lane() {
+  local tree
+  for tree in dev tsan asan win; do
+    while [[ ! -f $logs/$tree-build.rc ]]; do sleep 2; done
+    if [[ $(cat "$logs/$tree-build.rc") != 0 ]]; then
+      skip "$tree-tests" "the $tree tree did not build"
+      continue
+    fi
+    if [[ $tree == win ]]; then
+      stage win-tests scripts/test-win.sh test
+    else
+      # shellcheck disable=SC2046
+      stage "$tree-tests" run_ctest "$tree" $(tree_tests "$tree")
+    fi
+  done
+}
+
+# Ninja's progress and ctest's count of the running stages, every half minute.
+progress() {
+  local log line
+  for log in "$logs"/*.log; do
+    [[ -f ${log%.log}.rc ]] && continue
+    line=$(tr '\r' '\n' <"$log" | grep -E '^\[[0-9]+/[0-9]+\]|^ *[0-9]+/[0-9]+ Test' | tail -n 1 |
+           sed -E 's/^(\[[0-9]+\/[0-9]+\]).*/\1/; s/^ *([0-9]+\/[0-9]+) Test.*/\1 tests/')
+    printf '%s %s; ' "$(basename "${log%.log}")" "${line:-running}"
+  done
+}
+
+stage format scripts/check-format.sh
+build_lane &
+build_pid=$!
+test_lane &
+test_pid=$!
+while kill -0 "$build_pid" 2>/dev/null || kill -0 "$test_pid" 2>/dev/null; do
+  for _ in $(seq 15); do
+    sleep 2
+    kill -0 "$build_pid" 2>/dev/null || kill -0 "$test_pid" 2>/dev/null || break 2
+  done
+  echo "== $(((SECONDS - started_at) / 60)) min: $(progress)" >&2
 done
-scripts/test-win.sh || status=1
+wait "$build_pid" "$test_pid"
+
+# The table of the stages, then one line in ctest's words over every test run.
+status=0 total=0 failed=0
+printf '\n%-12s %-8s %7s  %s\n' stage result seconds "cache and counts" >&2
+for name in format dev-build dev-tests tidy tsan-build tsan-tests asan-build asan-tests win-build win-tests tidy-win; do
+  rc=$(cat "$logs/$name.rc" 2>/dev/null || echo missing)
+  case $rc in
+    0) result=passed ;;
+    skipped) result=skipped status=1 ;;
+    *) result=FAILED status=1 ;;
+  esac
+  figures=$(cat "$logs/$name.cache" 2>/dev/null)
+  summary=$(grep -E '^[0-9]+% tests passed' "$logs/$name.log" 2>/dev/null | tail -n 1)
+  if [[ -n $summary ]]; then
+    read -r runs bad < <(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2 \1/' <<<"$summary")
+    total=$((total + runs)) failed=$((failed + bad))
+    figures="$runs tests, $bad failed${figures:+; $figures}"
+  fi
+  tidy_line=$(grep -E '^tidy: ' "$logs/$name.log" 2>/dev/null | tail -n 1)
+  [[ -n $tidy_line ]] && figures="${tidy_line#tidy: }"
+  win_line=$(grep -E '^win: ' "$logs/$name.log" 2>/dev/null | tr '\n' ' ')
+  [[ -n $win_line ]] && figures="${figures:+$figures; }${win_line% }"
+  printf '%-12s %-8s %7s  %s\n' "$name" "$result" "$(cat "$logs/$name.time" 2>/dev/null)" "$figures" >&2
+done
+printf '%-12s %-8s %7s\n\n' total "" "$((SECONDS - started_at))" >&2
+if command -v ccache >/dev/null; then ccache --show-stats 2>/dev/null | sed -n '1,8p' >&2; fi
+[[ $total -gt 0 ]] || total=0
+echo "$(((total - failed) * 100 / (total > 0 ? total : 1)))% tests passed, $failed tests failed out of $total"
 exit $status

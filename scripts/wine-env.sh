@@ -26,28 +26,60 @@ case ":$PATH:" in
   *) export PATH="$VOSTREL_ROOT/scripts/wine-shim:$PATH" ;;
 esac
 
-vostrel_wine_start() {
-  mkdir -p "$VOSTREL_ROOT/build"
+# A booted prefix is kept in the user's cache folder, one per Wine version and settings list, and copied
+# from there into a tree that has none: booting one takes 8 to 15 s (far more on a loaded machine). A copy is
+# checked by starting a program in it before it is used; one that fails is booted afresh.
+VOSTREL_WINE_CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/vostrel/wine-prefix
+VOSTREL_WINE_SETTINGS=2
+
+# Makes the prefix ready to start: booted, with the project's settings and fonts. Sets
+# VOSTREL_WINE_PREFIX_ORIGIN to what it did ("kept", "from the cache", "booted").
+vostrel_wine_prepare() {
+  mkdir -p "$VOSTREL_ROOT/build" "$VOSTREL_WINE_CACHE" || return 1
+  local version archive
+  version=$(wine --version 2>/dev/null | tr -c 'A-Za-z0-9.\n-' _)
+  archive=$VOSTREL_WINE_CACHE/${version:-wine}+settings-$VOSTREL_WINE_SETTINGS.tar
+  VOSTREL_WINE_PREFIX_ORIGIN=kept
+  if [[ ! -f $WINEPREFIX/.vostrel-settings-$VOSTREL_WINE_SETTINGS && -f $archive ]]; then
+    rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
+    if tar -C "$WINEPREFIX" -xf "$archive" && vostrel_wine_fonts && wine cmd /c exit </dev/null >/dev/null 2>&1; then
+      VOSTREL_WINE_PREFIX_ORIGIN="from the cache"
+    else
+      echo "the cached Wine prefix $archive did not start; booting a new one" >&2
+      wineserver -k 2>/dev/null
+      wineserver -w 2>/dev/null
+      rm -rf "$WINEPREFIX" "$archive"
+    fi
+  fi
   if [[ ! -f $WINEPREFIX/.vostrel-booted ]]; then
-    # A fresh prefix: wineboot writes the registry and system folders (8-15 s).
+    # A fresh prefix: wineboot writes the registry and system folders.
     wine wineboot -i </dev/null >/dev/null 2>&1 || return 1
     wineserver -w
     touch "$WINEPREFIX/.vostrel-booted"
+    VOSTREL_WINE_PREFIX_ORIGIN=booted
   fi
   # The prefix's settings, applied once per version of this list (a prefix booted before a setting came
-  # gets it too); the server that wrote them is ended so that the persistent one below starts from them.
+  # gets it too); the server that wrote them is ended so that the persistent one started later reads them.
   #   Graphics=null          Windows without a display: dialogs, their loops and timers run headless.
   #   ShowCrashDialog=0      a program that faults ends after winedbg's backtrace on standard error, as
   #                          death tests expect, instead of waiting for a crash dialog no one can close.
-  if [[ ! -f $WINEPREFIX/.vostrel-settings-2 ]]; then
+  if [[ ! -f $WINEPREFIX/.vostrel-settings-$VOSTREL_WINE_SETTINGS ]]; then
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1 || return 1
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1 ||
       return 1
     wineserver -k 2>/dev/null || true
     wineserver -w
-    touch "$WINEPREFIX/.vostrel-settings-2"
+    touch "$WINEPREFIX/.vostrel-settings-$VOSTREL_WINE_SETTINGS"
+    # Kept for the next tree, without the fonts' links (each start adds them) and without what the tests
+    # left in it.
+    (cd "$WINEPREFIX" && tar --exclude=./drive_c/windows/Fonts -cf "$archive.tmp" . && mv "$archive.tmp" "$archive") ||
+      rm -f "$archive.tmp"
   fi
-  vostrel_wine_fonts || return 1
+  vostrel_wine_fonts
+}
+
+vostrel_wine_start() {
+  vostrel_wine_prepare || return 1
   # A persistent server before any other Wine process: started later it has no effect, and every program
   # would pay a cold start. One that runs already (status 2) serves as well.
   wineserver -p 2>/dev/null || [[ $? -eq 2 ]] || return 1

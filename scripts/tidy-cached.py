@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Runs clang-tidy on the given files of one build tree, skipping a unit whose clean result is cached.
+
+A unit's key is what clang-tidy reads for it: the preprocessed unit with its comments (so a changed header
+re-analyses every unit that includes it, and a NOLINT comment counts), the compile command, the file's
+path, the configuration (.clang-tidy) and the tool's version. Only clean results are kept, one empty file
+per key in the cache folder; a unit with findings is analysed again on every run until it is clean.
+
+Usage: tidy-cached.py BUILD_DIR [--extra-arg ARG]... FILE...   (paths from the top of the tree)
+Prints one summary line ("tidy: N files, M from the cache"); findings go to standard error. Exit status 1
+when a file has findings or cannot be analysed.
+"""
+
+import concurrent.futures
+import hashlib
+import json
+import os
+import shlex
+import subprocess
+import sys
+
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CACHE = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "vostrel", "tidy")
+JOBS = int(os.environ.get("VOSTREL_TIDY_JOBS", "2"))
+
+
+def compile_commands(build_dir):
+    commands = {}
+    for entry in json.load(open(os.path.join(build_dir, "compile_commands.json"))):
+        path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+        args = entry.get("arguments") or shlex.split(entry["command"])
+        commands[os.path.relpath(path, TOP)] = (entry["directory"], args)
+    return commands
+
+
+def preprocess_args(args):
+    """The compile command turned into one that writes the preprocessed unit, comments kept, to stdout."""
+    out, skip = [], False
+    for arg in args:
+        if skip:
+            skip = False
+            continue
+        if arg in ("-o", "-MF", "-MT", "-MQ"):
+            skip = True
+            continue
+        if arg in ("-c", "-MD", "-MMD") or arg.startswith("-fsanitize"):
+            continue
+        out.append(arg)
+    return out + ["-E", "-C", "-o", "-"]
+
+
+def relative(text):
+    # Keys do not depend on where the tree is: another clone of the same sources hits.
+    return text.replace(TOP + "/", "").replace(TOP, ".")
+
+
+def unit_key(file, directory, args, fixed):
+    digest = hashlib.sha256(fixed)
+    digest.update(relative(file + "\0" + "\0".join(args) + "\0" + os.path.relpath(directory, TOP)).encode())
+    unit = subprocess.run(preprocess_args(args), cwd=directory, capture_output=True)
+    if unit.returncode != 0:
+        return None
+    digest.update(relative(unit.stdout.decode("utf-8", "surrogateescape")).encode("utf-8", "surrogateescape"))
+    return digest.hexdigest()
+
+
+def check(file, command, fixed, build_dir, extra):
+    directory, args = command
+    key = unit_key(file, directory, args, fixed)
+    if key is not None and os.path.exists(os.path.join(CACHE, key)):
+        return file, True, ""
+    tidy = subprocess.run(["clang-tidy", "--quiet", "-p", build_dir] + [f"--extra-arg={a}" for a in extra] + [file],
+                          cwd=TOP, capture_output=True, text=True, errors="replace")
+    if tidy.returncode != 0:
+        return file, False, tidy.stdout + tidy.stderr
+    if key is not None:
+        os.makedirs(CACHE, exist_ok=True)
+        open(os.path.join(CACHE, key), "w").close()
+    return file, False, ""
+
+
+def main(argv):
+    if len(argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 64
+    build_dir, rest, extra = argv[1], argv[2:], []
+    while len(rest) >= 2 and rest[0] == "--extra-arg":
+        extra.append(rest[1])
+        rest = rest[2:]
+    commands = compile_commands(build_dir)
+    missing = [f for f in rest if f not in commands]
+    if missing:
+        print("tidy: not in %s/compile_commands.json: %s" % (build_dir, " ".join(missing)), file=sys.stderr)
+        return 1
+    version = subprocess.run(["clang-tidy", "--version"], capture_output=True, text=True).stdout
+    config = open(os.path.join(TOP, ".clang-tidy"), "rb").read()
+    fixed = version.encode() + b"\0" + config + b"\0" + "\0".join(extra).encode() + b"\0"
+    failed, cached = 0, 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=JOBS) as pool:
+        work = pool.map(lambda f: check(f, commands[f], fixed, build_dir, extra), rest)
+        for done, (file, hit, findings) in enumerate(work, 1):
+            cached += hit
+            print("[%d/%d] %s%s" % (done, len(rest), file, " (cached)" if hit else ""), flush=True)
+            if findings:
+                failed += 1
+                sys.stderr.write(findings if findings.endswith("\n") else findings + "\n")
+    print("tidy: %d files in %s, %d from the cache%s" %
+          (len(rest), os.path.relpath(build_dir, TOP), cached, ", %d with findings" % failed if failed else ""))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
