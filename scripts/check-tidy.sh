@@ -43,8 +43,13 @@ extra=()
 if [[ $windows == 1 ]]; then
   tree=build/win
   [[ -f $tree/compile_commands.json ]] || { echo "tidy: build the Windows tree first (scripts/test-win.sh build)" >&2; exit 1; }
-  # clang reads the mingw-w64 headers as the cross compiler does; GCC's own warning flags it lacks are no finding.
-  extra=(--extra-arg --target=x86_64-w64-mingw32 --extra-arg -Wno-unknown-warning-option)
+  # clang reads the units as the cross compiler does: its target, and the C++ library headers of that
+  # compiler (clang looks for them in another folder); GCC's warning flags it lacks are no finding.
+  extra=(--extra-arg --target=x86_64-w64-mingw32 --extra-arg -Wno-unknown-warning-option --extra-arg -nostdinc++)
+  while read -r dir; do
+    extra+=(--extra-arg "-isystem$dir")
+  done < <(x86_64-w64-mingw32-g++-posix -xc++ -E -v - </dev/null 2>&1 |
+           sed -n '/#include <...> search starts here:/,/End of search list/p' | sed -n 's|^ \(.*/include/c++.*\)$|\1|p')
 fi
 [[ -f $tree/compile_commands.json ]] || { echo "tidy: no $tree/compile_commands.json" >&2; exit 1; }
 
