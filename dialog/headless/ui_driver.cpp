@@ -97,9 +97,7 @@ bool UiDriver::PressMnemonic(char letter) {
 
 void UiDriver::TypeAtEnd(int control_id, std::u16string_view text) { WindowOf(dialog_).Type(control_id, text, false); }
 
-void UiDriver::TypeOverAll(int control_id, std::u16string_view text) {
-  WindowOf(dialog_).Type(control_id, text, true);
-}
+void UiDriver::TypeOverAll(int control_id, std::u16string_view text) { WindowOf(dialog_).Type(control_id, text, true); }
 
 void UiDriver::CloseWithCloseBox() { WindowOf(dialog_).Close(); }
 
