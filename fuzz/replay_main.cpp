@@ -17,6 +17,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
+// libFuzzer's mutation, which a target's own mutator calls: a replay never mutates, so this one is never
+// called, but a target that has a mutator links against it.
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* /*data*/, std::size_t size, std::size_t /*max_size*/) {
+  return size;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
