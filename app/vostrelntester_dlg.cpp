@@ -61,7 +61,7 @@ bool CVostrelntesterDlg::OnInitDialog() {
 
   OnTriggerUpdate();
 
-  m_pNotifyThread = std::make_unique<VostrelN3NotiyThread>(this);
+  m_pNotifyThread = std::make_unique<VostrelN3NotiyThread>(&m_threadPoster);
   // As while the notice event cannot be had, the dialog works on without notices; the report says so.
   if (!m_pNotifyThread->Start()) m_pNotifyThread = nullptr;
 

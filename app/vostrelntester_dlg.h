@@ -21,7 +21,8 @@ namespace vostrel {
 inline constexpr std::u16string_view kNoLiveUpdatesText =
     u"The update notification thread could not be started: new data from the driver is not shown.\n";
 
-// The notification thread posts through the dialog: the framework queues the command for the window's thread.
+// The notification thread posts through the dialog (a member poster, see below): the framework queues the
+// command for the window's thread.
 class CVostrelntesterDlg : public Dialog, public CommandPoster {
  public:
   static constexpr int kTimerId = 1;
@@ -56,8 +57,21 @@ class CVostrelntesterDlg : public Dialog, public CommandPoster {
   std::int32_t TriggerWaitTicks() const { return m_nTriggerWaitTicks; }
 
  private:
+  // What the notification thread posts through. Not the dialog itself: the destructor stops the thread in
+  // its body, when a derived class's part is gone already and the object's dispatch table is being switched
+  // under the thread's virtual call. A member stays whole until the body has run.
+  class ThreadPoster final : public CommandPoster {
+   public:
+    explicit ThreadPoster(Dialog& dialog) : dialog_(dialog) {}
+    bool PostCommand(int command_id) override { return dialog_.PostCommand(command_id); }
+
+   private:
+    Dialog& dialog_;
+  };
+
   Icon m_hIcon;
   ESharedMemory m_sharedMemory;
+  ThreadPoster m_threadPoster{*this};
   std::unique_ptr<VostrelN3NotiyThread> m_pNotifyThread;
   bool m_bCompanionRunning = false;
   std::int32_t m_nCompanionWaitTicks = 2;

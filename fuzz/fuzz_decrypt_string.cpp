@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if ((mode & 1) == 0) {
     const std::string text(rest);
-    const std::string passphraseText(passphrase);
-    const std::string plain = DecryptString(text.c_str(), passphraseText.c_str());
+    const std::string passphrase_text(passphrase);
+    const std::string plain = DecryptString(text.c_str(), passphrase_text.c_str());
     // Narrowing keeps the length of the wide result, which is never longer than the bytes decrypted.
     Require(plain.size() <= text.size());
     return 0;
@@ -59,13 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text[i] =
         static_cast<char16_t>(static_cast<std::uint8_t>(rest[2 * i]) | static_cast<std::uint8_t>(rest[2 * i + 1]) << 8);
   }
-  const std::u16string widePassphrase = Utf8ToWide(passphrase);
-  const std::u16string plain = DecryptString(text, widePassphrase);
+  const std::u16string wide_passphrase = Utf8ToWide(passphrase);
+  const std::u16string plain = DecryptString(text, wide_passphrase);
   const int format = MarkedFormat(text);
   if (!plain.empty() && format >= 0) {
     // What one of the written formats decrypted encrypts and decrypts again unchanged.
-    const std::u16string again = EncryptString(plain, widePassphrase, static_cast<CipherFormat>(format));
-    Require(DecryptString(again, widePassphrase) == plain);
+    const std::u16string again = EncryptString(plain, wide_passphrase, static_cast<CipherFormat>(format));
+    Require(DecryptString(again, wide_passphrase) == plain);
   }
   return 0;
 }

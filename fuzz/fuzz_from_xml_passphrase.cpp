@@ -4,9 +4,9 @@
 // behind it. So the mutator mostly decrypts a marked cipher text, mutates the document and encrypts it again
 // in the same format; otherwise it mutates the bytes as they are.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -30,26 +30,26 @@ std::optional<CipherFormat> MarkedFormat(const std::string& text) {
 
 }  // namespace
 
-extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t max_size);
 
-extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t max_size,
                                                unsigned int seed) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const std::optional<CipherFormat> format = MarkedFormat(text.c_str());
+  const std::optional<CipherFormat> format = MarkedFormat(text);
   if (format && seed % 8 != 0) {
     std::string document = DecryptString(text.c_str(), kPassphrase);
     if (!document.empty()) {
       const std::size_t length = document.size();
       document.resize(length * 2 + 64);
       document.resize(LLVMFuzzerMutate(reinterpret_cast<std::uint8_t*>(document.data()), length, document.size()));
-      const std::string cipherText = EncryptString(document.c_str(), kPassphrase, *format);
-      if (!cipherText.empty() && cipherText.size() <= maxSize) {
-        std::memcpy(data, cipherText.data(), cipherText.size());
-        return cipherText.size();
+      const std::string cipher_text = EncryptString(document.c_str(), kPassphrase, *format);
+      if (!cipher_text.empty() && cipher_text.size() <= max_size) {
+        std::copy(cipher_text.begin(), cipher_text.end(), data);
+        return cipher_text.size();
       }
     }
   }
-  return LLVMFuzzerMutate(data, size, maxSize);
+  return LLVMFuzzerMutate(data, size, max_size);
 }
 
 }  // namespace vostrel

@@ -101,6 +101,15 @@ const PinnedLayout kPinnedLayouts[] = {
       {kNotes, {8, 24, 225, 65}},
       {kStamp, {90, 98, 143, 20}},
       {kSecondButton, {90, 130, 75, 23}}}},
+    // The headless backend of the tests, which keeps the template's face with made-up metrics: base units
+    // 6 x 13 at 8 points, the same pixels as Tahoma's.
+    {u"MS Sans Serif",
+     8,
+     {0, 0, 240, 163},
+     {{kButton, {8, 130, 75, 23}},
+      {kNotes, {8, 24, 225, 65}},
+      {kStamp, {90, 98, 143, 20}},
+      {kSecondButton, {90, 130, 75, 23}}}},
 };
 
 TEST_F(DialogFrameworkTest, LaysOutTheTemplateInDialogUnitsOfItsFont) {

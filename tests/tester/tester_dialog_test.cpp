@@ -498,6 +498,16 @@ const PinnedLayout kPinnedLayouts[] = {
       {IDC_UPDATE_TIME, {162, 286, 195, 20}},
       {IDC_SET_AUTH_FAILED, {252, 312, 105, 23}},
       {IDC_START_TERMINATE, {11, 312, 128, 23}}}},
+    // The headless backend of the tests, which keeps the template's face with made-up metrics: base units
+    // 6 x 13 at 8 points, the same pixels as Tahoma's.
+    {u"MS Sans Serif",
+     8,
+     {0, 0, 368, 346},
+     {{IDC_TRIGGER_UPDATE, {143, 312, 105, 23}},
+      {IDC_USER_INFO, {11, 34, 345, 247}},
+      {IDC_UPDATE_TIME, {162, 286, 195, 20}},
+      {IDC_SET_AUTH_FAILED, {252, 312, 105, 23}},
+      {IDC_START_TERMINATE, {11, 312, 128, 23}}}},
 };
 
 TEST_F(TesterDialogTest, TemplateLayoutAndTabOrder) {
