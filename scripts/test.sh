@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every check that CI runs: the format check, then a debug tree with its tests (dev), clang-tidy over
-# its files and the Windows-only files (scripts/check-tidy.sh), the tests where threads and processes meet
-# under ThreadSanitizer (tsan), the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer
+# its files and the files only the Windows and tsan trees compile (scripts/check-tidy.sh), the tests where
+# threads and processes meet, the dialog's among them, and the fuzz corpus replays under ThreadSanitizer
+# (tsan, with the headless dialog backend), the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer
 # (asan), and the Windows build's tests under Wine (scripts/test-win.sh).
 # Usage: scripts/test.sh [dev|tidy|tsan|asan|win]   (one stage alone: its tree's build and tests)
 #
@@ -30,9 +31,13 @@ export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-# The targets and ctest arguments of each Linux tree: tsan builds only the suites labelled "thread".
-tree_targets() { [[ $1 == tsan ]] && echo "--target platform_test exchange_test sim_test ctl_test"; }
-tree_tests() { [[ $1 == tsan ]] && echo "-L thread"; }
+# The targets and ctest arguments of each Linux tree: tsan (with the headless dialog backend, no Qt) builds
+# only the suites where threads and processes meet (label "thread") and the fuzz corpus replays ("fuzz").
+tree_targets() {
+  [[ $1 == tsan ]] && echo "--target platform_test exchange_test sim_test ctl_test dialog_test tester_test" \
+    "tester_e2e_test fuzz_from_xml fuzz_from_xml_passphrase fuzz_decrypt_string fuzz_published_text"
+}
+tree_tests() { [[ $1 == tsan ]] && echo "-L thread|fuzz"; }
 
 if [[ -n ${one:-} ]]; then
   # shellcheck disable=SC2046
@@ -115,9 +120,14 @@ build_lane() {
   stage asan-build build_tree asan
   stage win-build scripts/test-win.sh build
   if [[ $(cat "$logs/win-build.rc") == 0 ]]; then
-    stage tidy-win nice -n 10 scripts/check-tidy.sh --built --windows
+    stage tidy-win nice -n 10 scripts/check-tidy.sh --built --tree win
   else
     skip tidy-win "the Windows tree did not build"
+  fi
+  if [[ $(cat "$logs/tsan-build.rc") == 0 ]]; then
+    stage tidy-tsan nice -n 10 scripts/check-tidy.sh --built --tree tsan
+  else
+    skip tidy-tsan "the tsan tree did not build"
   fi
 }
 
@@ -167,7 +177,8 @@ wait "$build_pid" "$test_pid"
 # The table of the stages, then one line in ctest's words over every test run.
 status=0 total=0 failed=0
 printf '\n%-12s %-8s %7s  %s\n' stage result seconds "cache and counts" >&2
-for name in format dev-build dev-tests tidy tsan-build tsan-tests asan-build asan-tests win-build win-tests tidy-win; do
+for name in format dev-build dev-tests tidy tsan-build tsan-tests asan-build asan-tests win-build win-tests tidy-win \
+  tidy-tsan; do
   rc=$(cat "$logs/$name.rc" 2>/dev/null || echo missing)
   case $rc in
     0) result=passed ;;
