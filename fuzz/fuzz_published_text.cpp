@@ -47,7 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::copy_n(reinterpret_cast<const char*>(data), std::min(size, kSegmentSize), segment.begin());
   const PublishedDocument read = AgreeOnCopies(
       kSegmentSize,
-      [&](std::span<char> buffer) { return std::copy(segment.begin(), segment.end(), buffer.begin()), true; }, [] {});
+      [&](std::span<char> buffer) {
+        std::copy(segment.begin(), segment.end(), buffer.begin());
+        return SegmentCopy::kCopied;
+      },
+      [] {});
   fuzz::Require(read.outcome == (segment[0] == '<' ? PublishedDocumentOutcome::kDocument
                                                    : PublishedDocumentOutcome::kNothingPublished));
   if (read.outcome != PublishedDocumentOutcome::kDocument) {
