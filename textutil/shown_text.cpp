@@ -101,7 +101,16 @@ std::string ShowHiddenCharacters(std::string_view utf8, LineBreaks line_breaks) 
 }
 
 std::u16string ShowHiddenCharacters(std::u16string_view text, LineBreaks line_breaks) {
-  return Utf8ToWide(ShowHiddenCharacters(WideToUtf8(text), line_breaks));
+  // The conversions end at a NUL: the text is taken piece by piece, so that nothing after one is lost.
+  std::u16string out;
+  for (std::size_t start = 0;;) {
+    const std::size_t nul = text.find(u'\0', start);
+    out += Utf8ToWide(ShowHiddenCharacters(WideToUtf8(text.substr(start, nul - start)), line_breaks));
+    if (nul == std::u16string_view::npos) break;
+    out += u"\\x00";
+    start = nul + 1;
+  }
+  return out;
 }
 
 }  // namespace vostrel

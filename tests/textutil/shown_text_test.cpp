@@ -143,6 +143,8 @@ TEST(ShowHiddenCharactersTest, WideTextIsShownAlike) {
             u"mallory\\x0aComputerName: x\\u200b\\x0d\\x0a");
   EXPECT_EQ(ShowHiddenCharacters(std::u16string_view(u"line\r\nnext \U0001F469\u200D\U0001F4BB\U000E0041")),
             u"line\r\nnext \U0001F469\u200D\U0001F4BB\\U000e0041");
+  // Nothing after a NUL is lost.
+  EXPECT_EQ(ShowHiddenCharacters(std::u16string_view(u"a\0b\u200b\0", 5)), u"a\\x00b\\u200b\\x00");
 }
 
 }  // namespace
