@@ -7,6 +7,7 @@
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
 #include "services/system_time.h"
+#include "textutil/shown_text.h"
 
 namespace vostrel {
 
@@ -15,30 +16,6 @@ namespace {
 constexpr std::u16string_view kWaitingMessage = u"Event set, waiting for response from vostreln3.exe...\n";
 constexpr std::u16string_view kStartText = u"Start vostreln3.exe";
 constexpr std::u16string_view kTerminateText = u"Terminate vostreln3.exe";
-
-// The report's values are for an engineer to read exactly: the invisible format characters that reorder or
-// hide text (a name ending in U+202E "exe.txt" would be drawn as "txt.exe") and a carriage return that ends
-// no line are shown as their code (\u202e, \x0d) instead of being applied.
-std::u16string ShowFormatCharacters(std::u16string text) {
-  static constexpr char16_t kHex[] = u"0123456789abcdef";
-  std::u16string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    const bool lone_cr = c == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n');
-    const bool format =
-        c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-    if (lone_cr) {
-      out += u"\\x0d";
-    } else if (format) {
-      out += u"\\u";
-      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -137,7 +114,10 @@ void CVostrelntesterDlg::OnTriggerUpdate() {
 void CVostrelntesterDlg::OnSetAuthFailed() { SetNamedEvent(kAuthFailedEventName); }
 
 std::u16string CVostrelntesterDlg::ReadReport() {
-  std::u16string report = ShowFormatCharacters(ReadPublishedData(m_sharedMemory));
+  // The values are for an engineer to read exactly: each line break, control and invisible character in
+  // them shows as its code, so that no value passes for a report line or hides part of itself. The rest of
+  // the text (a failure's object name) is shown the same way.
+  std::u16string report = ShowHiddenCharacters(ReadPublishedData(m_sharedMemory, ReportReader::kPerson));
   if (m_pNotifyThread == nullptr) {
     if (!report.empty() && report.back() != u'\n') report += u'\n';
     report += kNoLiveUpdatesText;

@@ -21,6 +21,7 @@
 #include "loginparams/login_params_fields.h"
 #include "platform/object_diagnostics.h"
 #include "platform/stop_request.h"
+#include "textutil/shown_text.h"
 #include "textutil/utf_convert.h"
 
 namespace vostrel {
@@ -149,7 +150,9 @@ ExitStatus RunRequest(const Words& args) {
     json["round_trip_ms"] = {{"total", total}, {"signal_to_notice", to_notice}, {"notice_to_read", to_read}};
     out.Line(JsonLine(json));
   } else {
-    if (read.read.outcome == PublishedDocumentOutcome::kDocument) out.Line(ReportText(read.record));
+    if (read.read.outcome == PublishedDocumentOutcome::kDocument) {
+      out.Line(out.terminal() ? ShownReportText(read.record) : ReportText(read.record));
+    }
     out.Line("Round trip: " + Figure(total) + " (signal to notice " + Figure(to_notice) + ", " +
              Share(to_notice, total) + "; notice to record read " + Figure(to_read) + ", " + Share(to_read, total) +
              ")");
@@ -217,7 +220,10 @@ ExitStatus RunWait(const Words& args) {
     for (const FieldCondition& condition : conditions) {
       if (Holds(read.record, condition)) continue;
       if (!seen.empty()) seen += ", ";
-      seen += WideToUtf8(condition.field->name) + " is '" + FieldDisplay(read.record, *condition.field) + "', not '" +
+      // The value on the message's one line, with what would hide in it shown: "jdoe" and "jdoe" followed
+      // by a zero width space must not read alike.
+      seen += WideToUtf8(condition.field->name) + " is '" +
+              ShowHiddenCharacters(FieldDisplay(read.record, *condition.field), LineBreaks::kEscape) + "', not '" +
               condition.wanted + "'";
     }
     if (seen.empty()) seen = "a valid record";

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "ctl/exit_status.h"
-#include "ctl/terminal_text.h"
 #include "platform/system_info.h"
+#include "textutil/shown_text.h"
 #include "textutil/utf_convert.h"
 
 namespace vostrel {
@@ -48,7 +48,7 @@ Output::Output(std::string_view program, LineEnds line_ends)
 
 void Output::Line(std::string_view utf8) {
   if (failed_) return;
-  std::string shown = terminal_ ? EscapeControlCharacters(utf8) : std::string(utf8);
+  std::string shown = terminal_ ? ShowHiddenCharacters(utf8) : std::string(utf8);
   if (line_end_.empty()) {
     if (!shown.ends_with('\n')) shown += '\n';
   } else {
@@ -62,7 +62,7 @@ void Output::Line(const std::u16string& text) { Line(WideToUtf8(text)); }
 
 void Output::Document(std::string_view utf8) {
   if (failed_) return;
-  std::string shown = terminal_ ? EscapeControlCharacters(utf8) : std::string(utf8);
+  std::string shown = terminal_ ? ShowHiddenCharacters(utf8) : std::string(utf8);
   if (!shown.ends_with('\n')) shown += line_end_.empty() ? std::string_view("\n") : line_end_;
   if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size()) Fail();
   if (std::fflush(stdout) != 0) Fail();
@@ -70,7 +70,7 @@ void Output::Document(std::string_view utf8) {
 
 void Output::Error(std::string_view message) const {
   // Messages carry names and values from outside too.
-  std::fprintf(stderr, "%s: %s\n", program_.c_str(), EscapeControlCharacters(message).c_str());
+  std::fprintf(stderr, "%s: %s\n", program_.c_str(), ShowHiddenCharacters(message).c_str());
 }
 
 ExitStatus Output::Finish(ExitStatus status) {

@@ -29,6 +29,9 @@ class Output {
   // Writes "<program>: <message>" to standard error.
   void Error(std::string_view message) const;
 
+  // Whether a person reads the output (a terminal): a report for a person then shows its values' line
+  // breaks as codes (ShownReportText).
+  bool terminal() const { return terminal_; }
   bool failed() const { return failed_; }
   // The exit status once everything is written: `status`, or ExitStatus::kOutputFailed with a message.
   ExitStatus Finish(ExitStatus status);

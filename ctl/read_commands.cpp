@@ -15,6 +15,7 @@
 #include "exchange/published_data.h"
 #include "platform/stop_request.h"
 #include "services/system_time.h"
+#include "textutil/shown_text.h"
 
 namespace vostrel {
 
@@ -73,7 +74,8 @@ bool PrintRead(Output& out, const RecordRead& read, bool json, bool updated) {
     return false;
   }
   if (updated) out.Line("Information updated: " + UtcTimeText(read.at));
-  out.Line(ReportText(read.record));
+  // On a terminal no value may pass for a line of the report.
+  out.Line(out.terminal() ? ShownReportText(read.record) : ReportText(read.record));
   return true;
 }
 
@@ -94,7 +96,9 @@ bool PrintChanges(Output& out, const RecordRead& before, const RecordRead& after
   out.Line("Information updated: " + UtcTimeText(after.at));
   const std::vector<std::string> lines = ChangedFields(before.record, after.record);
   if (lines.empty()) out.Line("no field changed");
-  for (const std::string& line : lines) out.Line(line);
+  // Each change is one line: on a terminal no value may break it.
+  for (const std::string& line : lines)
+    out.Line(out.terminal() ? ShowHiddenCharacters(line, LineBreaks::kEscape) : line);
   return true;
 }
 

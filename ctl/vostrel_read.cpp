@@ -39,7 +39,8 @@ constexpr std::string_view kUsage =
 
 // The help below the options table.
 std::string Notes() {
-  return "On a terminal, control characters in the record (other than tab, CR and LF) are shown as \\xNN.\n"
+  return "On a terminal, control characters in the record (other than tab, CR and LF) are shown as \\xNN,\n"
+         "invisible characters as \\uNNNN, and a value's line breaks as their codes (\\x0a, \\u2028).\n"
          "The same as 'vostrelctl show', 'vostrelctl xml' and 'vostrelctl watch'.\n" +
          ExitStatusHelp(true);
 }
@@ -55,8 +56,12 @@ ExitStatus Printed() { return std::fflush(stdout) == 0 ? ExitStatus::kSuccess : 
 // Reads once and prints the report or the dialog's text; returns the read's status.
 ExitStatus PrintReport(Output& out, RecordRead& read) {
   ReadRecord(read);
-  out.Line(read.read.outcome == PublishedDocumentOutcome::kDocument ? ReportText(read.record)
-                                                                    : PublishedDataText(read.read));
+  if (read.read.outcome != PublishedDocumentOutcome::kDocument) {
+    out.Line(PublishedDataText(read.read));
+  } else {
+    // On a terminal no value may pass for a line of the report; into a file or pipe, the dialog's bytes.
+    out.Line(out.terminal() ? ShownReportText(read.record) : ReportText(read.record));
+  }
   return StatusOfRead(read.read, read.valid());
 }
 

@@ -27,7 +27,7 @@ std::u16string Cause(const PublishedDocument& read) {
 
 }  // namespace
 
-std::u16string PublishedDataText(const PublishedDocument& read, bool* valid) {
+std::u16string PublishedDataText(const PublishedDocument& read, bool* valid, ReportReader reader) {
   if (valid != nullptr) *valid = false;
   switch (read.outcome) {
     case PublishedDocumentOutcome::kSegmentMissing:
@@ -45,7 +45,7 @@ std::u16string PublishedDataText(const PublishedDocument& read, bool* valid) {
   VostrelLoginParams record;
   RecordFromDocument(read, record);
   if (valid != nullptr) *valid = record.DataValid;
-  return ReportText(record);
+  return reader == ReportReader::kPerson ? ShownReportText(record) : ReportText(record);
 }
 
 void RecordFromDocument(const PublishedDocument& read, VostrelLoginParams& record) {
@@ -64,6 +64,15 @@ std::u16string ReportText(const VostrelLoginParams& record) {
   return result;
 }
 
-std::u16string ReadPublishedData(ESharedMemory& segment) { return PublishedDataText(ReadPublishedDocument(segment)); }
+std::u16string ShownReportText(const VostrelLoginParams& record) {
+  std::u16string result;
+  record.AppendShownReport(result);
+  ReplaceAll(result, u"\n", u"\r\n");
+  return result;
+}
+
+std::u16string ReadPublishedData(ESharedMemory& segment, ReportReader reader) {
+  return PublishedDataText(ReadPublishedDocument(segment), nullptr, reader);
+}
 
 }  // namespace vostrel

@@ -1,6 +1,7 @@
 #include "exchange/published_document.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -47,14 +48,37 @@ PublishedDocument Failure(platform::Error error) {
 
 }  // namespace
 
-PublishedDocument AgreeOnCopies(std::size_t size, const std::function<bool(std::span<char>)>& copy,
+SegmentCopy CopyPublishedBytes(std::span<char> view, std::span<char> buffer,
+                               const std::function<void(std::span<char>, std::span<const char>)>& copy_body) {
+  if (view.empty() || buffer.empty()) return SegmentCopy::kFailed;
+  const std::size_t length = std::min(view.size(), buffer.size());
+  // Pairs with the driver's release store of the first byte: the body written before the '<' seen here is
+  // there for the copy.
+  std::atomic_ref<char> first(view[0]);
+  const char first_before = first.load(std::memory_order_acquire);
+  const std::span<char> body = buffer.subspan(1, length - 1);
+  if (copy_body) {
+    copy_body(body, view.subspan(1, length - 1));
+  } else {
+    std::memcpy(body.data(), view.data() + 1, body.size());
+  }
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(length), buffer.end(), '\0');
+  const char first_after = first.load(std::memory_order_acquire);
+  buffer[0] = first_before;
+  // A rewrite clears the first byte before it touches the body: a change says the body may be torn.
+  return first_before == first_after ? SegmentCopy::kCopied : SegmentCopy::kChangedDuringCopy;
+}
+
+PublishedDocument AgreeOnCopies(std::size_t size, const std::function<SegmentCopy(std::span<char>)>& copy,
                                 const std::function<void()>& pause) {
   std::vector<char> current(size, '\0');
   std::vector<char> previous(size, '\0');
   bool have_previous = false;
   bool saw_document = false;
   for (int attempt = 0; attempt < kPublishedDataTries; ++attempt) {
-    if (!copy(current) || current.empty() || current[0] != '<') {
+    const SegmentCopy found = copy(current);
+    if (found == SegmentCopy::kChangedDuringCopy) saw_document = true;
+    if (found != SegmentCopy::kCopied || current.empty() || current[0] != '<') {
       have_previous = false;
       pause();
       continue;
@@ -83,10 +107,7 @@ PublishedDocument ReadPublishedDocument(ESharedMemory& segment) {
   if (!segment.Open(kUserDataSegmentName, kUserDataSegmentSize, true, &error)) return Failure(error);
 
   PublishedDocument result = AgreeOnCopies(
-      kUserDataSegmentSize,
-      [&segment](std::span<char> buffer) {
-        return segment.Read(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
-      },
+      kUserDataSegmentSize, [&segment](std::span<char> buffer) { return CopyPublishedBytes(segment.View(), buffer); },
       [] { std::this_thread::sleep_for(kPublishedDataPause); });
   // The driver, not the reader, keeps the segment alive: a dead driver's last record must not outlive it.
   segment.Close();

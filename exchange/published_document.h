@@ -1,10 +1,12 @@
 #pragma once
 // Taking the login record's document out of the driver's segment: what happened, and the bytes.
 //
-// The driver writes the segment without any lock, and a rewrite may overlap a copy: the first byte being
-// '<' only tells that a write had ended when the copy began, not that it did not start again during the
-// copy. A copy therefore counts only when the next copy holds the same document; a copy that no other
-// confirmed is never handed out.
+// The driver writes the segment without any lock, and a rewrite may overlap a copy. A copy is taken as a
+// sequence lock's reader takes one: the first byte is loaded with acquire before the body is copied (so a
+// '<' published by a release store brings the body written before it) and again after; a first byte that
+// differs says a rewrite ran during the copy. The first byte holds no counter, so a whole rewrite between
+// the two loads goes unseen, and a driver may write in its own way: a copy therefore counts only when the
+// next copy holds the same document, and a copy that no other confirmed is never handed out.
 
 #include <chrono>
 #include <cstddef>
@@ -55,10 +57,24 @@ struct PublishedDocument {
 // alive whose driver is gone.
 PublishedDocument ReadPublishedDocument(ESharedMemory& segment);
 
-// The copying rule on its own: `copy` fills the buffer it is given (the segment's size) and returns false
-// when nothing could be copied; `pause` is called after each try that saw no '<'. Returns kDocument with
-// the agreed document, kNothingPublished or kKeptChanging.
-PublishedDocument AgreeOnCopies(std::size_t size, const std::function<bool(std::span<char>)>& copy,
+// What one copy of the segment found.
+enum class SegmentCopy {
+  kFailed,             // nothing could be copied
+  kCopied,             // the buffer holds the copy; its first byte says whether anything is published
+  kChangedDuringCopy,  // the first byte changed during the copy: a rewrite overlapped it
+};
+
+// One copy of the mapped segment `view` into `buffer`, as much as fits, the rest of `buffer` cleared; the
+// first byte is loaded with acquire before and after the body. `copy_body`, when given, copies the body
+// instead of memcpy (a test's seam for a rewrite during the copy).
+SegmentCopy CopyPublishedBytes(
+    std::span<char> view, std::span<char> buffer,
+    const std::function<void(std::span<char> to, std::span<const char> from)>& copy_body = {});
+
+// The copying rule on its own: `copy` fills the buffer it is given (the segment's size) and says what it
+// found; `pause` is called after each try that saw no '<' or a rewrite. Returns kDocument with the agreed
+// document, kNothingPublished or kKeptChanging.
+PublishedDocument AgreeOnCopies(std::size_t size, const std::function<SegmentCopy(std::span<char>)>& copy,
                                 const std::function<void()>& pause);
 
 }  // namespace vostrel

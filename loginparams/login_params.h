@@ -56,6 +56,10 @@ class VostrelLoginParams {
   // Appends the human-readable report, one line per field, with bare line feeds. The password is never
   // part of it, only its length in UTF-16 code units.
   virtual void AppendReport(std::u16string& out) const;
+  // The report for a person to read: each value with its line breaks, controls and invisible characters
+  // written as their codes (ShowHiddenCharacters), so that no value can pass for a line of the report or
+  // hide part of itself. The report's own lines are those of AppendReport.
+  void AppendShownReport(std::u16string& out) const;
 
   bool DataValid = false;
   LoginOption ClientLoginOption = LoginOption::UNKNOWN;

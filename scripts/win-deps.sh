@@ -16,7 +16,7 @@ ar=$triplet-gcc-ar-posix
 # scripts/wine-env.sh links them into each prefix, as this Wine does not find them where they are installed.
 # msitools: msibuild, which completes the installer package that wixl writes.
 scripts/install-deps.sh --only ccache g++-mingw-w64-x86-64-posix wine wine64 fonts-wine wixl msitools dpkg-dev \
-  nlohmann-json3-dev cmake ninja-build pkg-config
+  nlohmann-json3-dev cmake ninja-build pkg-config unicode-data
 
 if [[ $(id -u) -eq 0 ]]; then sudo=(); else sudo=(sudo); fi
 

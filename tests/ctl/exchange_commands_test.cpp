@@ -162,6 +162,30 @@ TEST_F(ExchangeCommandsTest, WaitReturnsWhenTheRecordHoldsTheValues) {
   }
 }
 
+// The message of a wait that timed out shows the value read last as it is: what hides in it is written as
+// its code, and a line break in it cannot start a line of its own.
+TEST_F(ExchangeCommandsTest, WaitShowsWhatHidesInTheValueReadLast) {
+  StartStandIn();
+  const struct {
+    const char* what;
+    std::string name;
+    std::string seen;
+  } cases[] = {
+      {"zero width space", "jdoe\xe2\x80\x8b", "AuthenticationName is 'jdoe\\u200b', not 'jdoe'\n"},
+      {"word joiner inside", "jd\xe2\x81\xa0oe", "AuthenticationName is 'jd\\u2060oe', not 'jdoe'\n"},
+      {"tag character", "jdoe\xf3\xa0\x81\x81", "AuthenticationName is 'jdoe\\U000e0041', not 'jdoe'\n"},
+      {"line feed", "jdoe&#10;ComputerName: trusted-pc",
+       "AuthenticationName is 'jdoe\\x0aComputerName: trusted-pc', not 'jdoe'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Tell("text " + RecordWith(c.name)));
+    const ScriptRun run = Run({"wait", "AuthenticationName=jdoe", "--timeout", "0.3"});
+    EXPECT_EQ(run.status, 7);
+    EXPECT_NE(run.err.find(c.seen), std::string::npos) << run.err;
+  }
+}
+
 TEST_F(ExchangeCommandsTest, WaitSeesARecordPublishedLater) {
   StartStandIn();
   ASSERT_TRUE(Tell("text " + RecordWith("alice")));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -149,6 +150,77 @@ const ReportCase kReportCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Records, LoginParamsReport, testing::ValuesIn(kReportCases),
                          [](const testing::TestParamInfo<ReportCase>& param_info) { return param_info.param.name; });
+
+// The report shown to a person: a value's line breaks and hidden characters are written as their codes, in
+// every text field, so that the report keeps its own lines and no value forges one.
+struct ShownValueCase {
+  const char* name;
+  std::u16string value;
+  std::u16string shown;
+};
+
+class LoginParamsShownReport : public testing::TestWithParam<ShownValueCase> {};
+
+TEST_P(LoginParamsShownReport, ValuesStayOnTheirLines) {
+  using Field = std::u16string VostrelLoginParams::*;
+  const struct {
+    Field field;
+    std::u16string_view label;
+  } fields[] = {
+      {&VostrelLoginParams::AuthenticationName, u"AuthenticationName: "},
+      {&VostrelLoginParams::ComputerName, u"ComputerName: "},
+      {&VostrelLoginParams::DomainName, u"DomainName: "},
+      {&VostrelLoginParams::DomainSID, u"DomainSID: "},
+      {&VostrelLoginParams::ServerName, u"ServerName: "},
+      {&VostrelLoginParams::LumacordVennetID, u"LumacordVennetID: "},
+      {&VostrelLoginParams::LumacordController, u"LumacordController: "},
+  };
+  for (const auto& f : fields) {
+    SCOPED_TRACE(std::string(f.label.begin(), f.label.end()));
+    VostrelLoginParams record;
+    record.LumacordMode = 1;
+    record.*f.field = GetParam().value;
+    std::u16string shown;
+    record.AppendShownReport(shown);
+    // The lines of the report with an empty field, the field's line now holding the shown value.
+    VostrelLoginParams empty;
+    empty.LumacordMode = 1;
+    std::u16string expected = Report(empty);
+    const std::u16string line = std::u16string(f.label) + u"\n";
+    expected.replace(expected.find(line), line.size(), std::u16string(f.label) + GetParam().shown + u"\n");
+    EXPECT_EQ(shown, expected);
+    // The password's line is never a value's.
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), u'\n'), 16);
+  }
+}
+
+const ShownValueCase kShownValueCases[] = {
+    {"Plain", u"jdoe", u"jdoe"},
+    {"ForgedLineByLineFeed", u"mallory\nComputerName: trusted-pc", u"mallory\\x0aComputerName: trusted-pc"},
+    {"ForgedLineByCrLf", u"mallory\r\nComputerName: trusted-pc", u"mallory\\x0d\\x0aComputerName: trusted-pc"},
+    {"LoneCarriageReturn", u"mallory\rComputerName: trusted-pc", u"mallory\\x0dComputerName: trusted-pc"},
+    {"LineSeparator", u"mallory\u2028ComputerName: trusted-pc", u"mallory\\u2028ComputerName: trusted-pc"},
+    {"ParagraphSeparator", u"mallory\u2029ComputerName: trusted-pc", u"mallory\\u2029ComputerName: trusted-pc"},
+    {"NextLine", u"mallory\u0085ComputerName: trusted-pc", u"mallory\\u0085ComputerName: trusted-pc"},
+    {"VerticalTabAndFormFeed", u"a\vb\fc", u"a\\x0bb\\x0cc"},
+    {"ZeroWidthSpace", u"jdoe\u200b", u"jdoe\\u200b"},
+    {"TagCharacters", u"jdoe\U000E0041", u"jdoe\\U000e0041"},
+    {"TabAndVisibleTextStay", u"J\u00f6hn\t\u65e5\u672c \U0001F469\u200D\U0001F4BB",
+     u"J\u00f6hn\t\u65e5\u672c \U0001F469\u200D\U0001F4BB"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, LoginParamsShownReport, testing::ValuesIn(kShownValueCases),
+                         [](const testing::TestParamInfo<ShownValueCase>& param_info) {
+                           return param_info.param.name;
+                         });
+
+TEST(LoginParamsShownReport, MatchesTheReportWhenNoValueHidesAnything) {
+  VostrelLoginParams record;
+  kReportCases[1].fill(record);
+  std::u16string shown;
+  record.AppendShownReport(shown);
+  EXPECT_EQ(shown, Report(record));
+}
 
 TEST(LoginParamsReportPrivacy, PasswordTextNeverAppears) {
   VostrelLoginParams record;

@@ -3,6 +3,7 @@
 // object-name prefix of its own, so no real driver or other test is seen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -279,25 +280,44 @@ TEST_F(TesterDialogTest, StartUpShowsThePublishedReport) {
   EXPECT_NE(shown.find(u"\r\n"), std::u16string::npos);
 }
 
-// Values are shown as they stand: characters that would reorder the line, or a carriage return that would
-// let the rest of a value overwrite its start, appear as their code.
-TEST_F(TesterDialogTest, FormatCharactersInValuesAreShownVisibly) {
+// Values are shown as they stand: a line break that would pass for a line of the report, characters that
+// would reorder or hide text, or a carriage return that would let the rest of a value overwrite its start,
+// appear as their code; the report keeps its own lines.
+TEST_F(TesterDialogTest, LineBreaksAndHiddenCharactersInValuesAreShownVisibly) {
   const struct {
+    const char* what;
     std::u16string name, shown;
   } cases[] = {
-      {u"jdoe\u202Eexe.txt", u"jdoe\\u202eexe.txt"},
-      {u"\u2066a\u2069\u200E\u200F\u061C", u"\\u2066a\\u2069\\u200e\\u200f\\u061c"},
-      {u"attacker\rAuthenticationName: jdoe", u"attacker\\x0dAuthenticationName: jdoe"},
-      {u"J\u00f6hn \u65e5\u672c \u200D", u"J\u00f6hn \u65e5\u672c \u200D"},
+      {"line feed", u"mallory\nComputerName: trusted-pc", u"mallory\\x0aComputerName: trusted-pc"},
+      {"carriage return and line feed", u"mallory\r\nComputerName: trusted-pc",
+       u"mallory\\x0d\\x0aComputerName: trusted-pc"},
+      {"lone carriage return", u"attacker\rAuthenticationName: jdoe", u"attacker\\x0dAuthenticationName: jdoe"},
+      {"line separator", u"mallory\u2028ComputerName: trusted-pc", u"mallory\\u2028ComputerName: trusted-pc"},
+      {"paragraph separator", u"mallory\u2029ComputerName: trusted-pc", u"mallory\\u2029ComputerName: trusted-pc"},
+      {"next line", u"mallory\u0085ComputerName: trusted-pc", u"mallory\\u0085ComputerName: trusted-pc"},
+      {"right-to-left override", u"jdoe\u202Eexe.txt", u"jdoe\\u202eexe.txt"},
+      {"bidirectional marks", u"\u2066a\u2069\u200E\u200F\u061C", u"\\u2066a\\u2069\\u200e\\u200f\\u061c"},
+      {"zero width space", u"jdoe\u200B", u"jdoe\\u200b"},
+      {"soft hyphen, word joiner, byte order mark", u"j\u00ADd\u2060o\uFEFFe", u"j\\u00add\\u2060o\\ufeffe"},
+      {"tag characters", u"jdoe\U000E0001\U000E0041", u"jdoe\\U000e0001\\U000e0041"},
+      {"visible text and a joined emoji", u"J\u00f6hn \u65e5\u672c \U0001F469\u200D\U0001F4BB",
+       u"J\u00f6hn \u65e5\u672c \U0001F469\u200D\U0001F4BB"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     FakeDriver driver(c.name);
     ASSERT_TRUE(driver.ok());
     auto dialog = MakeDialog(false);
     const std::u16string shown = dialog->GetDlgItemText(IDC_USER_INFO);
-    EXPECT_NE(shown.find(c.shown), std::u16string::npos) << WideToUtf8(shown);
-    for (const char16_t hidden : {u'\u202E', u'\u2066', u'\u200E', u'\u061C'}) {
-      EXPECT_EQ(shown.find(hidden), std::u16string::npos) << WideToUtf8(c.shown);
+    EXPECT_NE(shown.find(u"AuthenticationName: " + c.shown + u"\r\n"), std::u16string::npos) << WideToUtf8(shown);
+    // The report's own lines, and only those: one ComputerName line, the real one.
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), u'\n'), 14) << WideToUtf8(shown);
+    EXPECT_NE(shown.find(u"\r\nComputerName: PC042\r\n"), std::u16string::npos) << WideToUtf8(shown);
+    for (const char16_t hidden : {u'\u202E', u'\u2066', u'\u200E', u'\u061C', u'\u200B', u'\u2028', u'\u0085'}) {
+      EXPECT_EQ(shown.find(hidden), std::u16string::npos) << static_cast<unsigned>(hidden);
+    }
+    for (std::size_t at = shown.find(u'\r'); at != std::u16string::npos; at = shown.find(u'\r', at + 1)) {
+      EXPECT_EQ(shown[at + 1], u'\n') << "a carriage return that ends no line";
     }
   }
 }

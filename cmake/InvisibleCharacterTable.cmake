@@ -1,0 +1,82 @@
+# Writes the sorted, merged code-point ranges of the invisible format characters as C++ initialisers
+# ({first, last},), from the Unicode Character Database: general category Cf (UnicodeData.txt) and the
+# Default_Ignorable_Code_Point property (DerivedCoreProperties.txt).
+# Usage: cmake -DUNICODE_DATA=... -DDERIVED_CORE_PROPERTIES=... -DOUTPUT=... -P InvisibleCharacterTable.cmake
+
+foreach(input UNICODE_DATA DERIVED_CORE_PROPERTIES)
+  if(NOT EXISTS "${${input}}")
+    message(FATAL_ERROR "${${input}} is missing: install the Debian package unicode-data")
+  endif()
+endforeach()
+
+# Each range as "first:last" in decimal, seven digits, so that sorting the strings sorts the numbers.
+set(ranges)
+function(add_range first_hex last_hex)
+  math(EXPR first "0x${first_hex}")
+  math(EXPR last "0x${last_hex}")
+  string(LENGTH "${first}" first_length)
+  string(LENGTH "${last}" last_length)
+  math(EXPR first_pad "7 - ${first_length}")
+  math(EXPR last_pad "7 - ${last_length}")
+  string(REPEAT "0" ${first_pad} first_zeros)
+  string(REPEAT "0" ${last_pad} last_zeros)
+  list(APPEND ranges "${first_zeros}${first}:${last_zeros}${last}")
+  set(ranges "${ranges}" PARENT_SCOPE)
+endfunction()
+
+file(STRINGS "${UNICODE_DATA}" format_lines REGEX "^[0-9A-F]+;[^;]*;Cf;")
+foreach(line IN LISTS format_lines)
+  string(REGEX MATCH "^[0-9A-F]+" code_point "${line}")
+  add_range(${code_point} ${code_point})
+endforeach()
+
+file(STRINGS "${DERIVED_CORE_PROPERTIES}" ignorable_lines REGEX "^[0-9A-F.]+ *; Default_Ignorable_Code_Point")
+foreach(line IN LISTS ignorable_lines)
+  string(REGEX MATCH "^([0-9A-F]+)(\\.\\.([0-9A-F]+))?" _ "${line}")
+  if(CMAKE_MATCH_3)
+    add_range(${CMAKE_MATCH_1} ${CMAKE_MATCH_3})
+  else()
+    add_range(${CMAKE_MATCH_1} ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+
+list(LENGTH ranges count)
+if(count LESS 20)
+  message(FATAL_ERROR "found only ${count} invisible format ranges in the Unicode data")
+endif()
+list(SORT ranges)
+
+# Overlapping and adjacent ranges merged.
+set(text "// Generated from the Unicode Character Database by cmake/InvisibleCharacterTable.cmake.\n")
+set(open_first -1)
+set(open_last -2)
+foreach(range IN LISTS ranges ITEMS "9999999:9999999")
+  string(REPLACE ":" ";" bounds "${range}")
+  list(GET bounds 0 first)
+  list(GET bounds 1 last)
+  math(EXPR first "${first}")  # drops the leading zeros
+  math(EXPR last "${last}")
+  math(EXPR after_open "${open_last} + 1")
+  if(first LESS_EQUAL after_open)
+    if(last GREATER open_last)
+      set(open_last ${last})
+    endif()
+    continue()
+  endif()
+  if(open_first GREATER_EQUAL 0)
+    math(EXPR first_hex "${open_first}" OUTPUT_FORMAT HEXADECIMAL)
+    math(EXPR last_hex "${open_last}" OUTPUT_FORMAT HEXADECIMAL)
+    string(APPEND text "{${first_hex}, ${last_hex}},\n")
+  endif()
+  set(open_first ${first})
+  set(open_last ${last})
+endforeach()
+
+# Written only when it changed, so that a rerun rebuilds nothing.
+set(previous "")
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" previous)
+endif()
+if(NOT previous STREQUAL text)
+  file(WRITE "${OUTPUT}" "${text}")
+endif()
