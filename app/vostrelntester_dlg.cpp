@@ -7,6 +7,7 @@
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
 #include "services/system_time.h"
+#include "textutil/utf_convert.h"
 
 namespace vostrel {
 
@@ -122,6 +123,11 @@ void CVostrelntesterDlg::OnTimer(int timer_id) {
       --m_nTriggerWaitTicks;
       if (m_nTriggerWaitTicks == 0) EnableDlgItem(IDC_TRIGGER_UPDATE, m_bCompanionRunning);
     }
+    // The thread learns only after the dialog has shown its first report whether it can have the notice
+    // event, and tries again once a second: the report tells each change of that.
+    if (m_pNotifyThread != nullptr && m_pNotifyThread->NoticeError() != m_shownNoticeError) {
+      SetDlgItemText(IDC_USER_INFO, ReadReport());
+    }
   }
   Dialog::OnTimer(timer_id);
 }
@@ -138,9 +144,17 @@ void CVostrelntesterDlg::OnSetAuthFailed() { SetNamedEvent(kAuthFailedEventName)
 
 std::u16string CVostrelntesterDlg::ReadReport() {
   std::u16string report = ShowFormatCharacters(ReadPublishedData(m_sharedMemory));
-  if (m_pNotifyThread == nullptr) {
+  const auto append_line = [&report](std::u16string_view line) {
     if (!report.empty() && report.back() != u'\n') report += u'\n';
-    report += kNoLiveUpdatesText;
+    report += line;
+  };
+  m_shownNoticeError = platform::Error::kNone;
+  if (m_pNotifyThread == nullptr) {
+    append_line(kNoLiveUpdatesText);
+  } else if (const platform::Error cause = m_pNotifyThread->NoticeError(); cause != platform::Error::kNone) {
+    m_shownNoticeError = cause;
+    append_line(std::u16string(kNoNoticeEventText) + Utf8ToWide(platform::ErrorName(cause)) +
+                std::u16string(kNoNoticeEventTextEnd));
   }
   return report;
 }

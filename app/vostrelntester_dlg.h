@@ -21,6 +21,14 @@ namespace vostrel {
 inline constexpr std::u16string_view kNoLiveUpdatesText =
     u"The update notification thread could not be started: new data from the driver is not shown.\n";
 
+// Closes the report while the notice event cannot be opened (another account made it with a list that keeps
+// us out, or the name is held by something else): between the two parts stands the reason, as
+// platform::ErrorName gives it. The line goes again once the thread gets the event.
+inline constexpr std::u16string_view kNoNoticeEventText =
+    u"The notice event \"Tapix4GetUserData\" could not be opened (";
+inline constexpr std::u16string_view kNoNoticeEventTextEnd =
+    u"): new data from the driver is not shown until it can be.\n";
+
 // The notification thread posts through the dialog: the framework queues the command for the window's thread.
 class CVostrelntesterDlg : public Dialog, public CommandPoster {
  public:
@@ -45,7 +53,8 @@ class CVostrelntesterDlg : public Dialog, public CommandPoster {
   void OnStartTerminate();
   void UpdateCompanionButton();
   void ShowUpdateTime();
-  // The report of the published record, with kNoLiveUpdatesText behind it when no notification thread runs.
+  // The report of the published record, with kNoLiveUpdatesText behind it when no notification thread runs,
+  // or the kNoNoticeEventText line while the thread cannot open the notice event.
   std::u16string ReadReport();
 
   const Icon& OnQueryDragIcon() const { return m_hIcon; }
@@ -59,6 +68,8 @@ class CVostrelntesterDlg : public Dialog, public CommandPoster {
   Icon m_hIcon;
   ESharedMemory m_sharedMemory;
   std::unique_ptr<VostrelN3NotiyThread> m_pNotifyThread;
+  // Why the notice event could not be opened, as the report in the field last said (kNone: it said nothing).
+  platform::Error m_shownNoticeError = platform::Error::kNone;
   bool m_bCompanionRunning = false;
   std::int32_t m_nCompanionWaitTicks = 2;
   std::int32_t m_nTriggerWaitTicks = 0;

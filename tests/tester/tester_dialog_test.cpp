@@ -12,6 +12,7 @@
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
 #include "dialog/ui_driver.h"
+#include "exchange/full_object_name.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
@@ -20,6 +21,7 @@
 #include "platform/object_name.h"
 #include "platform/system_info.h"
 #include "platform/wait.h"
+#include "tests/support/backend_objects.h"
 #include "tests/support/pinned_pixels.h"
 #include "tests/support/report_now.h"
 #include "tests/support/thread_creation_blocked.h"
@@ -422,6 +424,32 @@ TEST_F(TesterDialogTest, WithoutANotificationThreadTheReportSaysSoAndTheDialogWo
   UiDriver(*dialog).Click(IDC_START_TERMINATE);
   EXPECT_EQ(companion_.shutdown_requests, 1);
   dialog.reset();
+}
+
+// Another account's notice event (or anything else under its name) keeps the thread from notices: the
+// report says so and why, and stops saying it once the thread has the event, whose notices then arrive.
+TEST_F(TesterDialogTest, WhileTheNoticeEventCannotBeOpenedTheReportSaysWhy) {
+  FakeDriver driver(u"jdoe");
+  ASSERT_TRUE(driver.ok());
+  auto blocked = std::make_unique<BlockedEventName>(GlobalObjectName(kGetUserDataEventName));
+  ASSERT_TRUE(blocked->ok());
+  auto dialog = MakeDialog(true);
+  const auto says_so = [&] {
+    return dialog->GetDlgItemText(IDC_USER_INFO).find(kNoNoticeEventText) != std::u16string::npos;
+  };
+  ASSERT_TRUE(RunEventsUntil(says_so));
+  const std::u16string report = dialog->GetDlgItemText(IDC_USER_INFO);
+  EXPECT_TRUE(report.starts_with(ReadReportNow() + std::u16string(kNoNoticeEventText))) << WideToUtf8(report);
+  EXPECT_TRUE(report.ends_with(kNoNoticeEventTextEnd)) << WideToUtf8(report);
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_UPDATE_TIME), u"");
+
+  blocked.reset();
+  ASSERT_TRUE(RunEventsUntil([&] { return !says_so(); }));
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), ReadReportNow());
+  platform::Event notice = CreateNamedEvent(kGetUserDataEventName, true, false);
+  ASSERT_TRUE(notice.IsValid());
+  ASSERT_TRUE(notice.Set());
+  EXPECT_TRUE(RunEventsUntil([&] { return !dialog->GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
 }
 
 TEST_F(TesterDialogTest, SetAuthFailedSignalsTheDriverAndChangesNothing) {
