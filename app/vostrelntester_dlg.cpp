@@ -59,6 +59,9 @@ bool CVostrelntesterDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   SetIcon(m_hIcon, true);
   SetIcon(m_hIcon, false);
+  // Where the system keeps no such names, the fields keep the ones it gives them.
+  SetDlgItemAccessibleName(IDC_USER_INFO, kReportFieldName);
+  SetDlgItemAccessibleName(IDC_UPDATE_TIME, kUpdateTimeFieldName);
 
   OnTriggerUpdate();
 
@@ -156,6 +159,7 @@ std::u16string CVostrelntesterDlg::ReadReport() {
     append_line(std::u16string(kNoNoticeEventText) + Utf8ToWide(platform::ErrorName(cause)) +
                 std::u16string(kNoNoticeEventTextEnd));
   }
+  if (!m_companion.AtConsole()) append_line(kOutsideConsoleText);
   return report;
 }
 

@@ -29,6 +29,18 @@ inline constexpr std::u16string_view kNoNoticeEventText =
 inline constexpr std::u16string_view kNoNoticeEventTextEnd =
     u"): new data from the driver is not shown until it can be.\n";
 
+// Closes the report when the tester runs outside the console session (a remote desktop, a second user): the
+// companion counts only there, so none is found and Trigger update stays disabled.
+inline constexpr std::u16string_view kOutsideConsoleText =
+    u"This session is not the console session: vostreln3.exe counts only there, and none started from here "
+    u"does.\n";
+
+// What screen readers call the report field and the time field. The order of the controls would name the
+// report field after the button before it and the time field after the report's label.
+inline constexpr std::u16string_view kReportFieldName =
+    u"The following user information was collected by vostreln3.exe";
+inline constexpr std::u16string_view kUpdateTimeFieldName = u"Information updated";
+
 // The notification thread posts through the dialog: the framework queues the command for the window's thread.
 class CVostrelntesterDlg : public Dialog, public CommandPoster {
  public:
@@ -54,7 +66,8 @@ class CVostrelntesterDlg : public Dialog, public CommandPoster {
   void UpdateCompanionButton();
   void ShowUpdateTime();
   // The report of the published record, with kNoLiveUpdatesText behind it when no notification thread runs,
-  // or the kNoNoticeEventText line while the thread cannot open the notice event.
+  // or the kNoNoticeEventText line while the thread cannot open the notice event, and kOutsideConsoleText
+  // outside the console session.
   std::u16string ReadReport();
 
   const Icon& OnQueryDragIcon() const { return m_hIcon; }

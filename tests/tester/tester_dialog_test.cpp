@@ -44,8 +44,10 @@ class FakeCompanion final : public CompanionControl {
   }
   void Start() override { ++starts; }
   void RequestShutdown() override { ++shutdown_requests; }
+  bool AtConsole() override { return at_console; }
 
   bool running = false;
+  bool at_console = true;
   int checks = 0;
   int starts = 0;
   int shutdown_requests = 0;
@@ -452,6 +454,16 @@ TEST_F(TesterDialogTest, WhileTheNoticeEventCannotBeOpenedTheReportSaysWhy) {
   EXPECT_TRUE(RunEventsUntil([&] { return !dialog->GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
 }
 
+// Outside the console session no companion counts: the report says so after its own lines.
+TEST_F(TesterDialogTest, OutsideTheConsoleSessionTheReportSaysSo) {
+  FakeDriver driver(u"jdoe");
+  ASSERT_TRUE(driver.ok());
+  companion_.at_console = false;
+  auto dialog = MakeDialog(false);
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), ReadReportNow() + std::u16string(kOutsideConsoleText));
+  EXPECT_FALSE(dialog->IsDlgItemEnabled(IDC_TRIGGER_UPDATE));
+}
+
 TEST_F(TesterDialogTest, SetAuthFailedSignalsTheDriverAndChangesNothing) {
   platform::Event auth_failed = CreateNamedEvent(kAuthFailedEventName, false, false);
   ASSERT_TRUE(auth_failed.IsValid());
@@ -466,19 +478,61 @@ TEST_F(TesterDialogTest, SetAuthFailedSignalsTheDriverAndChangesNothing) {
 
 // ---- Keys ----
 
-TEST_F(TesterDialogTest, EnterDoesNothingAlsoInTheReportField) {
+TEST_F(TesterDialogTest, EnterDoesNothingInTheReportFieldOrTheTimeField) {
   auto dialog = MakeDialog(true);
   UiDriver user(*dialog);
   const std::u16string text = dialog->GetDlgItemText(IDC_USER_INFO);
   user.PressKey(IDC_USER_INFO, Key::kEnter);
   user.PressKey(IDC_USER_INFO, Key::kKeypadEnter);
-  user.PressKey(IDC_TRIGGER_UPDATE, Key::kEnter);
   user.PressKey(IDC_UPDATE_TIME, Key::kEnter);
   EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), text);
   EXPECT_FALSE(dialog->IsEnded());
   EXPECT_TRUE(user.IsVisible());
   EXPECT_EQ(dialog->TriggerWaitTicks(), 1);  // no button was pressed
   EXPECT_EQ(companion_.starts + companion_.shutdown_requests, 0);
+}
+
+// Enter on a focused button presses it, as a click does.
+TEST_F(TesterDialogTest, EnterOnAFocusedButtonPressesThatButton) {
+  platform::Event auth_failed = CreateNamedEvent(kAuthFailedEventName, false, false);
+  platform::Event request = CreateNamedEvent(kSetUserDataEventName, false, false);
+  ASSERT_TRUE(auth_failed.IsValid());
+  ASSERT_TRUE(request.IsValid());
+  auto dialog = MakeDialog(true);
+  ASSERT_TRUE(IsSignalled(request)) << "the dialog's own request at its start";
+  UiDriver user(*dialog);
+  // Past the start's wait, so that Trigger update is enabled again.
+  ASSERT_TRUE(RunEventsUntil([&] { return dialog->IsDlgItemEnabled(IDC_TRIGGER_UPDATE); }));
+
+  const std::u16string before = dialog->GetDlgItemText(IDC_USER_INFO);
+  user.PressKey(IDC_TRIGGER_UPDATE, Key::kEnter);
+  EXPECT_TRUE(IsSignalled(request));
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), before + std::u16string(kWaiting));
+
+  user.PressKey(IDC_SET_AUTH_FAILED, Key::kEnter);
+  EXPECT_TRUE(IsSignalled(auth_failed));
+
+  user.PressKey(IDC_START_TERMINATE, Key::kKeypadEnter);
+  EXPECT_EQ(companion_.shutdown_requests, 1);
+  EXPECT_FALSE(dialog->IsEnded());
+}
+
+// Screen readers name the two fields after their labels, not after the controls before them.
+TEST_F(TesterDialogTest, TheFieldsHaveTheirLabelsAsAccessibleNames) {
+  auto dialog = MakeDialog(true);
+  const UiDriver user(*dialog);
+  const struct {
+    int id;
+    std::u16string_view name;
+  } fields[] = {{IDC_USER_INFO, kReportFieldName}, {IDC_UPDATE_TIME, kUpdateTimeFieldName}};
+  for (const auto& field : fields) {
+    SCOPED_TRACE(field.id);
+    // Setting it again tells whether this system keeps such names at all.
+    if (!dialog->SetDlgItemAccessibleName(field.id, field.name)) {
+      GTEST_SKIP() << "this system keeps no accessible names of controls (Wine has no annotation service)";
+    }
+    EXPECT_EQ(user.AccessibleName(field.id), std::optional<std::u16string>(field.name));
+  }
 }
 
 TEST_F(TesterDialogTest, EscapeAndTheCloseBoxEndTheDialog) {

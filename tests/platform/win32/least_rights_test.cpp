@@ -136,8 +136,8 @@ TEST_F(LeastRightsTest, AReaderMapsASegmentThatGrantsOnlyReading) {
   NarrowList list(SECTION_MAP_READ);
   ASSERT_TRUE(list.ok());
   const std::wstring native = platform::win32::NativeObjectName(u"Global\\Narrow");
-  const UniqueHandle peer(CreateFileMappingW(INVALID_HANDLE_VALUE, list.attributes(), PAGE_READWRITE, 0, 4096,
-                                             native.c_str()));
+  const UniqueHandle peer(
+      CreateFileMappingW(INVALID_HANDLE_VALUE, list.attributes(), PAGE_READWRITE, 0, 4096, native.c_str()));
   ASSERT_TRUE(peer.IsValid()) << GetLastError();
   void* const written = MapViewOfFile(peer.get(), FILE_MAP_WRITE, 0, 0, 0);
   ASSERT_NE(written, nullptr);
