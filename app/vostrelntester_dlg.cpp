@@ -8,6 +8,7 @@
 #include "exchange/published_data.h"
 #include "services/system_time.h"
 #include "textutil/shown_text.h"
+#include "textutil/utf_convert.h"
 
 namespace vostrel {
 
@@ -35,6 +36,9 @@ bool CVostrelntesterDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   SetIcon(m_hIcon, true);
   SetIcon(m_hIcon, false);
+  // Where the system keeps no such names, the fields keep the ones it gives them.
+  SetDlgItemAccessibleName(IDC_USER_INFO, kReportFieldName);
+  SetDlgItemAccessibleName(IDC_UPDATE_TIME, kUpdateTimeFieldName);
 
   OnTriggerUpdate();
 
@@ -99,6 +103,11 @@ void CVostrelntesterDlg::OnTimer(int timer_id) {
       --m_nTriggerWaitTicks;
       if (m_nTriggerWaitTicks == 0) EnableDlgItem(IDC_TRIGGER_UPDATE, m_bCompanionRunning);
     }
+    // The thread learns only after the dialog has shown its first report whether it can have the notice
+    // event, and tries again once a second: the report tells each change of that.
+    if (m_pNotifyThread != nullptr && m_pNotifyThread->NoticeError() != m_shownNoticeError) {
+      SetDlgItemText(IDC_USER_INFO, ReadReport());
+    }
   }
   Dialog::OnTimer(timer_id);
 }
@@ -118,10 +127,19 @@ std::u16string CVostrelntesterDlg::ReadReport() {
   // them shows as its code, so that no value passes for a report line or hides part of itself. The rest of
   // the text (a failure's object name) is shown the same way.
   std::u16string report = ShowHiddenCharacters(ReadPublishedData(m_sharedMemory, ReportReader::kPerson));
-  if (m_pNotifyThread == nullptr) {
+  const auto append_line = [&report](std::u16string_view line) {
     if (!report.empty() && report.back() != u'\n') report += u'\n';
-    report += kNoLiveUpdatesText;
+    report += line;
+  };
+  m_shownNoticeError = platform::Error::kNone;
+  if (m_pNotifyThread == nullptr) {
+    append_line(kNoLiveUpdatesText);
+  } else if (const platform::Error cause = m_pNotifyThread->NoticeError(); cause != platform::Error::kNone) {
+    m_shownNoticeError = cause;
+    append_line(std::u16string(kNoNoticeEventText) + Utf8ToWide(platform::ErrorName(cause)) +
+                std::u16string(kNoNoticeEventTextEnd));
   }
+  if (!m_companion.AtConsole()) append_line(kOutsideConsoleText);
   return report;
 }
 

@@ -49,6 +49,13 @@ constexpr std::u16string_view kStartingEventName = u"VostrelctlCompanionStarting
 
 int RunningPid() { return FindProcessInConsoleSession(kCompanionExeName, platform::SystemProcessServices()); }
 
+// Empty at the console; otherwise why a companion of this session does not count.
+std::string OutsideConsoleNote() {
+  const SessionPlace place = CurrentSessionPlace(platform::SystemProcessServices());
+  if (place.AtConsole()) return {};
+  return "this is session " + *place.own + ", not the console session " + *place.console;
+}
+
 // Every companion process in the console session, by pid.
 std::vector<int> RunningPids() {
   platform::ProcessServices& services = platform::SystemProcessServices();
@@ -89,7 +96,10 @@ ExitStatus Status(const Parsed& options) {
     if (pid != 0) json["pid"] = pid;
     out.Line(JsonLine(json));
   } else {
-    out.Line(pid != 0 ? "running (pid " + std::to_string(pid) + ")" : std::string("not running"));
+    std::string line = pid != 0 ? "running (pid " + std::to_string(pid) + ")" : std::string("not running");
+    // A companion of a remote session never counts: the line says why none may.
+    if (const std::string note = OutsideConsoleNote(); !note.empty()) line += " (" + note + ")";
+    out.Line(line);
   }
   return out.Finish(pid != 0 ? ExitStatus::kSuccess : ExitStatus::kNotThere);
 }
@@ -118,6 +128,11 @@ ExitStatus Start(Clock::time_point deadline) {
   if (!free) {
     out.Error("another vostrelctl companion start is under way, and vostreln3.exe does not run yet");
     return ExitStatus::kTimedOut;
+  }
+  // Outside the console session a started companion would never count, and every start would add one.
+  if (const std::string note = OutsideConsoleNote(); !note.empty()) {
+    out.Error(note + ": a vostreln3.exe started here would not count, so none is started");
+    return ExitStatus::kNotThere;
   }
   const std::u16string path = CompanionPath();
   // The companion outlives this command: it must not keep the command's output open for a script that

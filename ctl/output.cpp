@@ -54,8 +54,7 @@ void Output::Line(std::string_view utf8) {
   } else {
     shown = WithLineEnds(shown, line_end_);
   }
-  if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size()) Fail();
-  if (std::fflush(stdout) != 0) Fail();
+  if (!platform::WriteStandardOutput(shown)) Fail();
 }
 
 void Output::Line(const std::u16string& text) { Line(WideToUtf8(text)); }
@@ -64,13 +63,14 @@ void Output::Document(std::string_view utf8) {
   if (failed_) return;
   std::string shown = terminal_ ? ShowHiddenCharacters(utf8) : std::string(utf8);
   if (!shown.ends_with('\n')) shown += line_end_.empty() ? std::string_view("\n") : line_end_;
-  if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size()) Fail();
-  if (std::fflush(stdout) != 0) Fail();
+  if (!platform::WriteStandardOutput(shown)) Fail();
 }
 
 void Output::Error(std::string_view message) const {
-  // Messages carry names and values from outside too.
-  std::fprintf(stderr, "%s: %s\n", program_.c_str(), ShowHiddenCharacters(message).c_str());
+  // Messages carry names and values from outside too. They end their lines as the system does, like the
+  // rest of the output.
+  platform::WriteStandardError(program_ + ": " + ShowHiddenCharacters(message) +
+                               std::string(platform::SystemLineEnd()));
 }
 
 ExitStatus Output::Finish(ExitStatus status) {

@@ -11,7 +11,7 @@ namespace vostrel {
 RequestResult DataRequester::Open(platform::Error& error) {
   notice_ = CreateNoticeEvent(&error);
   if (!notice_.IsValid()) return RequestResult::kNoNoticeEvent;
-  request_ = OpenNamedEvent(kSetUserDataEventName, &error);
+  request_ = OpenNamedEventToSet(kSetUserDataEventName, &error);
   if (!request_.IsValid()) return RequestResult::kNoRequestEvent;
   return RequestResult::kAnswered;
 }

@@ -69,6 +69,10 @@ void Dialog::EnableDlgItem(int id, bool enable) {
   if (window_ && window_->HasControl(id)) window_->EnableControl(id, enable);
 }
 
+bool Dialog::SetDlgItemAccessibleName(int id, std::u16string_view name) {
+  return window_ && window_->HasControl(id) && window_->SetControlAccessibleName(id, name);
+}
+
 bool Dialog::IsDlgItemEnabled(int id) const {
   return window_ && window_->HasControl(id) && window_->IsControlEnabled(id);
 }

@@ -2,8 +2,9 @@
 // A dialog window built from a template, with controls addressed by number, a window timer, and commands
 // that arrive by number from its buttons, its keys and other threads.
 //
-// Derived classes override the handlers. Keys: Enter sends kIdOk, also from a multi-line edit field;
-// Escape and the close box send kIdCancel. No button is the default button.
+// Derived classes override the handlers. Keys: Enter sends kIdOk, also from a multi-line edit field, except
+// on a focused push button, which it presses (as a click would); Escape and the close box send kIdCancel.
+// No button is the default button.
 
 #include <memory>
 #include <mutex>
@@ -46,6 +47,9 @@ class Dialog : private DialogEvents {
   void SetDlgItemText(int id, std::u16string_view text);
   void EnableDlgItem(int id, bool enable);
   bool IsDlgItemEnabled(int id) const;
+  // The name that screen readers give the control, where the order of the controls would give it a wrong
+  // one. False when the system keeps no such name, or there is no such control.
+  bool SetDlgItemAccessibleName(int id, std::u16string_view name);
 
   bool SetTimer(int id, int period_ms);
   void SetIcon(const Icon& icon, bool big);

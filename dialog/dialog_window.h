@@ -43,6 +43,8 @@ class DialogWindow {
   virtual void SetControlText(int id, std::u16string_view text) = 0;
   virtual void EnableControl(int id, bool enable) = 0;
   virtual bool IsControlEnabled(int id) const = 0;
+  // The name that screen readers give the control. False when the system keeps no such name.
+  virtual bool SetControlAccessibleName(int id, std::u16string_view name) = 0;
 
   // Starts (or restarts) timer `id` with a period in milliseconds; it runs until the window is destroyed.
   virtual bool StartTimer(int id, int period_ms) = 0;

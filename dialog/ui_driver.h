@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,9 @@ class UiDriver {
   // Lines a multi-line edit field shows (a line that wraps counts once).
   int ShownLineCount(int control_id) const;
   bool IsEnabled(int control_id) const;
+  // The control's name as the platform's accessibility interface tells screen readers; none when it tells
+  // nothing.
+  std::optional<std::u16string> AccessibleName(int control_id) const;
   // Whether Enter on the dialog would press this button, and it is drawn so.
   bool IsDefaultButton(int control_id) const;
   // The number of the control that has the focus; kNoControlId when none of the numbered ones has it.

@@ -14,20 +14,24 @@ platform::Event CreateNamedEvent(std::u16string_view name, bool manual_reset, bo
 
 platform::Event CreateNoticeEvent(platform::Error* error) {
   return platform::Event::CreateOrOpen(GlobalObjectName(kGetUserDataEventName), platform::ResetMode::kManual, false,
-                                       platform::EventAccess::kOwnerAndServices, nullptr, error);
+                                       platform::EventAccess::kEveryAccount, nullptr, error);
 }
 
 platform::Event OpenNamedEvent(std::u16string_view name, platform::Error* error) {
   return platform::Event::Open(GlobalObjectName(name), error);
 }
 
+platform::Event OpenNamedEventToSet(std::u16string_view name, platform::Error* error) {
+  return platform::Event::Open(GlobalObjectName(name), platform::EventUse::kSetOrReset, error);
+}
+
 bool SetNamedEvent(std::u16string_view name, platform::Error* error) {
-  platform::Event event = OpenNamedEvent(name, error);
+  platform::Event event = OpenNamedEventToSet(name, error);
   return event.IsValid() && event.Set();
 }
 
 void ResetNamedEvent(std::u16string_view name) {
-  platform::Event event = platform::Event::Open(GlobalObjectName(name));
+  platform::Event event = OpenNamedEventToSet(name);
   if (event.IsValid()) event.Reset();
 }
 

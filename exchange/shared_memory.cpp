@@ -57,13 +57,13 @@ bool ESharedMemory::Read(void* buffer, std::uint32_t length) {
 }
 
 bool ESharedMemory::Write(const void* buffer, std::uint32_t length) {
-  if (!segment_.IsValid() || size_ == 0) return false;
+  if (!segment_.writable() || size_ == 0) return false;
   std::memcpy(segment_.data(), buffer, std::min(length, size_));
   return true;
 }
 
 std::span<char> ESharedMemory::View() const {
-  if (!segment_.IsValid()) return {};
+  if (!segment_.writable()) return {};
   return {static_cast<char*>(segment_.data()), size_};
 }
 

@@ -30,29 +30,29 @@ class ESharedMemory {
   bool Create(std::u16string_view name, std::uint32_t size, bool global, platform::Error* error = nullptr,
               bool* existed = nullptr);
 
-  // Releases any earlier view, then opens the existing segment and maps it read/write, creating nothing:
-  // for a reader, which must never make what only the driver makes. True when mapped; a failure leaves the
-  // object closed, with platform::Error::kNotFound in `error` when there is no segment. The remembered size
-  // is `size`, but never more than the segment's real size.
+  // Releases any earlier view, then opens the existing segment and maps it read-only, creating nothing:
+  // for a reader, which must never make what only the driver makes, nor ask for more than reading. True when mapped; a
+  // failure leaves the object closed, with platform::Error::kNotFound in `error` when there is no segment. The
+  // remembered size is `size`, but never more than the segment's real size.
   bool Open(std::u16string_view name, std::uint32_t size, bool global, platform::Error* error = nullptr);
 
   // Releases the view and the segment. Closing a closed object does nothing.
   void Close();
 
-  // True when a segment of that name exists and may be opened for reading and writing. Keeps nothing open.
+  // True when a segment of that name exists and may be opened for reading. Keeps nothing open.
   // `error`, when given, tells why not (platform::Error::kNotFound when there is none).
   static bool Exists(std::u16string_view name, bool global, platform::Error* error = nullptr);
 
   // Copies min(length, remembered size) bytes from the start of the view into `buffer`, raw and without
   // any lock. False, with `buffer` untouched, when nothing is mapped.
   bool Read(void* buffer, std::uint32_t length);
-  // The mirror image of Read, into the view.
+  // The mirror image of Read, into the view. False, writing nothing, also for a segment that Open mapped.
   bool Write(const void* buffer, std::uint32_t length);
 
   bool IsOpen() const { return segment_.IsValid(); }
 
   // The mapped view up to the remembered size, for a writer that orders its stores itself
-  // (exchange/publish_document.h); empty when nothing is mapped.
+  // (exchange/publish_document.h); empty when nothing is mapped or Open mapped it (read-only).
   std::span<char> View() const;
 
  private:

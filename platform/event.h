@@ -22,9 +22,22 @@ enum class EventAccess {
   // The creating account, and the system's own account and administrators where the system has them.
   kOwner,
   // Also the accounts the system runs its services under (on Windows NetworkService and LocalService), with
-  // the rights their own create-or-open of the event asks for: for an event that the driver's service must
-  // open after we created it. Where services run under the user's own account, the same as kOwner.
-  kOwnerAndServices,
+  // the rights their own create-or-open of the event asks for, and every other account with the rights to
+  // wait on it, set it and reset it, but not to change who may: for an event that the driver's service must
+  // open after we created it and that every user's programs wait on. Where every program of the exchange
+  // runs under the user's own account, the same as kOwner.
+  kEveryAccount,
+};
+
+// What a process does with an event it opens. The open asks for the rights of that use alone, so that an
+// event whose list grants just those (a service's events often let users only set them) still opens.
+enum class EventUse {
+  // Set and Reset only: waits, PeekSignaled and mode() do not tell anything about such an event.
+  kSetOrReset,
+  // Waits only: Set and Reset fail, and the mode reads as automatic.
+  kWait,
+  // Everything: set, reset, wait, and a look at the state where the system grants it.
+  kAll,
 };
 
 class Event {
@@ -51,7 +64,10 @@ class Event {
   static Event CreateOrOpen(std::u16string_view name, ResetMode mode, bool signaled, EventAccess access,
                             bool* existed = nullptr, Error* error = nullptr);
 
-  // Opens the existing named event; fails with Error::kNotFound, creating nothing, when there is none.
+  // Opens the existing named event for `use`; fails with Error::kNotFound, creating nothing, when there is
+  // none.
+  static Event Open(std::u16string_view name, EventUse use, Error* error = nullptr);
+  // The same for EventUse::kAll.
   static Event Open(std::u16string_view name, Error* error = nullptr);
 
   bool IsValid() const { return native_ != nullptr; }

@@ -10,6 +10,7 @@ SharedSegment::SharedSegment() noexcept = default;
 
 SharedSegment::SharedSegment(SharedSegment&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
+      writable_(std::exchange(other.writable_, false)),
       size_(std::exchange(other.size_, 0)),
       native_(std::move(other.native_)) {}
 
@@ -17,6 +18,7 @@ SharedSegment& SharedSegment::operator=(SharedSegment&& other) noexcept {
   if (this != &other) {
     Close();
     data_ = std::exchange(other.data_, nullptr);
+    writable_ = std::exchange(other.writable_, false);
     size_ = std::exchange(other.size_, 0);
     native_ = std::move(other.native_);
   }
@@ -25,9 +27,11 @@ SharedSegment& SharedSegment::operator=(SharedSegment&& other) noexcept {
 
 SharedSegment::~SharedSegment() { Close(); }
 
-SharedSegment SharedSegment::Adopt(void* data, std::size_t size, std::unique_ptr<Native, NativeDeleter> native) {
+SharedSegment SharedSegment::Adopt(void* data, std::size_t size, bool writable,
+                                   std::unique_ptr<Native, NativeDeleter> native) {
   SharedSegment segment;
   segment.data_ = data;
+  segment.writable_ = writable;
   segment.size_ = size;
   segment.native_ = std::move(native);
   return segment;
@@ -35,6 +39,7 @@ SharedSegment SharedSegment::Adopt(void* data, std::size_t size, std::unique_ptr
 
 void SharedSegment::Close() {
   data_ = nullptr;
+  writable_ = false;
   size_ = 0;
   native_.reset();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Named shared-memory segments, mapped whole for reading and writing.
+// Named shared-memory segments, mapped whole: for reading and writing by their creator, for reading by a
+// process that only opens one.
 //
 // A segment exists exactly while some process holds a SharedSegment of it: the last owner to close (or a
 // process that ends, however it ends) takes it away, and no later CreateOrOpen or Exists finds the old
@@ -36,16 +37,19 @@ class SharedSegment {
                                     Error* error = nullptr);
 
   // Opens the existing segment `name`, which keeps its own size and contents, and maps it whole for reading
-  // and writing; creates nothing. Error::kNotFound when there is none.
+  // only, asking for no more: a segment whose list grants this account just reading opens too. Creates
+  // nothing. Error::kNotFound when there is none.
   static SharedSegment Open(std::u16string_view name, Error* error = nullptr);
 
-  // True when a segment of that name exists and this account may open it for reading and writing. Keeps
-  // nothing open.
+  // True when a segment of that name exists and this account may open it for reading. Keeps nothing open.
   static bool Exists(std::u16string_view name, Error* error = nullptr);
 
   bool IsValid() const { return data_ != nullptr; }
-  // First byte of the mapping; null when invalid.
+  // First byte of the mapping; null when invalid. Writable only when writable() says so: a store into a
+  // segment that Open mapped ends the process.
   void* data() const { return data_; }
+  // True for a segment that CreateOrOpen mapped; false for one that Open mapped, or an invalid one.
+  bool writable() const { return writable_; }
   // The segment's real size in bytes, which for an existing segment may differ from the size asked for;
   // 0 when invalid.
   std::size_t size() const { return size_; }
@@ -55,9 +59,11 @@ class SharedSegment {
 
  private:
   // A valid owner of the backend's mapping of `size` bytes at `data`.
-  static SharedSegment Adopt(void* data, std::size_t size, std::unique_ptr<Native, NativeDeleter> native);
+  static SharedSegment Adopt(void* data, std::size_t size, bool writable,
+                             std::unique_ptr<Native, NativeDeleter> native);
 
   void* data_ = nullptr;
+  bool writable_ = false;
   std::size_t size_ = 0;
   std::unique_ptr<Native, NativeDeleter> native_;
 };

@@ -9,6 +9,10 @@
 
 namespace vostrel::platform {
 
+// The requests a user makes, as a program's help and messages name them: the signals on Linux, the keys and
+// the closing of the console window on Windows.
+const char* StopRequestsText();
+
 class StopRequest {
  public:
   // Starts listening and calls `on_stop` on a thread of its own each time a request arrives. Create it first

@@ -5,6 +5,7 @@
 
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
+#include "platform/system_info.h"
 
 namespace vostrel {
 
@@ -47,6 +48,15 @@ int FindProcessInConsoleSession(std::u16string_view exe_name, platform::ProcessS
   return FindProcessInSession(exe_name, services.ActiveConsoleSession(), services);
 }
 
+int FindProcessInOwnSession(std::u16string_view exe_name, platform::ProcessServices& services) {
+  const std::optional<platform::SessionId> own = services.ProcessSession(platform::CurrentProcessId());
+  return own ? FindProcessInSession(exe_name, own, services) : 0;
+}
+
+SessionPlace CurrentSessionPlace(platform::ProcessServices& services) {
+  return {services.ProcessSession(platform::CurrentProcessId()), services.ActiveConsoleSession()};
+}
+
 bool ConsoleProcessWatch::IsRunning(platform::ProcessServices& services) {
   const std::optional<platform::SessionId> console = services.ActiveConsoleSession();
   if (found_pid_ != 0 && console) {
@@ -74,7 +84,10 @@ std::u16string CompanionPath(std::u16string folder) {
 
 std::u16string CompanionPath() { return CompanionPath(platform::CompanionFolder()); }
 
-void StartCompanion() { LaunchProgram(CompanionPath()); }
+void StartCompanion() {
+  if (FindProcessInOwnSession(kCompanionExeName, platform::SystemProcessServices()) != 0) return;
+  LaunchProgram(CompanionPath());
+}
 
 void RequestCompanionShutdown() { SetNamedEvent(kShutdownEventName); }
 
@@ -97,6 +110,7 @@ class SystemCompanion final : public CompanionControl {
   bool IsRunning() override { return watch_.IsRunning(platform::SystemProcessServices()); }
   void Start() override { StartCompanion(); }
   void RequestShutdown() override { RequestCompanionShutdown(); }
+  bool AtConsole() override { return CurrentSessionPlace(platform::SystemProcessServices()).AtConsole(); }
 
  private:
   ConsoleProcessWatch watch_{kCompanionExeName};

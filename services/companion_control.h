@@ -2,6 +2,7 @@
 // Operations on the companion program vostreln3.exe: is it running in the console session, start it, ask
 // it to shut down.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,21 @@ bool IsProcessRunningInConsoleSession(std::u16string_view exe_name);
 // The same check, telling which process it found: its pid, or 0 when none counts.
 int FindProcessInConsoleSession(std::u16string_view exe_name, platform::ProcessServices& services);
 
+// The pid of a process named `exe_name` (ignoring case) in this process's own session; 0 when there is none
+// or the process list or this process's session cannot be read. In a remote session this is the companion
+// that a start from here made, which the console-session check never counts.
+int FindProcessInOwnSession(std::u16string_view exe_name, platform::ProcessServices& services);
+
+// Where this process runs, for telling the user why the companion does not count.
+struct SessionPlace {
+  std::optional<platform::SessionId> own;
+  std::optional<platform::SessionId> console;
+  // False only when both are known and differ (a remote desktop, a second user of fast user switching);
+  // when the system does not tell, true, so that nothing is reported on a guess.
+  bool AtConsole() const { return !own || !console || *own == *console; }
+};
+SessionPlace CurrentSessionPlace(platform::ProcessServices& services);
+
 // The same check for one program, made again and again (the main dialog makes it every second). It keeps
 // the process it found: while that process still runs the program in the console session, the answer
 // needs three lookups instead of a pass over every process on the machine; otherwise it makes the whole
@@ -44,7 +60,8 @@ std::u16string CompanionPath(std::u16string folder);
 // (platform::CompanionFolder()).
 std::u16string CompanionPath();
 
-// Starts the companion from CompanionPath(). Failures are not reported.
+// Starts the companion from CompanionPath(), unless one runs in this process's own session already (outside
+// the console session it does not count, and each start would add one more). Failures are not reported.
 void StartCompanion();
 
 // Signals the companion's shutdown event; the companion ends itself. Never ends it by force.
@@ -66,6 +83,8 @@ class CompanionControl {
   virtual bool IsRunning() = 0;
   virtual void Start() = 0;
   virtual void RequestShutdown() = 0;
+  // False when this program runs outside the console session, where no companion it starts counts.
+  virtual bool AtConsole() { return true; }
 };
 
 // The companion operations above, on the machine the program runs on.

@@ -29,7 +29,7 @@ int main() {
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
   platform::StopRequest stop_request([&stop] { stop.Set(); });
   if (!stop_request.IsValid()) {
-    std::fprintf(stderr, "vostreln3.exe: cannot start the thread that waits for SIGINT and SIGTERM\n");
+    std::fprintf(stderr, "vostreln3.exe: cannot start the thread that waits for %s\n", platform::StopRequestsText());
     return 1;
   }
 

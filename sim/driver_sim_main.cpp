@@ -44,10 +44,10 @@ std::vector<vostrel::cmdline::Option> Options() {
 // The help above the options table: it tells the segment's size.
 std::string UsageText() {
   return "usage: vostrel-driver-sim [--record FILE | FIELD OPTIONS] [--republish-every MS]\n"
-         "Publishes a login record as the telephony driver does, until SIGINT or SIGTERM. The segment holds\n" +
-         std::to_string(kUserDataSegmentSize) +
-         " bytes. Without --record the record describes the current user and machine; the field options\n"
-         "(from --name on) override its fields.\n";
+         "Publishes a login record as the telephony driver does, until " +
+         std::string(platform::StopRequestsText()) + ".\nThe segment holds " + std::to_string(kUserDataSegmentSize) +
+         " bytes. Without --record the record describes the current user and\n"
+         "machine; the field options (from --name on) override its fields.\n";
 }
 
 int UsageError(const std::string& message) { return vostrel::cmdline::UsageError(kProgram, message); }
@@ -130,7 +130,8 @@ int main(int native_argc, char** native_argv) {
   }
   platform::StopRequest stop_request([&stop] { stop.Set(); });
   if (!stop_request.IsValid()) {
-    std::fprintf(stderr, "vostrel-driver-sim: cannot start the thread that waits for SIGINT and SIGTERM\n");
+    std::fprintf(stderr, "vostrel-driver-sim: cannot start the thread that waits for %s\n",
+                 platform::StopRequestsText());
     return 1;
   }
 

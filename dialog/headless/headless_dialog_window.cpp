@@ -157,6 +157,13 @@ bool HeadlessDialogWindow::IsControlEnabled(int id) const {
   return control != nullptr && control->enabled;
 }
 
+bool HeadlessDialogWindow::SetControlAccessibleName(int id, std::u16string_view name) {
+  Control* control = MutableControl(id);
+  if (control == nullptr) return false;
+  control->accessible_name = name;
+  return true;
+}
+
 bool HeadlessDialogWindow::StartTimer(int id, int period_ms) {
   if (period_ms <= 0) return false;
   const std::chrono::milliseconds period(period_ms);
@@ -227,6 +234,11 @@ void HeadlessDialogWindow::PressEnter(bool ctrl) {
     // Ctrl+Enter starts a new line in a multi-line field that can be written to; Enter belongs to the dialog.
     if (ctrl && IsMultiLineEdit(control) && (control.styles & control_style::kReadOnly) == 0) {
       control.text += u"\r\n";
+      return;
+    }
+    // A focused push button is pressed by Enter, as a click would (no button is the default one).
+    if (!ctrl && control.kind == ControlKind::kPushButton && control.enabled) {
+      events_.DispatchCommand(control.id);
       return;
     }
   }

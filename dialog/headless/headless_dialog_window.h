@@ -22,6 +22,7 @@ class HeadlessDialogWindow final : public DialogWindow {
     ControlKind kind;
     std::uint32_t styles;
     std::u16string text;  // an edit field's in the dialog's line-end convention
+    std::u16string accessible_name;
     bool enabled;
     PixelRect rect;
   };
@@ -41,6 +42,7 @@ class HeadlessDialogWindow final : public DialogWindow {
   void SetControlText(int id, std::u16string_view text) override;
   void EnableControl(int id, bool enable) override;
   bool IsControlEnabled(int id) const override;
+  bool SetControlAccessibleName(int id, std::u16string_view name) override;
   bool StartTimer(int id, int period_ms) override;
   void SetIcon(const Icon& icon, bool big) override;
   void PostCommand(int command_id) override;

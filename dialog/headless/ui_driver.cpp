@@ -122,6 +122,12 @@ int UiDriver::ShownLineCount(int control_id) const {
 
 bool UiDriver::IsEnabled(int control_id) const { return WindowOf(dialog_).IsControlEnabled(control_id); }
 
+std::optional<std::u16string> UiDriver::AccessibleName(int control_id) const {
+  const auto* control = WindowOf(dialog_).Find(control_id);
+  if (control == nullptr || control->accessible_name.empty()) return std::nullopt;
+  return control->accessible_name;
+}
+
 bool UiDriver::IsDefaultButton(int control_id) const {
   const auto* control = WindowOf(dialog_).Find(control_id);
   return control != nullptr && control->kind == ControlKind::kPushButton &&

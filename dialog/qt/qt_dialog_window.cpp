@@ -153,7 +153,8 @@ QWidget* QtDialogWindow::CreateControl(const ControlTemplate& control) {
   switch (control.kind) {
     case ControlKind::kPushButton: {
       auto* button = new QPushButton(ToQString(control.text), this);
-      // Enter never presses a button unless the template names it the default button.
+      // Enter on the dialog never presses a button unless the template names it the default button; Enter
+      // on a focused button presses that one (keyPressEvent).
       button->setAutoDefault(false);
       button->setDefault((styles & control_style::kDefaultButton) != 0);
       const int id = control.id;
@@ -280,6 +281,14 @@ void QtDialogWindow::EnableControl(int id, bool enable) {
   if (QWidget* widget = Control(id)) widget->setEnabled(enable);
 }
 
+bool QtDialogWindow::SetControlAccessibleName(int id, std::u16string_view name) {
+  QWidget* widget = Control(id);
+  if (widget == nullptr) return false;
+  // What the accessibility bus tells screen readers, instead of a name guessed from nearby labels.
+  widget->setAccessibleName(ToQString(name));
+  return true;
+}
+
 bool QtDialogWindow::IsControlEnabled(int id) const {
   const QWidget* widget = Control(id);
   return widget != nullptr && widget->isEnabled();
@@ -332,6 +341,13 @@ bool QtDialogWindow::event(QEvent* event) {
 
 void QtDialogWindow::keyPressEvent(QKeyEvent* event) {
   if (IsEnterKey(event->key())) {
+    // A focused push button passes Enter on (it is no default button): Enter presses it, as on Windows.
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (button != nullptr && button->isEnabled()) {
+      button->click();
+      event->accept();
+      return;
+    }
     events_.DispatchCommand(kIdOk);
     event->accept();
     return;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFontInfo>
@@ -169,6 +170,13 @@ int UiDriver::ShownLineCount(int control_id) const {
     lines += static_cast<int>(block.text().count(QChar::LineSeparator)) + 1;
   }
   return lines;
+}
+
+std::optional<std::u16string> UiDriver::AccessibleName(int control_id) const {
+  QWidget* widget = WindowOf(dialog_).Control(control_id);
+  QAccessibleInterface* accessible = widget != nullptr ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+  if (accessible == nullptr) return std::nullopt;
+  return accessible->text(QAccessible::Name).toStdU16String();
 }
 
 bool UiDriver::IsEnabled(int control_id) const {

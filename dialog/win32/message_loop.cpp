@@ -27,13 +27,26 @@ bool IsWritableMultiLineEdit(HWND window) {
 
 bool IsKeyDown(int virtual_key) { return (::GetKeyState(virtual_key) & 0x8000) != 0; }
 
-// Enter in a multi-line edit field would otherwise be the field's (or, on some systems, press the focused
-// button): the framework's contract is that it always means OK.
+bool IsEnabledPushButton(HWND window) {
+  wchar_t class_name[16] = {};
+  if (::GetClassNameW(window, class_name, 16) == 0 || ::lstrcmpiW(class_name, L"Button") != 0) return false;
+  const auto type = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE)) & BS_TYPEMASK;
+  return (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) && ::IsWindowEnabled(window) != FALSE;
+}
+
+// Enter in a multi-line edit field would otherwise be the field's: the framework's contract is that it
+// means OK there and everywhere else, except on a focused push button, which Windows draws as the default
+// one and which Enter presses, as on every dialog.
 bool HandleEnter(HWND dialog, const MSG& message) {
   if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN) return false;
   if (IsKeyDown(VK_CONTROL)) {
     if (!IsWritableMultiLineEdit(message.hwnd)) return false;
     ::SendMessageW(message.hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"\r\n"));
+    return true;
+  }
+  if (message.hwnd != dialog && IsEnabledPushButton(message.hwnd)) {
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(message.hwnd), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(message.hwnd));
     return true;
   }
   ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);

@@ -14,8 +14,9 @@ void MarkFrameworkDialog(HWND dialog);
 void UnmarkFrameworkDialog(HWND dialog);
 
 // Enter goes to the dialog as IDOK wherever the focus is, also in a multi-line edit field (Ctrl+Enter there
-// starts a new line instead); everything else goes through the dialog manager (IsDialogMessageW) for the
-// framework's dialogs, and is translated and dispatched as usual for other windows.
+// starts a new line instead), except on a focused push button, which it presses; everything else goes through the
+// dialog manager (IsDialogMessageW) for the framework's dialogs, and is translated and dispatched as usual for other
+// windows.
 void DispatchLoopMessage(MSG& message);
 
 // GetMessageW for the framework's loops: a timer that is due comes first. The system makes WM_TIMER only

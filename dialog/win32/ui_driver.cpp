@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dialog/win32/accessible_name.h"
 #include "dialog/win32/message_loop.h"
 #include "dialog/win32/wide_text.h"
 #include "dialog/win32/win32_dialog_window.h"
@@ -224,6 +225,12 @@ int UiDriver::ShownLineCount(int control_id) const {
   HWND control = WindowOf(dialog_).Control(control_id);
   if (control == nullptr || !HasClass(control, L"Edit")) return 0;
   return static_cast<int>(::SendMessageW(control, EM_GETLINECOUNT, 0, 0));
+}
+
+std::optional<std::u16string> UiDriver::AccessibleName(int control_id) const {
+  HWND control = WindowOf(dialog_).Control(control_id);
+  if (control == nullptr) return std::nullopt;
+  return ReadAccessibleName(control);
 }
 
 bool UiDriver::IsEnabled(int control_id) const {

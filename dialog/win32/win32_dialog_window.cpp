@@ -1,5 +1,6 @@
 #include "dialog/win32/win32_dialog_window.h"
 
+#include "dialog/win32/accessible_name.h"
 #include "dialog/win32/dialog_template_memory.h"
 #include "dialog/win32/message_loop.h"
 #include "dialog/win32/wide_text.h"
@@ -144,6 +145,11 @@ void Win32DialogWindow::EnableControl(int id, bool enable) {
   // moves on to the next control first.
   if (!enable && ::GetFocus() == control) ::SendMessageW(handle_, WM_NEXTDLGCTL, 0, FALSE);
   ::EnableWindow(control, enable ? TRUE : FALSE);
+}
+
+bool Win32DialogWindow::SetControlAccessibleName(int id, std::u16string_view name) {
+  HWND control = Control(id);
+  return control != nullptr && AnnotateAccessibleName(control, name);
 }
 
 bool Win32DialogWindow::IsControlEnabled(int id) const {

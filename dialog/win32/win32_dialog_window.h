@@ -36,6 +36,7 @@ class Win32DialogWindow final : public DialogWindow {
   void SetControlText(int id, std::u16string_view text) override;
   void EnableControl(int id, bool enable) override;
   bool IsControlEnabled(int id) const override;
+  bool SetControlAccessibleName(int id, std::u16string_view name) override;
   bool StartTimer(int id, int period_ms) override;
   void SetIcon(const Icon& icon, bool big) override;
   void PostCommand(int command_id) override;

@@ -91,6 +91,9 @@ Event Event::CreateOrOpen(std::u16string_view name, ResetMode mode, bool signale
   return event;
 }
 
+// Every program of the exchange runs under the user's own account here, whose objects grant it everything.
+Event Event::Open(std::u16string_view name, EventUse /*use*/, Error* error) { return Open(name, error); }
+
 Event Event::Open(std::u16string_view name, Error* error) {
   const std::string path = linux_backend::ObjectPath(linux_backend::ObjectKind::kEvent, name, error);
   if (path.empty()) return {};

@@ -29,14 +29,14 @@ namespace {
 
 // Maps an opened or created segment file whole and takes it into an owner: an existing segment keeps its
 // own size, and the mapping covers that and nothing more.
-std::unique_ptr<SharedSegment::Native, SharedSegment::NativeDeleter> Map(linux_backend::ShmObject object,
+std::unique_ptr<SharedSegment::Native, SharedSegment::NativeDeleter> Map(linux_backend::ShmObject object, bool writable,
                                                                          Error* error) {
   const std::size_t real_size = object.size();
   if (real_size == 0) {
     SetError(error, Error::kIncompatible);
     return nullptr;
   }
-  void* data = mmap(nullptr, real_size, PROT_READ | PROT_WRITE, MAP_SHARED, object.fd(), 0);
+  void* data = mmap(nullptr, real_size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, object.fd(), 0);
   if (data == MAP_FAILED) {
     SetError(error, Error::kOutOfResources);
     return nullptr;
@@ -53,12 +53,12 @@ SharedSegment SharedSegment::CreateOrOpen(std::u16string_view name, std::size_t 
   bool created = false;
   linux_backend::ShmObject object = linux_backend::ShmObject::CreateOrOpen(path, size, {}, &created, error);
   if (!object.IsValid()) return {};
-  auto native = Map(std::move(object), error);
+  auto native = Map(std::move(object), true, error);
   if (native == nullptr) return {};
   if (existed != nullptr) *existed = !created;
   void* const data = native->mapping;
   const std::size_t real_size = native->mapping_size;
-  return Adopt(data, real_size, std::move(native));
+  return Adopt(data, real_size, true, std::move(native));
 }
 
 SharedSegment SharedSegment::Open(std::u16string_view name, Error* error) {
@@ -66,11 +66,11 @@ SharedSegment SharedSegment::Open(std::u16string_view name, Error* error) {
   if (path.empty()) return {};
   linux_backend::ShmObject object = linux_backend::ShmObject::OpenExisting(path, error);
   if (!object.IsValid()) return {};
-  auto native = Map(std::move(object), error);
+  auto native = Map(std::move(object), false, error);
   if (native == nullptr) return {};
   void* const data = native->mapping;
   const std::size_t real_size = native->mapping_size;
-  return Adopt(data, real_size, std::move(native));
+  return Adopt(data, real_size, false, std::move(native));
 }
 
 bool SharedSegment::Exists(std::u16string_view name, Error* error) {

@@ -29,6 +29,8 @@ struct StopRequest::Native {
   }
 };
 
+const char* StopRequestsText() { return "SIGINT or SIGTERM"; }
+
 StopRequest::StopRequest(std::function<void()> on_stop) : native_(std::make_unique<Native>()) {
   Native& native = *native_;
   native.on_stop = std::move(on_stop);

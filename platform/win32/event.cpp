@@ -30,6 +30,23 @@ struct EventBasicInformation {
 constexpr DWORD kUseRights = EVENT_MODIFY_STATE | SYNCHRONIZE;
 // The right to read an event's state, named only in the kernel's headers.
 constexpr DWORD kQueryState = 0x0001;
+// What every account may do with an event created for every account: wait on it, set it and reset it.
+// Not the right to read its state, nor any standard right (changing the list or the owner, deleting).
+constexpr DWORD kEveryoneRights = kUseRights;
+
+// The rights an open for `use` asks for first; the look at the state is asked for only where it may be
+// refused (OpenFor then asks again without it).
+DWORD RightsFor(EventUse use) {
+  switch (use) {
+    case EventUse::kSetOrReset:
+      return EVENT_MODIFY_STATE;
+    case EventUse::kWait:
+      return SYNCHRONIZE;
+    case EventUse::kAll:
+      break;
+  }
+  return kUseRights;
+}
 
 // Takes over an opened or created handle and learns the event's mode from the system; when the system
 // does not tell, the mode is `manual_if_unknown`.
@@ -93,7 +110,9 @@ Event Event::CreateOrOpen(std::u16string_view name, ResetMode mode, bool signale
   if (native_name.empty()) return {};
   // A service's CreateEventW of an event that exists asks for EVENT_ALL_ACCESS and fails with access
   // denied when the list grants less: the service accounts get what that call needs.
-  win32::OwnerOnlySecurity security(EVENT_ALL_ACCESS, access == EventAccess::kOwnerAndServices ? EVENT_ALL_ACCESS : 0);
+  const bool every_account = access == EventAccess::kEveryAccount;
+  win32::OwnerOnlySecurity security(EVENT_ALL_ACCESS, every_account ? EVENT_ALL_ACCESS : 0,
+                                    every_account ? kEveryoneRights : 0);
   const DWORD flags =
       (mode == ResetMode::kManual ? CREATE_EVENT_MANUAL_RESET : 0u) | (signaled ? CREATE_EVENT_INITIAL_SET : 0u);
   // Only the rights the layer uses, so that an existing event that grants us just those still opens.
@@ -114,14 +133,18 @@ Event Event::CreateOrOpen(std::u16string_view name, ResetMode mode, bool signale
   return event;
 }
 
-Event Event::Open(std::u16string_view name, Error* error) {
+Event Event::Open(std::u16string_view name, Error* error) { return Open(name, EventUse::kAll, error); }
+
+Event Event::Open(std::u16string_view name, EventUse use, Error* error) {
   const std::wstring native_name = win32::NativeObjectName(name, error);
   if (native_name.empty()) return {};
-  bool can_query = true;
-  HANDLE handle = OpenEventW(kUseRights | kQueryState, FALSE, native_name.c_str());
-  if (handle == nullptr && GetLastError() == ERROR_ACCESS_DENIED) {
+  const DWORD rights = RightsFor(use);
+  // Only a full open looks at the state; one for a single use asks for that use's right alone.
+  bool can_query = use == EventUse::kAll;
+  HANDLE handle = OpenEventW(rights | (can_query ? kQueryState : 0), FALSE, native_name.c_str());
+  if (handle == nullptr && can_query && GetLastError() == ERROR_ACCESS_DENIED) {
     can_query = false;
-    handle = OpenEventW(kUseRights, FALSE, native_name.c_str());
+    handle = OpenEventW(rights, FALSE, native_name.c_str());
   }
   if (handle == nullptr) {
     win32::SetLastErrorTo(error);

@@ -33,7 +33,7 @@ std::vector<unsigned char> CurrentUserSid() {
   return std::vector<unsigned char>(bytes, bytes + GetLengthSid(sid));
 }
 
-OwnerOnlySecurity::OwnerOnlySecurity(DWORD all_access, DWORD service_access) {
+OwnerOnlySecurity::OwnerOnlySecurity(DWORD all_access, DWORD service_access, DWORD everyone_access) {
   attributes_.nLength = sizeof attributes_;
   attributes_.bInheritHandle = FALSE;
   attributes_.lpSecurityDescriptor = nullptr;
@@ -50,6 +50,7 @@ OwnerOnlySecurity::OwnerOnlySecurity(DWORD all_access, DWORD service_access) {
     entries.push_back({WellKnownSid(WinNetworkServiceSid), service_access});
     entries.push_back({WellKnownSid(WinLocalServiceSid), service_access});
   }
+  if (everyone_access != 0) entries.push_back({WellKnownSid(WinWorldSid), everyone_access});
   DWORD acl_size = sizeof(ACL);
   for (const auto& entry : entries) {
     if (entry.sid.empty()) return;

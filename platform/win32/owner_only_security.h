@@ -6,7 +6,8 @@
 //
 // An object that the driver's service must open after we created it also grants the two accounts services
 // run under, NetworkService and LocalService (the telephony service is one of them, not SYSTEM), the rights
-// asked for; never a null DACL, which would let anyone change the list too.
+// asked for; one that every account must use grants Everyone just the rights of that use (never the right to
+// change the list or the owner); never a null DACL, which would let anyone change the list too.
 //
 // Existing objects are opened with the rights the caller needs; the system's access check decides.
 
@@ -24,8 +25,9 @@ std::vector<unsigned char> CurrentUserSid();
 class OwnerOnlySecurity {
  public:
   // `all_access`: the object kind's full rights (SECTION_ALL_ACCESS, EVENT_ALL_ACCESS). `service_access`:
-  // the rights of NetworkService and LocalService; 0 leaves them out.
-  explicit OwnerOnlySecurity(DWORD all_access, DWORD service_access = 0);
+  // the rights of NetworkService and LocalService; `everyone_access`: the rights of every account (the
+  // Everyone group); 0 leaves them out.
+  explicit OwnerOnlySecurity(DWORD all_access, DWORD service_access = 0, DWORD everyone_access = 0);
   OwnerOnlySecurity(const OwnerOnlySecurity&) = delete;
   OwnerOnlySecurity& operator=(const OwnerOnlySecurity&) = delete;
 

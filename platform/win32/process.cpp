@@ -103,10 +103,12 @@ bool LaunchProcess(std::u16string_view path, LaunchStreams streams) {
     output = win32::OwnStandardHandle(STD_OUTPUT_HANDLE);
     error = win32::OwnStandardHandle(STD_ERROR_HANDLE);
   }
-  // A process group of its own: a Ctrl+C in our console is not meant for it.
+  // A process group of its own: a Ctrl+C in our console is not meant for it. A console of its own without a
+  // window: started from the tester it opens no console window, and started from a console program it does
+  // not end when that console is closed. Its standard handles are the ones given above either way.
   win32::SpawnedProcess spawned;
   return win32::Spawn(std::move(command_line), {input.get(), output.get(), error.get()},
-                      CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS, spawned);
+                      CREATE_NEW_PROCESS_GROUP | CREATE_NO_WINDOW | NORMAL_PRIORITY_CLASS, spawned);
 }
 
 // Windows keeps no remains of an ended process that is not held: there is nothing to reap.

@@ -23,12 +23,14 @@ void SharedSegment::NativeDeleter::operator()(Native* native) const noexcept { d
 
 namespace {
 
+constexpr DWORD kReadWrite = FILE_MAP_READ | FILE_MAP_WRITE;
+
 // Maps `mapping` whole into `view`. Returns the size to use, 0 on failure: `created_size` for a section
 // just created; for an existing one what the system tells, rounded up to whole pages, but `asked` when
 // that is given (a create that opened an existing section) and not larger.
-std::size_t MapWhole(HANDLE mapping, std::size_t asked, std::size_t created_size, win32::UniqueView& view,
-                     Error* error) {
-  view = win32::UniqueView(MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0));
+std::size_t MapWhole(HANDLE mapping, DWORD view_access, std::size_t asked, std::size_t created_size,
+                     win32::UniqueView& view, Error* error) {
+  view = win32::UniqueView(MapViewOfFile(mapping, view_access, 0, 0, 0));
   if (view.get() == nullptr) {
     win32::SetLastErrorTo(error);
     return 0;
@@ -63,12 +65,12 @@ SharedSegment SharedSegment::CreateOrOpen(std::u16string_view name, std::size_t 
     return {};
   }
   const bool opened_existing = GetLastError() == ERROR_ALREADY_EXISTS;
-  const std::size_t real_size =
-      MapWhole(native->mapping.get(), opened_existing ? size : 0, opened_existing ? 0 : size, native->view, error);
+  const std::size_t real_size = MapWhole(native->mapping.get(), kReadWrite, opened_existing ? size : 0,
+                                         opened_existing ? 0 : size, native->view, error);
   if (real_size == 0) return {};
   if (existed != nullptr) *existed = opened_existing;
   void* const data = native->view.get();
-  return Adopt(data, real_size, std::move(native));
+  return Adopt(data, real_size, true, std::move(native));
 }
 
 SharedSegment SharedSegment::Open(std::u16string_view name, Error* error) {
@@ -77,21 +79,22 @@ SharedSegment SharedSegment::Open(std::u16string_view name, Error* error) {
   // Opening only: a create-or-open would leave a segment under the driver's name when it has just ended,
   // with our access list, which a driver running under another account could not open.
   std::unique_ptr<Native, NativeDeleter> native(new Native);
-  native->mapping = win32::UniqueHandle(OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, native_name.c_str()));
+  // Reading only, which is all an opener does: a segment whose list grants just that opens too.
+  native->mapping = win32::UniqueHandle(OpenFileMappingW(FILE_MAP_READ, FALSE, native_name.c_str()));
   if (!native->mapping.IsValid()) {
     win32::SetLastErrorTo(error);
     return {};
   }
-  const std::size_t real_size = MapWhole(native->mapping.get(), 0, 0, native->view, error);
+  const std::size_t real_size = MapWhole(native->mapping.get(), FILE_MAP_READ, 0, 0, native->view, error);
   if (real_size == 0) return {};
   void* const data = native->view.get();
-  return Adopt(data, real_size, std::move(native));
+  return Adopt(data, real_size, false, std::move(native));
 }
 
 bool SharedSegment::Exists(std::u16string_view name, Error* error) {
   const std::wstring native_name = win32::NativeObjectName(name, error);
   if (native_name.empty()) return false;
-  const win32::UniqueHandle mapping(OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, native_name.c_str()));
+  const win32::UniqueHandle mapping(OpenFileMappingW(FILE_MAP_READ, FALSE, native_name.c_str()));
   if (!mapping.IsValid()) win32::SetLastErrorTo(error);
   return mapping.IsValid();
 }

@@ -54,6 +54,8 @@ struct StopRequest::Native {
   }
 };
 
+const char* StopRequestsText() { return "Ctrl+C, Ctrl+Break or the closing of the console window"; }
+
 StopRequest::StopRequest(std::function<void()> on_stop) : native_(std::make_unique<Native>()) {
   Native& native = *native_;
   native.on_stop = std::move(on_stop);

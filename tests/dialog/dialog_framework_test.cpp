@@ -173,19 +173,22 @@ TEST_F(DialogFrameworkTest, MultiLineFieldKeepsItsLineEnds) {
   }
 }
 
-TEST_F(DialogFrameworkTest, EnterDoesNothingAnywhere) {
+TEST_F(DialogFrameworkTest, EnterSendsOkEverywhereButOnAFocusedButtonWhichItPresses) {
   dialog_.SetDlgItemText(kNotes, u"typed");
   user_.PressKey(kNotes, Key::kEnter);
   user_.PressKey(kNotes, Key::kKeypadEnter);
   user_.PressKey(kNotes, Key::kEnter, key_modifier::kShift);
   EXPECT_EQ(dialog_.GetDlgItemText(kNotes), u"typed");
 
-  user_.PressKey(kButton, Key::kEnter);
   user_.PressKey(kStamp, Key::kEnter);
   user_.PressKeyOnWindow(Key::kEnter);
+  // Each Enter so far reached the dialog as the OK command, and nothing else happened.
+  EXPECT_EQ(dialog_.commands, std::vector<int>(5, kIdOk));
 
-  // Each Enter reached the dialog as the OK command, and nothing else happened: no button was pressed.
-  EXPECT_EQ(dialog_.commands, std::vector<int>(6, kIdOk));
+  // On the focused button, Enter (the keypad's too) is a press of that button, and no OK.
+  user_.PressKey(kButton, Key::kEnter);
+  user_.PressKey(kButton, Key::kKeypadEnter);
+  EXPECT_EQ(dialog_.commands, (std::vector<int>{kIdOk, kIdOk, kIdOk, kIdOk, kIdOk, kButton, kButton}));
   EXPECT_FALSE(dialog_.IsEnded());
   EXPECT_TRUE(user_.IsVisible());
 }

@@ -79,6 +79,23 @@ TEST_F(ESharedMemoryTest, AnExistingSmallerSegmentBoundsReadsAndWrites) {
   EXPECT_TRUE(memory.Write(big.data(), kAsked));
 }
 
+// A reader maps the driver's segment for reading only: it reads what the driver wrote, and a write through
+// it is refused instead of faulting or changing the driver's record.
+TEST_F(ESharedMemoryTest, OpenReadsTheDriversSegmentAndRefusesWrites) {
+  platform::ChildProcess driver;
+  ASSERT_TRUE(StartDriver(driver, 4096));
+  ASSERT_TRUE(Tell(driver, "fill 4096 d"));
+  ESharedMemory reader;
+  ASSERT_TRUE(reader.Open(kUserDataSegmentName, 4096, true));
+  std::vector<char> buffer(4096, kSentinel);
+  ASSERT_TRUE(reader.Read(buffer.data(), 4096));
+  EXPECT_EQ(buffer[0], '<');
+  EXPECT_FALSE(reader.Write("x", 1));
+  EXPECT_TRUE(reader.View().empty());
+  ASSERT_TRUE(reader.Read(buffer.data(), 4096));
+  EXPECT_EQ(buffer[0], '<') << "the refused write changed the record";
+}
+
 TEST_F(ESharedMemoryTest, ClosedObjectMovesNoBytes) {
   ESharedMemory memory;
   auto buffer = Sentinels();

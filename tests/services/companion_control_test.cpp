@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_info.h"
+
 namespace vostrel {
 
 namespace {
@@ -156,6 +158,34 @@ TEST(ConsoleProcessWatchTest, AnswersAsTheFullCheckAndListsOnlyWhenTheKeptProces
     EXPECT_EQ(watch.IsRunning(services), step.expected) << step.what;
     EXPECT_EQ(services.lists - lists_before, step.lists) << step.what;
     EXPECT_EQ(IsProcessRunningInConsoleSession(kCompanionExeName, services), step.expected) << step.what;
+  }
+}
+
+// In a remote session the companion that a start from here made runs in our own session, not the
+// console's: that one is found, so that no second is started, and the place is told as outside.
+TEST(OwnSessionTest, FindsTheCompanionOfOurOwnSessionAndTellsWhetherThatIsTheConsoles) {
+  const int self = platform::CurrentProcessId();
+  const struct {
+    const char* what;
+    std::optional<SessionId> console;
+    std::map<int, SessionId> sessions;  // ours under `self`, the companion's under 11
+    int found;
+    bool at_console;
+  } cases[] = {
+      {"at the console, with a companion", "1", {{self, "1"}, {11, "1"}}, 11, true},
+      {"remote, with our own companion", "1", {{self, "3"}, {11, "3"}}, 11, false},
+      {"remote, the companion only at the console", "1", {{self, "3"}, {11, "1"}}, 0, false},
+      {"no session at the console", std::nullopt, {{self, "3"}, {11, "3"}}, 11, true},
+      {"our own session unknown", "1", {{11, "1"}}, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeProcessServices services;
+    services.console = c.console;
+    services.processes = {{self, u"vostrelctl.exe"}, {11, u"VOSTRELN3.EXE"}};
+    services.sessions = c.sessions;
+    EXPECT_EQ(FindProcessInOwnSession(kCompanionExeName, services), c.found);
+    EXPECT_EQ(CurrentSessionPlace(services).AtConsole(), c.at_console);
   }
 }
 

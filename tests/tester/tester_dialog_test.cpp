@@ -13,6 +13,7 @@
 #include "app/resource.h"
 #include "app/vostrelntester_dlg.h"
 #include "dialog/ui_driver.h"
+#include "exchange/full_object_name.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
@@ -21,6 +22,7 @@
 #include "platform/object_name.h"
 #include "platform/system_info.h"
 #include "platform/wait.h"
+#include "tests/support/backend_objects.h"
 #include "tests/support/pinned_pixels.h"
 #include "tests/support/report_now.h"
 #include "tests/support/thread_creation_blocked.h"
@@ -43,8 +45,10 @@ class FakeCompanion final : public CompanionControl {
   }
   void Start() override { ++starts; }
   void RequestShutdown() override { ++shutdown_requests; }
+  bool AtConsole() override { return at_console; }
 
   bool running = false;
+  bool at_console = true;
   int checks = 0;
   int starts = 0;
   int shutdown_requests = 0;
@@ -444,6 +448,42 @@ TEST_F(TesterDialogTest, WithoutANotificationThreadTheReportSaysSoAndTheDialogWo
   dialog.reset();
 }
 
+// Another account's notice event (or anything else under its name) keeps the thread from notices: the
+// report says so and why, and stops saying it once the thread has the event, whose notices then arrive.
+TEST_F(TesterDialogTest, WhileTheNoticeEventCannotBeOpenedTheReportSaysWhy) {
+  FakeDriver driver(u"jdoe");
+  ASSERT_TRUE(driver.ok());
+  auto blocked = std::make_unique<BlockedEventName>(GlobalObjectName(kGetUserDataEventName));
+  ASSERT_TRUE(blocked->ok());
+  auto dialog = MakeDialog(true);
+  const auto says_so = [&] {
+    return dialog->GetDlgItemText(IDC_USER_INFO).find(kNoNoticeEventText) != std::u16string::npos;
+  };
+  ASSERT_TRUE(RunEventsUntil(says_so));
+  const std::u16string report = dialog->GetDlgItemText(IDC_USER_INFO);
+  EXPECT_TRUE(report.starts_with(ReadReportNow() + std::u16string(kNoNoticeEventText))) << WideToUtf8(report);
+  EXPECT_TRUE(report.ends_with(kNoNoticeEventTextEnd)) << WideToUtf8(report);
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_UPDATE_TIME), u"");
+
+  blocked.reset();
+  ASSERT_TRUE(RunEventsUntil([&] { return !says_so(); }));
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), ReadReportNow());
+  platform::Event notice = CreateNamedEvent(kGetUserDataEventName, true, false);
+  ASSERT_TRUE(notice.IsValid());
+  ASSERT_TRUE(notice.Set());
+  EXPECT_TRUE(RunEventsUntil([&] { return !dialog->GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
+}
+
+// Outside the console session no companion counts: the report says so after its own lines.
+TEST_F(TesterDialogTest, OutsideTheConsoleSessionTheReportSaysSo) {
+  FakeDriver driver(u"jdoe");
+  ASSERT_TRUE(driver.ok());
+  companion_.at_console = false;
+  auto dialog = MakeDialog(false);
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), ReadReportNow() + std::u16string(kOutsideConsoleText));
+  EXPECT_FALSE(dialog->IsDlgItemEnabled(IDC_TRIGGER_UPDATE));
+}
+
 TEST_F(TesterDialogTest, SetAuthFailedSignalsTheDriverAndChangesNothing) {
   platform::Event auth_failed = CreateNamedEvent(kAuthFailedEventName, false, false);
   ASSERT_TRUE(auth_failed.IsValid());
@@ -458,19 +498,61 @@ TEST_F(TesterDialogTest, SetAuthFailedSignalsTheDriverAndChangesNothing) {
 
 // ---- Keys ----
 
-TEST_F(TesterDialogTest, EnterDoesNothingAlsoInTheReportField) {
+TEST_F(TesterDialogTest, EnterDoesNothingInTheReportFieldOrTheTimeField) {
   auto dialog = MakeDialog(true);
   UiDriver user(*dialog);
   const std::u16string text = dialog->GetDlgItemText(IDC_USER_INFO);
   user.PressKey(IDC_USER_INFO, Key::kEnter);
   user.PressKey(IDC_USER_INFO, Key::kKeypadEnter);
-  user.PressKey(IDC_TRIGGER_UPDATE, Key::kEnter);
   user.PressKey(IDC_UPDATE_TIME, Key::kEnter);
   EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), text);
   EXPECT_FALSE(dialog->IsEnded());
   EXPECT_TRUE(user.IsVisible());
   EXPECT_EQ(dialog->TriggerWaitTicks(), 1);  // no button was pressed
   EXPECT_EQ(companion_.starts + companion_.shutdown_requests, 0);
+}
+
+// Enter on a focused button presses it, as a click does.
+TEST_F(TesterDialogTest, EnterOnAFocusedButtonPressesThatButton) {
+  platform::Event auth_failed = CreateNamedEvent(kAuthFailedEventName, false, false);
+  platform::Event request = CreateNamedEvent(kSetUserDataEventName, false, false);
+  ASSERT_TRUE(auth_failed.IsValid());
+  ASSERT_TRUE(request.IsValid());
+  auto dialog = MakeDialog(true);
+  ASSERT_TRUE(IsSignalled(request)) << "the dialog's own request at its start";
+  UiDriver user(*dialog);
+  // Past the start's wait, so that Trigger update is enabled again.
+  ASSERT_TRUE(RunEventsUntil([&] { return dialog->IsDlgItemEnabled(IDC_TRIGGER_UPDATE); }));
+
+  const std::u16string before = dialog->GetDlgItemText(IDC_USER_INFO);
+  user.PressKey(IDC_TRIGGER_UPDATE, Key::kEnter);
+  EXPECT_TRUE(IsSignalled(request));
+  EXPECT_EQ(dialog->GetDlgItemText(IDC_USER_INFO), before + std::u16string(kWaiting));
+
+  user.PressKey(IDC_SET_AUTH_FAILED, Key::kEnter);
+  EXPECT_TRUE(IsSignalled(auth_failed));
+
+  user.PressKey(IDC_START_TERMINATE, Key::kKeypadEnter);
+  EXPECT_EQ(companion_.shutdown_requests, 1);
+  EXPECT_FALSE(dialog->IsEnded());
+}
+
+// Screen readers name the two fields after their labels, not after the controls before them.
+TEST_F(TesterDialogTest, TheFieldsHaveTheirLabelsAsAccessibleNames) {
+  auto dialog = MakeDialog(true);
+  const UiDriver user(*dialog);
+  const struct {
+    int id;
+    std::u16string_view name;
+  } fields[] = {{IDC_USER_INFO, kReportFieldName}, {IDC_UPDATE_TIME, kUpdateTimeFieldName}};
+  for (const auto& field : fields) {
+    SCOPED_TRACE(field.id);
+    // Setting it again tells whether this system keeps such names at all.
+    if (!dialog->SetDlgItemAccessibleName(field.id, field.name)) {
+      GTEST_SKIP() << "this system keeps no accessible names of controls (Wine has no annotation service)";
+    }
+    EXPECT_EQ(user.AccessibleName(field.id), std::optional<std::u16string>(field.name));
+  }
 }
 
 TEST_F(TesterDialogTest, EscapeAndTheCloseBoxEndTheDialog) {

@@ -1,6 +1,7 @@
 // Who may open the events the exchange creates on Windows: the notice event, which the telephony service
-// (NetworkService, not SYSTEM) create-or-opens after a tester that started first, admits the service
-// accounts; an event as the simulators make it stays the owner's.
+// (NetworkService, not SYSTEM) create-or-opens after a tester that started first and which every signed-in
+// user's tester waits on, admits the service accounts and lets Everyone wait on it and reset it; an event as
+// the simulators make it stays the owner's.
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ TEST_F(NoticeEventSecurityTest, CreatedEventsAdmitExactlyTheirRows) {
   std::vector<AccessRow> services = owner;
   services.push_back({"NetworkService", EVENT_ALL_ACCESS});
   services.push_back({"LocalService", EVENT_ALL_ACCESS});
+  services.push_back({"Everyone", SYNCHRONIZE | EVENT_MODIFY_STATE});
 
   const struct {
     const char* what;

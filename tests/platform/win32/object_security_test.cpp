@@ -1,6 +1,7 @@
 // The security of the objects the layer creates, read back row by row: owned by the creating account, with
-// a DACL for that account, SYSTEM and Administrators, and nobody else; an event created for the driver's
-// service admits the two service accounts too, with the rights their create-or-open asks for.
+// a DACL for that account, SYSTEM and Administrators, and nobody else; an event created for every account
+// admits the two service accounts too, with the rights their create-or-open asks for, and Everyone with the
+// rights to wait on it, set it and reset it (not to change its list or owner, nor to delete it).
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ TEST_F(ObjectSecurityTest, CreatedObjectsAdmitExactlyTheirRows) {
   // CreateEventW on an existing event asks for all of EVENT_ALL_ACCESS: less would lock the service out.
   with_services.push_back({"NetworkService", EVENT_ALL_ACCESS});
   with_services.push_back({"LocalService", EVENT_ALL_ACCESS});
+  with_services.push_back({"Everyone", SYNCHRONIZE | EVENT_MODIFY_STATE});
 
   const auto manual = platform::ResetMode::kManual;
   enum class Make { kSegment, kEvent, kOwnerEvent, kServicesEvent };
@@ -44,8 +46,8 @@ TEST_F(ObjectSecurityTest, CreatedObjectsAdmitExactlyTheirRows) {
       {"global event", u"Global\\Evt", Make::kEvent, OwnerRows(EVENT_ALL_ACCESS)},
       {"session event", u"Local\\Evt", Make::kEvent, OwnerRows(EVENT_ALL_ACCESS)},
       {"global event for the owner", u"Global\\Own", Make::kOwnerEvent, OwnerRows(EVENT_ALL_ACCESS)},
-      {"global event for the services", u"Global\\Svc", Make::kServicesEvent, with_services},
-      {"session event for the services", u"Local\\Svc", Make::kServicesEvent, with_services},
+      {"global event for every account", u"Global\\Svc", Make::kServicesEvent, with_services},
+      {"session event for every account", u"Local\\Svc", Make::kServicesEvent, with_services},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -63,8 +65,7 @@ TEST_F(ObjectSecurityTest, CreatedObjectsAdmitExactlyTheirRows) {
         event = platform::Event::CreateOrOpen(c.name, manual, false, platform::EventAccess::kOwner, &existed);
         break;
       case Make::kServicesEvent:
-        event =
-            platform::Event::CreateOrOpen(c.name, manual, false, platform::EventAccess::kOwnerAndServices, &existed);
+        event = platform::Event::CreateOrOpen(c.name, manual, false, platform::EventAccess::kEveryAccount, &existed);
         break;
     }
     ASSERT_TRUE(segment.IsValid() || event.IsValid());
@@ -89,7 +90,7 @@ TEST_F(ObjectSecurityTest, AnExistingEventKeepsItsOwnList) {
   ASSERT_TRUE(first.IsValid());
   bool existed = false;
   platform::Event second = platform::Event::CreateOrOpen(u"Global\\Evt", platform::ResetMode::kManual, false,
-                                                         platform::EventAccess::kOwnerAndServices, &existed);
+                                                         platform::EventAccess::kEveryAccount, &existed);
   ASSERT_TRUE(second.IsValid());
   EXPECT_TRUE(existed);
   const UniqueHandle object(OpenEventW(READ_CONTROL, FALSE, platform::win32::NativeObjectName(u"Global\\Evt").c_str()));

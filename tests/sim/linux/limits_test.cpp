@@ -1,6 +1,6 @@
 // The simulators under the shell's resource limits: record files without end (a device, a FIFO) run into
 // an address-space limit instead of the machine's memory, and a simulator that cannot start its thread
-// for SIGINT and SIGTERM says so and ends.
+// for SIGINT or SIGTERM says so and ends.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,8 +57,8 @@ TEST_F(SimulatorLimitsTest, SimulatorsThatCannotStartTheirSignalThreadSaySoAndEn
     std::string program;
     const char* message;
   } cases[] = {
-      {kDriver, "vostrel-driver-sim: cannot start the thread that waits for SIGINT and SIGTERM\n"},
-      {kCompanion, "vostreln3.exe: cannot start the thread that waits for SIGINT and SIGTERM\n"},
+      {kDriver, "vostrel-driver-sim: cannot start the thread that waits for SIGINT or SIGTERM\n"},
+      {kCompanion, "vostreln3.exe: cannot start the thread that waits for SIGINT or SIGTERM\n"},
   };
   for (const auto& c : cases) {
     const ProgramRun run = RunCommand(Limited(no_threads, c.program, {}));

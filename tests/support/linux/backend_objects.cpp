@@ -4,7 +4,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/linux/object_path.h"
 
 namespace vostrel {
 
@@ -30,6 +33,29 @@ std::vector<std::string> HeldBackendObjects(const std::string& prefix) {
   }
   closedir(dir);
   return files;
+}
+
+struct BlockedEventName::State {
+  std::string path;
+};
+
+BlockedEventName::BlockedEventName(std::u16string_view full_name) {
+  std::string path = platform::linux_backend::ObjectPath(platform::linux_backend::ObjectKind::kEvent, full_name);
+  if (path.empty()) return;
+  const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  // Past the umask: readable by every account, which the layer refuses to use.
+  const bool shared = fchmod(fd, 0644) == 0;
+  close(fd);
+  if (!shared) {
+    unlink(path.c_str());
+    return;
+  }
+  state_ = std::make_unique<State>(State{std::move(path)});
+}
+
+BlockedEventName::~BlockedEventName() {
+  if (state_ != nullptr) unlink(state_->path.c_str());
 }
 
 }  // namespace vostrel

@@ -1,7 +1,7 @@
 #pragma once
 // A kernel object's owner and access list read back as rows of account and rights, the accounts named
-// (the creating user, SYSTEM, Administrators, NetworkService, LocalService; any other by its SID string), so
-// that a test compares them with a table.
+// (the creating user, SYSTEM, Administrators, NetworkService, LocalService, Everyone; any other by its SID
+// string), so that a test compares them with a table.
 
 #include <windows.h>
 #include <aclapi.h>
@@ -41,7 +41,8 @@ inline std::string AccountName(PSID sid) {
                {"SYSTEM", WellKnownSidBytes(WinLocalSystemSid)},
                {"Administrators", WellKnownSidBytes(WinBuiltinAdministratorsSid)},
                {"NetworkService", WellKnownSidBytes(WinNetworkServiceSid)},
-               {"LocalService", WellKnownSidBytes(WinLocalServiceSid)}};
+               {"LocalService", WellKnownSidBytes(WinLocalServiceSid)},
+               {"Everyone", WellKnownSidBytes(WinWorldSid)}};
   for (const auto& k : known) {
     if (!k.sid.empty() && EqualSid(sid, const_cast<unsigned char*>(k.sid.data()))) return k.name;
   }
