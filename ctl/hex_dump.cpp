@@ -1,6 +1,7 @@
 #include "ctl/hex_dump.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace vostrel {
 
@@ -29,7 +30,11 @@ std::vector<std::string> HexDumpLines(std::string_view bytes) {
       text += byte >= 0x20 && byte < 0x7f ? static_cast<char>(byte) : '.';
     }
     hex.resize(kHexWidth, ' ');
-    lines.push_back(head + hex + "  " + text);
+    std::string line = head;
+    line += hex;
+    line += "  ";
+    line += text;
+    lines.push_back(std::move(line));
   }
   return lines;
 }
