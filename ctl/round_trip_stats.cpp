@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace vostrel {
 
@@ -79,8 +80,14 @@ nlohmann::ordered_json RoundTripStatsJson(const RoundTripStats& stats) {
   for (const RoundTripStats::Bin& bin : stats.histogram) {
     histogram.push_back({{"from", bin.from}, {"to", bin.to}, {"count", bin.count}});
   }
-  return {{"count", stats.count}, {"min", stats.min},   {"median", stats.median},
-          {"p90", stats.p90},     {"max", stats.max},   {"histogram", histogram}};
+  nlohmann::ordered_json json;
+  json["count"] = stats.count;
+  json["min"] = stats.min;
+  json["median"] = stats.median;
+  json["p90"] = stats.p90;
+  json["max"] = stats.max;
+  json["histogram"] = std::move(histogram);
+  return json;
 }
 
 }  // namespace vostrel
