@@ -47,7 +47,7 @@ constexpr auto kPollInterval = std::chrono::milliseconds(20);
 // launching another companion. It goes with its holder, also when that one is killed.
 constexpr std::u16string_view kStartingEventName = u"VostrelctlCompanionStarting";
 
-int RunningPid() { return FindProcessInConsoleSession(kCompanionExeName, platform::SystemProcessServices()); }
+int RunningPid() { return FindCompanionOfThisRun(); }
 
 // Empty at the console; otherwise why a companion of this session does not count.
 std::string OutsideConsoleNote() {
@@ -73,7 +73,7 @@ std::vector<int> RunningPids() {
       continue;
     }
     const std::optional<platform::SessionId> session = services.ProcessSession(process.pid);
-    if (session && *session == *console) pids.push_back(process.pid);
+    if (session && *session == *console && CountsForThisRun(process.pid)) pids.push_back(process.pid);
   }
   return pids;
 }

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/command_line.h"
 #include "ctl/command_support.h"
 #include "ctl/commands.h"
 #include "ctl/exit_status.h"
 #include "ctl/iso_time.h"
 #include "ctl/record_json.h"
 #include "ctl/request.h"
+#include "ctl/round_trip_stats.h"
 #include "ctl/update_listener.h"
 #include "ctl/wait_conditions.h"
 #include "exchange/full_object_name.h"
@@ -34,6 +36,8 @@ constexpr Option kRequestOptions[] = {
     {"--timeout", 't', "S", "give up after S seconds (or 500ms, 2s, 1min; default 10s): status 7"},
     {"--json", 'j', "", "one JSON object: {record, round_trip_ms: {total, signal_to_notice, notice_to_read}}"},
     {"--crlf", 0, "", "end lines with CR LF, the dialog's bytes, on every system"},
+    {"--count", 'n', "N", "make N requests one after another: the last record, then the round trips' figures"},
+    {"--quiet", 'q', "", "print nothing on standard output: the exit status tells"},
 };
 constexpr CommandHelp kRequest = {
     "request",
@@ -42,7 +46,9 @@ constexpr CommandHelp kRequest = {
     "read then, with the round trip: signal to notice, notice to record read, and the total. When there is\n"
     "no record, says why on standard error.\n",
     kRequestOptions,
-    "",
+    "With --count, the round trips' minimum, median, 90th percentile and maximum follow the record, with a\n"
+    "histogram; with --json as \"round_trips_ms\": {count, min, median, p90, max, histogram: [{from, to,\n"
+    "count}]}. The first request that finds no answer ends the run with its status.\n",
 };
 
 constexpr CommandHelp kAuthFailed = {
@@ -116,8 +122,17 @@ ExitStatus RunRequest(const Words& args) {
   Parsed options;
   ExitStatus status = ExitStatus::kSuccess;
   if (!ParseCommand(args, kRequest, options, status) || RefuseWords(options, kRequest, status)) return status;
+  unsigned long long count = 1;
+  if (const auto text = options.Value("--count"); text && !vostrel::cmdline::ParseCount(*text, count)) {
+    return UsageError(vostrel::cmdline::CountError("--count", *text), kRequest);
+  }
+  const bool json = options.Has("--json");
+  const bool quiet = options.Has("--quiet");
+  if (json && quiet) return UsageError("--json and --quiet exclude each other", kRequest);
   Clock::time_point deadline;
   if (!TimeoutOption(options, kRequest, Clock::now() + kDefaultAnswerTime, deadline, status)) return status;
+  // Each request has the whole time-out for its answer.
+  const Clock::duration per_request = deadline - Clock::now();
 
   Output out(kProgramName, LineEndsOption(options));
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
@@ -126,8 +141,16 @@ ExitStatus RunRequest(const Words& args) {
 
   RecordRead read;
   RequestTimes times;
+  std::vector<double> totals;
+  DataRequester requester;
   platform::Error error = platform::Error::kNone;
-  switch (RequestFreshData(deadline, stop, read, times, error)) {
+  RequestResult result = requester.Open(error);
+  for (unsigned long long i = 0; i < count && result == RequestResult::kAnswered; ++i) {
+    if (i > 0) deadline = Clock::now() + per_request;
+    result = requester.Request(deadline, stop, read, times, error);
+    if (result == RequestResult::kAnswered) totals.push_back(Milliseconds(times.to_notice + times.to_read));
+  }
+  switch (result) {
     case RequestResult::kAnswered:
       break;
     case RequestResult::kNoNoticeEvent:
@@ -135,7 +158,9 @@ ExitStatus RunRequest(const Words& args) {
     case RequestResult::kNoRequestEvent:
       return EventFailure(out, kSetUserDataEventName, error, "cannot signal");
     case RequestResult::kNoAnswer:
-      out.Error("no answer: the driver did not signal \"" + WideToUtf8(kGetUserDataEventName) + "\" in time");
+      out.Error("no answer: the driver did not signal \"" + WideToUtf8(kGetUserDataEventName) + "\" in time" +
+                (count > 1 ? " (request " + std::to_string(totals.size() + 1) + " of " + std::to_string(count) + ")"
+                           : std::string()));
       return ExitStatus::kTimedOut;
     case RequestResult::kStopped:
       out.Error("interrupted");
@@ -144,18 +169,20 @@ ExitStatus RunRequest(const Words& args) {
   const double to_notice = Milliseconds(times.to_notice);
   const double to_read = Milliseconds(times.to_read);
   const double total = to_notice + to_read;
-  if (options.Has("--json")) {
-    nlohmann::ordered_json json;
-    json["record"] = ReadJson(read.read, read.record, read.at);
-    json["round_trip_ms"] = {{"total", total}, {"signal_to_notice", to_notice}, {"notice_to_read", to_read}};
-    out.Line(JsonLine(json));
-  } else {
-    if (read.read.outcome == PublishedDocumentOutcome::kDocument) {
-      out.Line(out.terminal() ? ShownReportText(read.record) : ReportText(read.record));
-    }
+  if (json) {
+    nlohmann::ordered_json line;
+    line["record"] = ReadJson(read.read, read.record, read.at);
+    line["round_trip_ms"] = {{"total", total}, {"signal_to_notice", to_notice}, {"notice_to_read", to_read}};
+    if (count > 1) line["round_trips_ms"] = RoundTripStatsJson(ComputeRoundTripStats(totals));
+    out.Line(JsonLine(line));
+  } else if (!quiet) {
+    if (read.read.outcome == PublishedDocumentOutcome::kDocument) out.Line(out.terminal() ? ShownReportText(read.record) : ReportText(read.record));
     out.Line("Round trip: " + Figure(total) + " (signal to notice " + Figure(to_notice) + ", " +
              Share(to_notice, total) + "; notice to record read " + Figure(to_read) + ", " + Share(to_read, total) +
              ")");
+    if (count > 1) {
+      for (const std::string& stats_line : RoundTripStatsLines(ComputeRoundTripStats(totals))) out.Line(stats_line);
+    }
   }
   ReportReadFailure(out, read.read);
   return out.Finish(StatusOfRead(read.read, read.valid()));

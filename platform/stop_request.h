@@ -19,6 +19,9 @@ class StopRequest {
   // in main, before any other thread. When no thread can be made, the requests keep their usual effect
   // (the process ends) and IsValid() is false.
   explicit StopRequest(std::function<void()> on_stop);
+  // The same for a program that re-reads its input when asked: SIGHUP (Linux) calls `on_reload` instead of
+  // `on_stop`. Windows has no such request; such a program offers another way there.
+  StopRequest(std::function<void()> on_stop, std::function<void()> on_reload);
   StopRequest(const StopRequest&) = delete;
   StopRequest& operator=(const StopRequest&) = delete;
   ~StopRequest();

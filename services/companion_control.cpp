@@ -1,11 +1,15 @@
 #include "services/companion_control.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
+#include "platform/object_name.h"
 #include "platform/system_info.h"
+#include "textutil/utf_convert.h"
 
 namespace vostrel {
 
@@ -26,14 +30,14 @@ bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
 // The pid of a process whose executable name is `exe_name` and whose session is `console`; 0 when there is
 // none or the process list cannot be taken.
 int FindProcessInSession(std::u16string_view exe_name, const std::optional<platform::SessionId>& console,
-                         platform::ProcessServices& services) {
+                         platform::ProcessServices& services, bool (*counts)(int pid) = nullptr) {
   std::vector<platform::ProcessEntry> processes;
   if (!services.ListProcesses(processes)) return 0;
   for (const platform::ProcessEntry& process : processes) {
     if (!EqualIgnoringCase(process.exe_name, exe_name)) continue;
     const std::optional<platform::SessionId> session = services.ProcessSession(process.pid);
     // With no session at the console, nothing matches.
-    if (session && console && *session == *console) return process.pid;
+    if (session && console && *session == *console && (counts == nullptr || counts(process.pid))) return process.pid;
   }
   return 0;
 }
@@ -65,11 +69,28 @@ bool ConsoleProcessWatch::IsRunning(platform::ProcessServices& services) {
     const std::optional<std::u16string> name = services.ProcessExeName(found_pid_);
     if (name && EqualIgnoringCase(*name, exe_name_)) {
       const std::optional<platform::SessionId> session = services.ProcessSession(found_pid_);
-      if (session && *session == *console) return true;
+      if (session && *session == *console && (counts_ == nullptr || counts_(found_pid_))) return true;
     }
   }
-  found_pid_ = FindProcessInSession(exe_name_, console, services);
+  found_pid_ = FindProcessInSession(exe_name_, console, services, counts_);
   return found_pid_ != 0;
+}
+
+std::u16string CompanionMarkerName(int pid) { return u"VostrelN3Companion" + Utf8ToWide(std::to_string(pid)); }
+
+bool RunsUnderObjectPrefix() {
+  const char* prefix = std::getenv(platform::kObjectPrefixVariable);
+  return prefix != nullptr && *prefix != '\0';
+}
+
+bool CountsForThisRun(int pid) {
+  if (!RunsUnderObjectPrefix()) return true;
+  return OpenNamedEvent(CompanionMarkerName(pid)).IsValid();
+}
+
+int FindCompanionOfThisRun() {
+  platform::ProcessServices& services = platform::SystemProcessServices();
+  return FindProcessInSession(kCompanionExeName, services.ActiveConsoleSession(), services, CountsForThisRun);
 }
 
 bool IsProcessRunningInConsoleSession(std::u16string_view exe_name) {
@@ -113,7 +134,7 @@ class SystemCompanion final : public CompanionControl {
   bool AtConsole() override { return CurrentSessionPlace(platform::SystemProcessServices()).AtConsole(); }
 
  private:
-  ConsoleProcessWatch watch_{kCompanionExeName};
+  ConsoleProcessWatch watch_{kCompanionExeName, CountsForThisRun};
 };
 
 }  // namespace

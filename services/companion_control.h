@@ -40,17 +40,30 @@ struct SessionPlace {
 };
 SessionPlace CurrentSessionPlace(platform::ProcessServices& services);
 
+// Separate runs on one machine (VOSTREL_OBJECT_PREFIX set, as tests and CI scripts do) each count only the
+// companion started under their own prefix: the simulated companion then holds an event named for its
+// process id under that prefix. Without a prefix every process counts, as on a user's machine.
+bool RunsUnderObjectPrefix();
+std::u16string CompanionMarkerName(int pid);
+bool CountsForThisRun(int pid);
+
+// FindProcessInConsoleSession for the companion on this machine, counting only this run's (CountsForThisRun).
+int FindCompanionOfThisRun();
+
 // The same check for one program, made again and again (the main dialog makes it every second). It keeps
 // the process it found: while that process still runs the program in the console session, the answer
 // needs three lookups instead of a pass over every process on the machine; otherwise it makes the whole
 // check. The answers are those of IsProcessRunningInConsoleSession.
 class ConsoleProcessWatch {
  public:
-  explicit ConsoleProcessWatch(std::u16string_view exe_name) : exe_name_(exe_name) {}
+  // `counts`, when given, tells whether a process found counts at all (CountsForThisRun).
+  explicit ConsoleProcessWatch(std::u16string_view exe_name, bool (*counts)(int pid) = nullptr)
+      : exe_name_(exe_name), counts_(counts) {}
   bool IsRunning(platform::ProcessServices& services);
 
  private:
   std::u16string exe_name_;
+  bool (*counts_)(int pid);
   int found_pid_ = 0;  // 0: none found at the last check
 };
 

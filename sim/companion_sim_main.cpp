@@ -6,26 +6,40 @@
 #include <string>
 #include <utility>
 
+#include "cmdline/command_line.h"
 #include "exchange/full_object_name.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "platform/stop_request.h"
 #include "platform/system_info.h"
 #include "platform/wait.h"
+#include "services/companion_control.h"
 #include "sim/console_log.h"
 #include "textutil/utf_convert.h"
 
 namespace vostrel {
 
 namespace {
+
 constexpr std::string_view kProgram = "vostreln3.exe";
-}
+
+constexpr std::string_view kUsage =
+    "usage: vostreln3.exe\n"
+    "Stands in for the companion program: runs until \"TapixShutDownNotifyForInstallUninstall\" is signalled,\n"
+    "or until SIGINT or SIGTERM (Ctrl+C on Windows). One runs at a time in a session. Under\n"
+    "VOSTREL_OBJECT_PREFIX it holds an event that tells the tools of the same prefix that it is theirs.\n";
+
+}  // namespace
 
 }  // namespace vostrel
 
-int main() {
+int main(int argc, char** argv) {
   using namespace vostrel;
   platform::UntranslatedStandardStreams();
+  // The tester starts it with no arguments; anything else asks about it.
+  const vostrel::cmdline::Syntax syntax{.program = kProgram, .usage = kUsage, .options = {}, .answers_version = true};
+  vostrel::cmdline::Parsed parsed;
+  if (const auto status = vostrel::cmdline::ParseCommandLine(argc, argv, syntax, parsed)) return *status;
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
   platform::StopRequest stop_request([&stop] { stop.Set(); });
   if (!stop_request.IsValid()) {
@@ -46,6 +60,10 @@ int main() {
     std::fprintf(stderr, "vostreln3.exe: another vostreln3.exe runs in this session (its shutdown event exists)\n");
     return 1;
   }
+  // Under a prefix, the tools of that prefix count this companion as theirs by this event.
+  const platform::Event marker = !RunsUnderObjectPrefix()
+                                     ? platform::Event()
+                                     : CreateNamedEvent(CompanionMarkerName(platform::CurrentProcessId()), true, false);
   LogLine(kProgram, "running (pid " + std::to_string(platform::CurrentProcessId()) + "), waiting for " +
                         WideToUtf8(kShutdownEventName));
   platform::WaitResult result;

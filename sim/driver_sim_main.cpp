@@ -4,9 +4,11 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cmdline/command_line.h"
@@ -35,6 +37,7 @@ std::vector<vostrel::cmdline::Option> Options() {
   std::vector<vostrel::cmdline::Option> options = {
       {"--record", 0, "FILE", "publish this file byte for byte (smaller than the segment)"},
       {"--republish-every", 0, "MS", "also publish every MS milliseconds"},
+      {"--reload", 0, "", "ask the simulated driver of this prefix to re-read its record, then end"},
   };
   const std::vector<vostrel::cmdline::Option> fields = RecordFlagOptions();
   options.insert(options.end(), fields.begin(), fields.end());
@@ -44,11 +47,23 @@ std::vector<vostrel::cmdline::Option> Options() {
 // The help above the options table: it tells the segment's size.
 std::string UsageText() {
   return "usage: vostrel-driver-sim [--record FILE | FIELD OPTIONS] [--republish-every MS]\n"
+         "       vostrel-driver-sim --reload\n"
          "Publishes a login record as the telephony driver does, until " +
          std::string(platform::StopRequestsText()) + ".\nThe segment holds " + std::to_string(kUserDataSegmentSize) +
          " bytes. Without --record the record describes the current user and\n"
          "machine; the field options (from --name on) override its fields.\n";
 }
+
+// Below the options table: how a running driver is made to publish a changed record.
+constexpr std::string_view kNotes =
+    "Asked to re-read (SIGHUP on Linux, or 'vostrel-driver-sim --reload' on every system, which signals the\n"
+    "event \"VostrelDriverSimReload\" under the same VOSTREL_OBJECT_PREFIX), it reads its --record file again,\n"
+    "or builds its record from the machine and its field options again, publishes it and signals\n"
+    "\"Tapix4GetUserData\". A file that cannot be read then leaves the record as it was.\n"
+    "Exit status: 0 at its end; 1 when it cannot run (or, with --reload, no driver runs); 64 usage error.\n";
+
+// Signalled by `--reload`; the simulated driver alone creates it.
+constexpr std::u16string_view kReloadEventName = u"VostrelDriverSimReload";
 
 int UsageError(const std::string& message) { return vostrel::cmdline::UsageError(kProgram, message); }
 
@@ -58,6 +73,37 @@ int CannotCreate(platform::ObjectType type, const std::u16string& full_name, pla
   std::fprintf(stderr, "vostrel-driver-sim: cannot create the %s \"%s\": %s%s%s%s\n",
                type == platform::ObjectType::kSegment ? "segment" : "event", WideToUtf8(full_name).c_str(),
                platform::ErrorName(error), what.empty() ? "" : " (", what.c_str(), what.empty() ? "" : ")");
+  return 1;
+}
+
+// The record's document, from the file or from the machine and the field options. False with a message.
+bool BuildDocument(const std::string& record_file, const std::map<std::string, std::string, std::less<>>& fields,
+                   std::string& document, std::string& error) {
+  if (!record_file.empty()) return LoadRecordFile(record_file, kUserDataSegmentSize, document, error);
+  VostrelLoginParams record;
+  FillRecordFromMachine(record);
+  for (const auto& [flag, value] : fields) {
+    if (!ApplyRecordFlag(record, flag, value, error)) return false;
+  }
+  document.clear();
+  record.ToXml(document, "");
+  if (document.size() >= kUserDataSegmentSize) {
+    error = "the record's document has " + std::to_string(document.size()) + " bytes; the segment holds at most " +
+            std::to_string(kUserDataSegmentSize - 1);
+    return false;
+  }
+  return true;
+}
+
+// --reload: asks the running driver to re-read. The exit code.
+int AskForReload() {
+  platform::Error error = platform::Error::kNone;
+  if (SetNamedEvent(kReloadEventName, &error)) {
+    std::puts("vostrel-driver-sim: asked the running driver to re-read its record");
+    return 0;
+  }
+  std::fprintf(stderr, "vostrel-driver-sim: no simulated driver to ask: the event \"%s\" cannot be signalled: %s\n",
+               WideToUtf8(kReloadEventName).c_str(), platform::ErrorName(error));
   return 1;
 }
 
@@ -82,15 +128,19 @@ int main(int native_argc, char** native_argv) {
   char** const argv = arguments.argv();
   std::string record_file;
   int republish_ms = -1;
-  VostrelLoginParams record;
-  FillRecordFromMachine(record);
-  bool has_field_flags = false;
+  // The field options, re-applied on every re-read.
+  std::map<std::string, std::string, std::less<>> fields;
 
   const std::vector<vostrel::cmdline::Option> options = Options();
   const std::string usage = UsageText();
-  const vostrel::cmdline::Syntax syntax{.program = kProgram, .usage = usage, .options = options};
+  const vostrel::cmdline::Syntax syntax{
+      .program = kProgram, .usage = usage, .options = options, .notes = kNotes, .answers_version = true};
   vostrel::cmdline::Parsed parsed;
   if (const auto status = vostrel::cmdline::ParseCommandLine(argc, argv, syntax, parsed)) return *status;
+  if (parsed.Has("--reload")) {
+    if (parsed.flags.size() + parsed.values.size() > 1) return UsageError("--reload goes alone");
+    return AskForReload();
+  }
   for (const auto& [flag, value] : parsed.values) {
     if (flag == "--record") {
       record_file = value;
@@ -100,35 +150,28 @@ int main(int native_argc, char** native_argv) {
         return UsageError("--republish-every needs a positive number of milliseconds");
       }
     } else {
+      // Checked now, so that a bad value is a usage error rather than a failed start.
+      VostrelLoginParams probe;
       std::string error;
-      if (!ApplyRecordFlag(record, flag, value, error)) return UsageError(error);
-      has_field_flags = true;
+      if (!ApplyRecordFlag(probe, flag, value, error)) return UsageError(error);
+      fields.emplace(flag, value);
     }
   }
-  if (!record_file.empty() && has_field_flags) return UsageError("--record and field options exclude each other");
+  if (!record_file.empty() && !fields.empty()) return UsageError("--record and field options exclude each other");
 
   std::string document;
-  if (!record_file.empty()) {
-    std::string error;
-    if (!LoadRecordFile(record_file, kUserDataSegmentSize, document, error)) {
-      std::fprintf(stderr, "vostrel-driver-sim: %s\n", error.c_str());
-      return 1;
-    }
-  } else {
-    record.ToXml(document, "");
-    if (document.size() >= kUserDataSegmentSize) {
-      std::fprintf(stderr, "vostrel-driver-sim: the record's document has %zu bytes; the segment holds at most %u\n",
-                   document.size(), kUserDataSegmentSize - 1);
-      return 1;
-    }
+  if (std::string error; !BuildDocument(record_file, fields, document, error)) {
+    std::fprintf(stderr, "vostrel-driver-sim: %s\n", error.c_str());
+    return 1;
   }
 
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
-  if (!stop.IsValid()) {
+  platform::Event reload_asked = platform::Event::CreateUnnamed(platform::ResetMode::kAutomatic, false);
+  if (!stop.IsValid() || !reload_asked.IsValid()) {
     std::fprintf(stderr, "vostrel-driver-sim: cannot create the stop event\n");
     return 1;
   }
-  platform::StopRequest stop_request([&stop] { stop.Set(); });
+  platform::StopRequest stop_request([&stop] { stop.Set(); }, [&reload_asked] { reload_asked.Set(); });
   if (!stop_request.IsValid()) {
     std::fprintf(stderr, "vostrel-driver-sim: cannot start the thread that waits for %s\n",
                  platform::StopRequestsText());
@@ -161,13 +204,15 @@ int main(int native_argc, char** native_argv) {
   platform::Event published;
   platform::Event requested;
   platform::Event auth_failed;
+  platform::Event reload_named;
   const struct {
     platform::Event* event;
     std::u16string_view name;
     bool manual_reset;
   } events[] = {{&published, kGetUserDataEventName, true},
                 {&requested, kSetUserDataEventName, false},
-                {&auth_failed, kAuthFailedEventName, false}};
+                {&auth_failed, kAuthFailedEventName, false},
+                {&reload_named, kReloadEventName, false}};
   for (const auto& e : events) {
     *e.event = CreateNamedEvent(e.name, e.manual_reset, false, &error);
     if (!e.event->IsValid()) return CannotCreate(platform::ObjectType::kEvent, GlobalObjectName(e.name), error);
@@ -178,7 +223,8 @@ int main(int native_argc, char** native_argv) {
 
   const auto timeout = republish_ms > 0 ? std::chrono::milliseconds(republish_ms) : platform::kInfiniteWait;
   for (;;) {
-    const platform::WaitResult result = platform::WaitAny({&stop, &requested, &auth_failed}, timeout);
+    const platform::WaitResult result =
+        platform::WaitAny({&stop, &requested, &auth_failed, &reload_asked, &reload_named}, timeout);
     if (result.status == platform::WaitStatus::kFailed) {
       LogLine(kProgram, "waiting for requests failed; ending");
       return 1;
@@ -190,6 +236,15 @@ int main(int native_argc, char** native_argv) {
     if (result.index == 0) break;
     if (result.index == 1) {
       LogLine(kProgram, "request: " + WideToUtf8(kSetUserDataEventName));
+      Publish(segment, published, document);
+    } else if (result.index >= 3) {
+      std::string fresh;
+      if (std::string why; !BuildDocument(record_file, fields, fresh, why)) {
+        LogLine(kProgram, "re-read failed, the record stays as it was: " + why);
+        continue;
+      }
+      LogLine(kProgram, "re-read the record");
+      document = std::move(fresh);
       Publish(segment, published, document);
     } else {
       LogLine(kProgram,

@@ -1,7 +1,7 @@
 # fish completion for vostrelctl: commands, each command's options, the companion's actions, wait's fields
 # (the password is never compared, so it is not offered) and, after FIELD=, the labels of a value set.
 
-set -l commands show xml watch request auth-failed wait companion objects help
+set -l commands show xml watch request auth-failed wait companion objects dump help
 
 # FIELD= first, then FIELD=LABEL for a value set's labels.
 function __vostrelctl_conditions
@@ -42,15 +42,20 @@ complete -c vostrelctl -n $none -a auth-failed -d 'Tell the driver that authenti
 complete -c vostrelctl -n $none -a wait -d 'Wait until the record holds FIELD=VALUE ..., or is valid or invalid'
 complete -c vostrelctl -n $none -a companion -d 'Status, start or stop of vostreln3.exe'
 complete -c vostrelctl -n $none -a objects -d 'The state of every named object of the exchange'
+complete -c vostrelctl -n $none -a dump -d "The segment's bytes as xxd shows them, the password masked"
 complete -c vostrelctl -n $none -a help -d 'Print the help of a command'
-complete -c vostrelctl -n '__fish_seen_subcommand_from help' -a 'show xml watch request auth-failed wait companion objects'
+complete -c vostrelctl -n '__fish_seen_subcommand_from help' -a 'show xml watch request auth-failed wait companion objects dump'
 
 complete -c vostrelctl -n '__fish_seen_subcommand_from show watch request companion objects' -s j -l json -d 'JSON output'
 complete -c vostrelctl -n '__fish_seen_subcommand_from show watch request' -l crlf -d "End lines with CR LF, the dialog's bytes"
 complete -c vostrelctl -n '__fish_seen_subcommand_from watch request wait companion' -s t -l timeout -x -d 'Give up after a duration: 5, 0.5, 500ms, 2s, 1min'
-complete -c vostrelctl -n '__fish_seen_subcommand_from xml' -l show-password -d 'Print the password as it stands'
+complete -c vostrelctl -n '__fish_seen_subcommand_from xml dump' -l show-password -d 'Print the password as it stands'
+complete -c vostrelctl -n '__fish_seen_subcommand_from dump' -s l -l length -x -d 'Show the first N bytes'
+complete -c vostrelctl -n '__fish_seen_subcommand_from show' -s f -l field -x -a 'ClientLoginOption ClientLoginParamsSource AuthenticationName ComputerName DomainName DomainSID HostLocation ServerName ServerPort SSLMode LumacordMode LumacordVennetID LumacordController' -d "Print one field's value alone"
+complete -c vostrelctl -n '__fish_seen_subcommand_from request' -s n -l count -x -d "Make N requests and print the round trips' figures"
+complete -c vostrelctl -n '__fish_seen_subcommand_from request' -s q -l quiet -d 'Print nothing on standard output'
 complete -c vostrelctl -n '__fish_seen_subcommand_from watch' -s c -l changes -d 'Print only the fields that changed'
-complete -c vostrelctl -n '__fish_seen_subcommand_from watch' -s n -l count -x -d 'Stop after N records printed, the first one included'
+complete -c vostrelctl -n '__fish_seen_subcommand_from watch' -s n -l count -x -d 'Stop after N updates after the first record'
 complete -c vostrelctl -n '__fish_seen_subcommand_from wait' -l valid -d 'Wait for a valid record'
 complete -c vostrelctl -n '__fish_seen_subcommand_from wait' -l invalid -d 'Wait for a published record that is not valid'
 complete -c vostrelctl -n '__fish_seen_subcommand_from wait' -a '(__vostrelctl_conditions)'

@@ -7,6 +7,7 @@
 
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace vostrel::platform {
 namespace {
@@ -16,6 +17,7 @@ constexpr int kQuitSignal = SIGUSR2;
 
 struct StopRequest::Native {
   std::function<void()> on_stop;
+  std::function<void()> on_reload;  // for SIGHUP when set
   sigset_t signals{};
   std::thread thread;
 
@@ -24,16 +26,24 @@ struct StopRequest::Native {
       int received = 0;
       if (sigwait(&signals, &received) != 0) return;
       if (received == kQuitSignal) return;
-      on_stop();
+      if (received == SIGHUP && on_reload) {
+        on_reload();
+      } else {
+        on_stop();
+      }
     }
   }
 };
 
 const char* StopRequestsText() { return "SIGINT or SIGTERM"; }
 
-StopRequest::StopRequest(std::function<void()> on_stop) : native_(std::make_unique<Native>()) {
+StopRequest::StopRequest(std::function<void()> on_stop) : StopRequest(std::move(on_stop), {}) {}
+
+StopRequest::StopRequest(std::function<void()> on_stop, std::function<void()> on_reload)
+    : native_(std::make_unique<Native>()) {
   Native& native = *native_;
   native.on_stop = std::move(on_stop);
+  native.on_reload = std::move(on_reload);
   sigemptyset(&native.signals);
   sigaddset(&native.signals, SIGINT);
   sigaddset(&native.signals, SIGTERM);

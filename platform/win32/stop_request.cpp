@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <utility>
 
 #include "platform/win32/stop_event.h"
 #include "platform/win32/unique_handle.h"
@@ -55,6 +56,9 @@ struct StopRequest::Native {
 };
 
 const char* StopRequestsText() { return "Ctrl+C, Ctrl+Break or the closing of the console window"; }
+
+StopRequest::StopRequest(std::function<void()> on_stop, std::function<void()> /*on_reload*/)
+    : StopRequest(std::move(on_stop)) {}
 
 StopRequest::StopRequest(std::function<void()> on_stop) : native_(std::make_unique<Native>()) {
   Native& native = *native_;

@@ -74,6 +74,42 @@ TEST(CommandLineTest, HelpHasUsageTableAndNotesAndErrorsPointToIt) {
             "--idle-extra needs a whole number of at least 0, got '-1'");
 }
 
+TEST(CommandLineTest, VersionIsAnsweredWhereTheProgramAnswersIt) {
+  const struct {
+    const char* label;
+    bool answers_version;
+    std::vector<std::string> args;
+    Outcome outcome;
+  } cases[] = {
+      {"asked", true, {"--version"}, Outcome::kVersion},
+      {"asked beside other options", true, {"--smoke", "--version"}, Outcome::kVersion},
+      {"over a bad option", true, {"--bogus", "--version"}, Outcome::kVersion},
+      {"help wins over it", true, {"--version", "--help"}, Outcome::kHelp},
+      {"a word after -- is no option", true, {"--", "--version"}, Outcome::kUsageError},
+      {"a program without it", false, {"--version"}, Outcome::kUsageError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Syntax syntax{.program = "vostrel-x",
+                        .usage = "usage: vostrel-x\n",
+                        .options = kOptions,
+                        .answers_version = c.answers_version};
+    EXPECT_EQ(vostrel::cmdline::ReadCommandLine(c.args, syntax).outcome, c.outcome);
+  }
+  const Syntax syntax{
+      .program = "vostrel-x", .usage = "usage: vostrel-x\n", .options = kOptions, .answers_version = true};
+  EXPECT_NE(vostrel::cmdline::HelpText(syntax).find("      --version  print the version\n"), std::string::npos);
+
+  std::string arg0 = "vostrel-x";
+  std::string arg1 = "--version";
+  char* argv[] = {arg0.data(), arg1.data()};
+  vostrel::cmdline::Parsed parsed;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(vostrel::cmdline::ParseCommandLine(2, argv, syntax, parsed), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "vostrel-x " + std::string(vostrel::cmdline::ProjectVersion()) + "\n");
+}
+
 TEST(CommandLineTest, ParseCommandLineEndsOnlyForHelpAndUsageErrors) {
   const Syntax syntax{.program = "vostrel-x", .usage = "usage: vostrel-x\n", .options = kOptions, .max_words = 1};
   const struct {

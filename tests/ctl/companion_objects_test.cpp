@@ -1,9 +1,12 @@
 // vostrelctl companion and objects: the companion as the dialog's button drives it, and the named objects
 // as a person debugging the exchange first looks at them.
+#include <chrono>
+
 #include "ctl_fixture.h"
+#include "platform/object_name.h"
+#include "platform/system_info.h"
 #include "services/companion_control.h"
 #include "tests/support/kept_segment_size.h"
-#include "tests/support/private_processes.h"
 
 namespace vostrel {
 
@@ -11,9 +14,8 @@ namespace {
 
 using CompanionObjectsTest = CtlTest;
 
+// Under a prefix only the companion started with it counts: other runs' companions may run meanwhile.
 TEST_F(CompanionObjectsTest, CompanionStartsAndStops) {
-  if (RanInPrivateProcessSpace()) return;
-  if (const std::string note = ForeignProcessNote(kCompanionExeName); !note.empty()) GTEST_SKIP() << note;
   const struct {
     std::vector<std::string> args;
     int status;
@@ -33,13 +35,41 @@ TEST_F(CompanionObjectsTest, CompanionStartsAndStops) {
     EXPECT_EQ(run.status, step.status) << step.args[1] << ": " << run.err;
     EXPECT_NE(run.out.find(step.out_part), std::string::npos) << step.args[1] << ": " << run.out;
   }
-  EXPECT_FALSE(IsProcessRunningInConsoleSession(kCompanionExeName));
+  EXPECT_EQ(FindCompanionOfThisRun(), 0);
+}
+
+// Another run's companion, started under another prefix, is not ours: status, start and stop see only ours.
+TEST_F(CompanionObjectsTest, AnotherPrefixsCompanionIsNotOurs) {
+  platform::ChildProcess foreign;
+  const std::string other_prefix = prefix_ + "-other";
+  ASSERT_TRUE(platform::SetEnvironmentValue(platform::kObjectPrefixVariable, other_prefix.c_str()));
+  const bool started = foreign.Start(HelperProgram(VOSTREL_COMPANION_SIM), {},
+                                     platform::ChildStreams{.pipe_input = false, .error_to_output = true});
+  ASSERT_TRUE(platform::SetEnvironmentValue(platform::kObjectPrefixVariable, prefix_.c_str()));
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(WaitForLine(foreign, "running (pid "));
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out_part;
+  } steps[] = {
+      {{"companion", "status"}, 8, "not running"},  {{"companion", "stop"}, 0, "not running"},
+      {{"companion", "start"}, 0, "started (pid "}, {{"companion", "stop"}, 0, "stopped (pid "},
+      {{"companion", "status"}, 8, "not running"},
+  };
+  for (const auto& step : steps) {
+    const ScriptRun run = Run(step.args);
+    EXPECT_EQ(run.status, step.status) << step.args[1] << ": " << run.err;
+    EXPECT_NE(run.out.find(step.out_part), std::string::npos) << step.args[1] << ": " << run.out;
+  }
+  EXPECT_FALSE(foreign.WaitForEnd(std::chrono::milliseconds(0))) << "the other run's companion still runs";
+  foreign.RequestStop();
+  EXPECT_EQ(foreign.Wait(), 0);
 }
 
 // Two starts at once launch one companion, and both name it; stop then names the one it waited for.
 TEST_F(CompanionObjectsTest, StartsAtOnceLaunchOneCompanion) {
-  if (RanInPrivateProcessSpace()) return;
-  if (const std::string note = ForeignProcessNote(kCompanionExeName); !note.empty()) GTEST_SKIP() << note;
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     platform::ChildProcess starts[2];
@@ -65,7 +95,7 @@ TEST_F(CompanionObjectsTest, StartsAtOnceLaunchOneCompanion) {
     EXPECT_EQ(stop.status, 0) << stop.err;
     EXPECT_EQ(stop.out, "stopped " + pids[0] + kLineEnd);
     EXPECT_EQ(stop.err, "");
-    ASSERT_FALSE(IsProcessRunningInConsoleSession(kCompanionExeName));
+    ASSERT_EQ(FindCompanionOfThisRun(), 0);
   }
 }
 

@@ -52,6 +52,12 @@ class CtlTest : public IsolatedObjectsTest {
     ASSERT_TRUE(WaitForLine(driver_, "published record"));
   }
 
+  // Stops the simulated driver and waits for its end.
+  void StopDriverSim() {
+    driver_.RequestStop();
+    EXPECT_EQ(driver_.Wait(), 0);
+  }
+
   // Starts the stand-in driver, which publishes on command ("text <XML>", "signal").
   void StartStandIn() {
     std::string line;

@@ -1,4 +1,5 @@
 // vostrelctl watch, request, auth-failed and wait against a driver: what a driver's test suite scripts.
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <thread>
@@ -22,8 +23,8 @@ TEST_F(ExchangeCommandsTest, WatchChangesPrintsOnlyWhatChanged) {
   StartStandIn();
   ASSERT_TRUE(Tell("text " + RecordWith("alice", "pw", 0)));
   platform::ChildProcess watcher;
-  // The whole record and three updates.
-  ASSERT_TRUE(watcher.Start(kVostrelctl, {"watch", "--changes", "--count", "4"}, platform::kNoInput));
+  // The whole record, then three updates.
+  ASSERT_TRUE(watcher.Start(kVostrelctl, {"watch", "--changes", "--count", "3"}, platform::kNoInput));
   std::string line;
   ASSERT_TRUE(ReadUntil(watcher, "LumacordMode: ", line)) << "the whole record first";
 
@@ -55,8 +56,8 @@ TEST_F(ExchangeCommandsTest, WatchJsonIsOneObjectPerLine) {
   StartStandIn();
   ASSERT_TRUE(Tell("text " + RecordWith("alice")));
   platform::ChildProcess watcher;
-  // --count counts the lines printed: the first record and two updates.
-  ASSERT_TRUE(watcher.Start(kVostrelctl, {"watch", "-jc", "-n", "3"}, platform::kNoInput));
+  // --count counts the updates after the first record.
+  ASSERT_TRUE(watcher.Start(kVostrelctl, {"watch", "-jc", "-n", "2"}, platform::kNoInput));
   std::string first;
   ASSERT_TRUE(watcher.ReadLine(first));
   EXPECT_EQ(ParseJson(first)["AuthenticationName"], "alice");
@@ -92,6 +93,82 @@ TEST_F(ExchangeCommandsTest, WatchJsonIsOneObjectPerLine) {
   EXPECT_NE(run.err.find("vostrelctl: Shared memory is not existing!"), std::string::npos) << run.err;
 }
 
+TEST_F(ExchangeCommandsTest, WatchTakesNoStaleNoticeForAnUpdateAndTimesOutBeforeItsCount) {
+  StartStandIn();
+  // Published and signalled before watch starts, with no one to take the notice.
+  ASSERT_TRUE(Tell("text " + RecordWith("alice")));
+  ASSERT_TRUE(Tell("signal"));
+
+  const ScriptRun text = Run({"watch", "--changes", "--count", "1", "--timeout", "1500ms"});
+  EXPECT_EQ(text.status, 7) << "the deadline came before the count";
+  EXPECT_NE(text.out.find("AuthenticationName: alice"), std::string::npos) << text.out;
+  EXPECT_EQ(text.out.find("Information updated"), std::string::npos) << text.out;
+  EXPECT_EQ(text.out.find("no field changed"), std::string::npos) << text.out;
+  EXPECT_NE(text.err.find("vostrelctl: timed out after 0 of 1 updates"), std::string::npos) << text.err;
+
+  const ScriptRun json = Run({"watch", "-jc", "-n", "1", "-t", "1500ms"});
+  EXPECT_EQ(json.status, 7);
+  ASSERT_EQ(std::ranges::count(json.out, '\n'), 1) << "the first record alone: " << json.out;
+  EXPECT_EQ(ParseJson(json.out)["AuthenticationName"], "alice") << json.out;
+
+  // Without a count the deadline ends the watch as planned: the status tells the last read.
+  EXPECT_EQ(Run({"watch", "-t", "500ms"}).status, 0);
+}
+
+// Reads JSON lines of `watcher` until one holds `key`; the outcome changes before it go to `outcomes`.
+bool ReadJsonUntil(platform::ChildProcess& watcher, const std::string& key, nlohmann::json& found,
+                   std::vector<nlohmann::json>& outcomes) {
+  std::string line;
+  while (watcher.ReadLine(line)) {
+    nlohmann::json json = ParseJson(line);
+    if (json.contains(key)) {
+      found = std::move(json);
+      return true;
+    }
+    if (json.contains("outcome_changed_at")) outcomes.push_back(json["outcome"]);
+  }
+  return false;
+}
+
+TEST_F(ExchangeCommandsTest, WatchTellsWhenTheDriverGoesAndComesBack) {
+  StartStandIn();
+  ASSERT_TRUE(Tell("text " + RecordWith("alice")));
+  platform::ChildProcess json_watcher;
+  platform::ChildProcess text_watcher;
+  ASSERT_TRUE(json_watcher.Start(kVostrelctl, {"watch", "-jc", "-n", "1"}, platform::kNoInput));
+  ASSERT_TRUE(text_watcher.Start(kVostrelctl, {"watch", "-c", "-n", "1"}, platform::kNoInput));
+  std::string line;
+  ASSERT_TRUE(json_watcher.ReadLine(line));
+  EXPECT_EQ(ParseJson(line)["outcome"], "document") << line;
+  ASSERT_TRUE(text_watcher.ReadUntil("LumacordMode: ", line));
+
+  // The driver goes: no notice says so.
+  driver_.CloseInput();
+  ASSERT_EQ(driver_.Wait(), 0);
+  nlohmann::json gone;
+  std::vector<nlohmann::json> before_gone;
+  ASSERT_TRUE(ReadJsonUntil(json_watcher, "outcome_changed_at", gone, before_gone));
+  EXPECT_EQ(gone["outcome"], (nlohmann::json{{"old", "document"}, {"new", "segment-missing"}})) << gone;
+  ASSERT_TRUE(text_watcher.ReadUntil("Outcome changed at ", line));
+  EXPECT_TRUE(line.ends_with(": record published -> segment missing (no driver)")) << line;
+
+  // It comes back and publishes.
+  StartStandIn();
+  ASSERT_TRUE(Tell("text " + RecordWith("bob")));
+  ASSERT_TRUE(Tell("signal"));
+  nlohmann::json update;
+  std::vector<nlohmann::json> outcomes;
+  ASSERT_TRUE(ReadJsonUntil(json_watcher, "updated_at", update, outcomes));
+  ASSERT_FALSE(outcomes.empty()) << "the return has a line of its own";
+  EXPECT_EQ(outcomes.back()["new"], "document");
+  EXPECT_EQ(update["record"]["AuthenticationName"], "bob") << update;
+  ASSERT_TRUE(text_watcher.ReadUntil("Information updated: ", line));
+  ASSERT_TRUE(text_watcher.ReadUntil("AuthenticationName: ", line));
+  EXPECT_EQ(line, "AuthenticationName: bob");
+  EXPECT_EQ(json_watcher.Wait(), 0);
+  EXPECT_EQ(text_watcher.Wait(), 0);
+}
+
 TEST_F(ExchangeCommandsTest, RequestPrintsTheAnswerAndItsRoundTrip) {
   StartDriverSim({"--name", "jdoe"});
   const ScriptRun text = Run({"request"});
@@ -110,6 +187,44 @@ TEST_F(ExchangeCommandsTest, RequestPrintsTheAnswerAndItsRoundTrip) {
   const nlohmann::json& times = answer["round_trip_ms"];
   EXPECT_NEAR(times["total"].get<double>(),
               times["signal_to_notice"].get<double>() + times["notice_to_read"].get<double>(), 0.001);
+}
+
+TEST_F(ExchangeCommandsTest, RequestCountGivesTheRoundTripsFiguresAndQuietPrintsNothing) {
+  StartDriverSim({"--name", "jdoe"});
+  const ScriptRun json = Run({"request", "--count", "5", "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json answer = ParseJson(json.out);
+  EXPECT_EQ(answer["record"]["AuthenticationName"], "jdoe");
+  const nlohmann::json& trips = answer["round_trips_ms"];
+  EXPECT_EQ(trips["count"], 5);
+  EXPECT_LE(trips["min"].get<double>(), trips["median"].get<double>());
+  EXPECT_LE(trips["median"].get<double>(), trips["p90"].get<double>());
+  EXPECT_LE(trips["p90"].get<double>(), trips["max"].get<double>());
+  int binned = 0;
+  for (const nlohmann::json& bin : trips["histogram"]) binned += bin["count"].get<int>();
+  EXPECT_EQ(binned, 5);
+
+  const ScriptRun text = Run({"request", "-n", "3"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("AuthenticationName: jdoe" + kLineEnd), std::string::npos);
+  EXPECT_TRUE(std::regex_search(text.out, std::regex(R"(Round trips: 3, min [0-9.]+ ms, median [0-9.]+ ms, )"
+                                                     R"(p90 [0-9.]+ ms, max [0-9.]+ ms)")))
+      << text.out;
+
+  const ScriptRun quiet = Run({"request", "--quiet", "--count", "2"});
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(quiet.err, "");
+  int requests = 0;
+  std::string line;
+  while (requests < 5 + 3 + 2 && driver_.ReadLine(line)) requests += line.find("request: ") != std::string::npos;
+  EXPECT_EQ(requests, 10) << "one signal per request";
+
+  // Nobody to answer: the status tells, quietly too.
+  StopDriverSim();
+  const ScriptRun nobody = Run({"request", "-q", "-t", "1"});
+  EXPECT_EQ(nobody.status, 8);
+  EXPECT_EQ(nobody.out, "");
 }
 
 TEST_F(ExchangeCommandsTest, RequestTellsWhyThereIsNoAnswer) {

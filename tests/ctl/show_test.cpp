@@ -1,5 +1,7 @@
 // vostrelctl show, xml and the older vostrel-read: what a script gets for each state of the segment.
+#include <algorithm>
 #include <regex>
+#include <sstream>
 
 #include "ctl_fixture.h"
 
@@ -121,6 +123,83 @@ TEST_F(ShowTest, XmlMasksThePasswordUnlessAsked) {
   std::remove(path.c_str());
 }
 
+TEST_F(ShowTest, FieldPrintsOneValueAsWaitNamesIt) {
+  StartStandIn();
+  ASSERT_TRUE(Tell("text " + RecordWith("j doe", "s3cret", 1)));
+  const struct {
+    const char* name;
+    std::string out;
+  } cases[] = {
+      {"AuthenticationName", "j doe"},        {"authenticationname", "j doe"}, {"SSLMode", "enabled"},
+      {"VostrelLoginOption", "USEREXPLICIT"}, {"ServerPort", "7220"},          {"ServerName", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScriptRun run = Run({"show", "--field", c.name});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.out + kLineEnd);
+    EXPECT_EQ(run.err, "");
+  }
+  // A value outside its set shows as its number, which wait takes back.
+  ASSERT_TRUE(Tell("text " + RecordWith("jdoe", "", 7)));
+  EXPECT_EQ(Run({"show", "-f", "SSLMode"}).out, "7" + kLineEnd);
+
+  // An invalid record holds no values; no record, the read's own status.
+  ASSERT_TRUE(Tell("text <Other Version=\"1.0\"/>"));
+  const ScriptRun invalid = Run({"show", "--field", "AuthenticationName"});
+  EXPECT_EQ(invalid.status, 1);
+  EXPECT_EQ(invalid.out, "");
+  EXPECT_NE(invalid.err.find("invalid"), std::string::npos) << invalid.err;
+  driver_.CloseInput();
+  ASSERT_EQ(driver_.Wait(), 0);
+  const ScriptRun missing = Run({"show", "--field", "AuthenticationName"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.out, "");
+}
+
+TEST_F(ShowTest, DumpShowsTheBytesAsXxdWithThePasswordMasked) {
+  StartStandIn();
+  ASSERT_TRUE(Tell("text not a document"));
+  const ScriptRun plain = Run({"dump"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out, "00000000: 6e6f 7420 6120 646f 6375 6d65 6e74       not a document" + kLineEnd);
+
+  // The printable column of every line, joined: what the bytes spell, across line breaks.
+  const auto spelled = [](const std::string& out) {
+    std::string text;
+    std::stringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      text += line.substr(std::min(line.size(), std::size_t{51}));
+    }
+    return text;
+  };
+
+  // A document, then a short text over it: --length shows the document's rest too, its password masked.
+  ASSERT_TRUE(Tell("text " + RecordWith("jdoe", "s3cret-long-password")));
+  ASSERT_TRUE(Tell("text x"));
+  EXPECT_EQ(Run({"dump"}).out, "00000000: 78" + std::string(37, ' ') + "  x" + kLineEnd);
+  const ScriptRun whole = Run({"dump", "--length", "4000"});
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(std::count(whole.out.begin(), whole.out.end(), '\n'), 250) << "4000 bytes, 16 a line";
+  EXPECT_NE(spelled(whole.out).find("<AuthenticationPassword>*****"), std::string::npos) << whole.out;
+  EXPECT_EQ(spelled(whole.out).find("s3cret"), std::string::npos) << whole.out;
+
+  ASSERT_TRUE(Tell("text " + RecordWith("jdoe", "s3cret")));
+  const ScriptRun document = Run({"dump"});
+  EXPECT_EQ(document.status, 0) << document.err;
+  EXPECT_NE(spelled(document.out).find(">******<"), std::string::npos) << document.out;
+  EXPECT_EQ(spelled(document.out).find("s3cret"), std::string::npos) << document.out;
+  EXPECT_NE(spelled(Run({"dump", "--show-password"}).out).find(">s3cret<"), std::string::npos);
+
+  driver_.CloseInput();
+  ASSERT_EQ(driver_.Wait(), 0);
+  const ScriptRun missing = Run({"dump"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("Shared memory is not existing!"), std::string::npos) << missing.err;
+}
+
 TEST_F(ShowTest, UsageErrorsAreOneLineAndPointToTheCommandsHelp) {
   const struct {
     std::vector<std::string> args;
@@ -163,6 +242,13 @@ TEST_F(ShowTest, UsageErrorsAreOneLineAndPointToTheCommandsHelp) {
       {{"companion", "restart"}, "unknown action 'restart'", " companion"},
       {{"companion", "stop", "--json"}, "--json goes with status only", " companion"},
       {{"objects", "--legend"}, "unknown option '--legend'", " objects"},
+      {{"show", "--field", "Nobody"}, "unknown field 'Nobody' (fields: ClientLoginOption, ", " show"},
+      {{"show", "-f", "AuthenticationPassword"}, "the password is not shown", " show"},
+      {{"show", "--field", "SSLMode", "--json"}, "--field and --json exclude each other", " show"},
+      {{"request", "--count", "0"}, "--count needs a whole number of at least 1, got '0'", " request"},
+      {{"request", "--quiet", "--json"}, "--json and --quiet exclude each other", " request"},
+      {{"dump", "--length", "4001"}, "--length goes up to the segment's 4000 bytes", " dump"},
+      {{"dump", "-l", "x"}, "--length needs a whole number of at least 1, got 'x'", " dump"},
   };
   for (const auto& c : cases) {
     const std::string label = c.args.empty() ? "(nothing)" : c.args[0] + " " + c.args.back();
@@ -184,7 +270,8 @@ TEST_F(ShowTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(Run({"help"}).out, general.out);
   EXPECT_EQ(Run({"-h"}).out, general.out);
   EXPECT_EQ(Run({"help", "--help"}).out, general.out);
-  for (const char* command : {"show", "xml", "watch", "request", "auth-failed", "wait", "companion", "objects"}) {
+  for (const char* command :
+       {"show", "xml", "watch", "request", "auth-failed", "wait", "companion", "objects", "dump"}) {
     SCOPED_TRACE(command);
     const ScriptRun help = Run({command, "--help"});
     EXPECT_EQ(help.status, 0);

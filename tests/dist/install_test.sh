@@ -24,7 +24,7 @@ root=$destdir$prefix
 
 programs=(vostrel-driver-sim vostreln3.exe vostrel-read vostrelctl)
 commands=(vostrel-read vostrelctl)
-pages=(vostrelctl.1 vostrel-read.1)
+pages=(vostrelctl.1 vostrel-read.1 vostrel-driver-sim.1 vostreln3.exe.1)
 if [[ $gui == 1 ]]; then
   programs+=(vostrelntester); commands+=(vostrelntester); pages+=(vostrelntester.1)
 fi

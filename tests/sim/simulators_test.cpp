@@ -249,6 +249,38 @@ TEST_F(SimulatorsTest, ArgumentsAndFileNamesBeyondAsciiArriveWhole) {
   }
 }
 
+// A test changes what the driver publishes without taking the segment away: it rewrites the file and asks.
+TEST_F(SimulatorsTest, DriverRereadsItsRecordWhenAskedAndKeepsItWhenTheFileFails) {
+  const std::string record = kSampleRecord;
+  const std::string path = WriteFile(record);
+  StartDriver({"--record", path});
+  platform::ChildProcess watcher;
+  ASSERT_TRUE(watcher.Start(kRead, {"--watch", "--timeout", "120"}));
+  ASSERT_TRUE(WaitForLine(watcher, "AuthenticationName: j&doe"));
+
+  std::string changed = record;
+  changed.replace(changed.find("j&amp;doe"), 9, "alice");
+  ASSERT_EQ(WriteFile(changed), path);
+  const ProgramRun asked = RunToEnd(kDriver, {"--reload"}, kErrorsToOutput);
+  EXPECT_EQ(asked.status, 0) << asked.output;
+  EXPECT_TRUE(WaitForLine(driver_, "re-read the record"));
+  EXPECT_TRUE(WaitForLine(watcher, "Information updated: ")) << "published with a notice";
+  EXPECT_TRUE(WaitForLine(watcher, "AuthenticationName: alice"));
+
+  // A file that cannot be read leaves the record as it was.
+  std::filesystem::remove(std::filesystem::path(std::u8string(path.begin(), path.end())));
+  EXPECT_EQ(RunToEnd(kDriver, {"--reload"}, kErrorsToOutput).status, 0);
+  EXPECT_TRUE(WaitForLine(driver_, "re-read failed, the record stays as it was: cannot read record file"));
+  EXPECT_NE(RunToEnd(kRead, {}).output.find("AuthenticationName: alice"), std::string::npos);
+
+  ASSERT_TRUE(watcher.RequestStop());
+  EXPECT_EQ(watcher.Wait(), 0);
+  StopDriver();
+  const ProgramRun nobody = RunToEnd(kDriver, {"--reload"}, kErrorsToOutput);
+  EXPECT_EQ(nobody.status, 1);
+  EXPECT_TRUE(nobody.output.starts_with("vostrel-driver-sim: no simulated driver to ask")) << nobody.output;
+}
+
 TEST_F(SimulatorsTest, UsageErrorsNameTheProblem) {
   const struct {
     std::string program;
@@ -260,6 +292,9 @@ TEST_F(SimulatorsTest, UsageErrorsNameTheProblem) {
       {kDriver, {"--record"}, "vostrel-driver-sim: option '--record' needs a value"},
       {kDriver, {"--no-such-field", "x"}, "vostrel-driver-sim: unknown option '--no-such-field'"},
       {kDriver, {"--bogus"}, "vostrel-driver-sim: unknown option '--bogus'"},
+      {kDriver, {"--reload", "--name", "x"}, "vostrel-driver-sim: --reload goes alone"},
+      {kCompanion, {"--bogus"}, "vostreln3.exe: unknown option '--bogus'"},
+      {kCompanion, {"now"}, "vostreln3.exe: unexpected argument 'now'"},
   };
   for (const auto& c : cases) {
     const ProgramRun run = RunToEnd(c.program, c.args, kErrorsToOutput);

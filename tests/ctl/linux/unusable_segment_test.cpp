@@ -22,6 +22,7 @@ using UnusableSegmentTest = CtlTest;
 TEST_F(UnusableSegmentTest, EachCauseIsNamedWithItsOwnStatus) {
   std::string why;
   const std::optional<Account> other = OtherAccount(&why);
+  const std::string other_name = OtherAccountName();
   const std::string path = platform::linux_backend::ObjectPath(platform::linux_backend::ObjectKind::kSegment,
                                                                SegmentObjectName(kUserDataSegmentName, true));
   const struct {
@@ -35,13 +36,12 @@ TEST_F(UnusableSegmentTest, EachCauseIsNamedWithItsOwnStatus) {
        true,
        {.mode = 0600, .size = 4000},
        4,
-       "it belongs to another account or is open to other accounts (file " + path + ", owned by account " +
-           kOtherAccountName},
+       "it belongs to another account or is open to other accounts (file " + path + ", owned by account " + other_name},
       {"another account's segment, held",
        true,
        {.mode = 0644, .size = 4000, .lock = HeldLock::kShared},
        4,
-       "owned by account " + std::string(kOtherAccountName)},
+       "owned by account " + other_name},
       {"a directory",
        false,
        {.type = FileType::kDirectory, .mode = 0700},
@@ -81,7 +81,7 @@ TEST_F(UnusableSegmentTest, EachCauseIsNamedWithItsOwnStatus) {
     const nlohmann::json segment = ParseJson(objects.out)[0];
     EXPECT_NE(segment["state"], "present") << segment.dump();
     if (c.other_account) {
-      EXPECT_EQ(segment["owner"]["name"], kOtherAccountName) << segment.dump();
+      EXPECT_EQ(segment["owner"]["name"], other_name) << segment.dump();
     }
   }
 }

@@ -111,7 +111,16 @@ TEST_P(Win32DialogLayoutTest, ClientAreaAndEveryControlSitWhereTheTemplatesDialo
 
 INSTANTIATE_TEST_SUITE_P(Fonts, Win32DialogLayoutTest,
                          ::testing::Values(FontCase{u"MS Sans Serif", 8}, FontCase{u"MS Shell Dlg", 8},
-                                           FontCase{u"", 8}, FontCase{u"MS Shell Dlg", 12}));
+                                           FontCase{u"", 8}, FontCase{u"MS Shell Dlg", 12}),
+                         // "MSShellDlg12pt"; the system's face where the template names none.
+                         [](const ::testing::TestParamInfo<FontCase>& param_info) {
+                           std::string name;
+                           for (const char16_t c : param_info.param.font_name) {
+                             if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) name += static_cast<char>(c);
+                           }
+                           return (name.empty() ? std::string("SystemFace") : name) +
+                                  std::to_string(param_info.param.point_size) + "pt";
+                         });
 
 // The faces the dialogs are drawn with where the tests run: the shell's dialog face (which a template naming
 // none, or the classic "MS Sans Serif", gets) is Tahoma, as Wine's substitutes say, 8 points of it give base

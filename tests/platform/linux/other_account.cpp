@@ -6,6 +6,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace vostrel {
@@ -20,23 +22,26 @@ std::optional<Account> Lookup(const char* name) {
   return Account{entry.pw_name, entry.pw_uid, entry.pw_gid};
 }
 
-// Runs useradd; its own messages go to our standard error. False when it could not run or failed.
-bool AddSystemAccount(const char* name) {
-  // A fresh system keeps useradd in /usr/sbin, which a non-login root shell's PATH may lack.
-  const char* const candidates[] = {"/usr/sbin/useradd", "/sbin/useradd", "/usr/bin/useradd"};
-  const char* program = nullptr;
-  for (const char* candidate : candidates) {
-    if (access(candidate, X_OK) == 0) {
-      program = candidate;
+// Runs an account tool (useradd, userdel) with `args`; its own messages go to our standard error. False when
+// it could not run or failed.
+bool RunAccountTool(const std::string& tool, const std::vector<const char*>& args) {
+  // A fresh system keeps these in /usr/sbin, which a non-login root shell's PATH may lack.
+  std::string program;
+  for (const char* folder : {"/usr/sbin/", "/sbin/", "/usr/bin/"}) {
+    if (access((folder + tool).c_str(), X_OK) == 0) {
+      program = folder + tool;
       break;
     }
   }
-  if (program == nullptr) return false;
+  if (program.empty()) return false;
+  std::vector<char*> argv = {program.data()};
+  // execv takes its arguments as char* and changes none of them.
+  for (const char* arg : args) argv.push_back(const_cast<char*>(arg));
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
-    execl(program, program, "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", name,
-          static_cast<char*>(nullptr));
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   int status = 0;
@@ -44,6 +49,25 @@ bool AddSystemAccount(const char* name) {
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+bool AddSystemAccount(const std::string& name) {
+  return RunAccountTool("useradd", {"--system", "--no-create-home", "--shell", "/usr/sbin/nologin", name.c_str()});
+}
+
+// Deletes the account this process made, when the process ends (not in a forked child that exits).
+class MadeAccount {
+ public:
+  explicit MadeAccount(std::string name) : name_(std::move(name)), maker_(getpid()) {}
+  MadeAccount(const MadeAccount&) = delete;
+  MadeAccount& operator=(const MadeAccount&) = delete;
+  ~MadeAccount() {
+    if (getpid() == maker_) RunAccountTool("userdel", {name_.c_str()});
+  }
+
+ private:
+  std::string name_;
+  pid_t maker_;
+};
 
 // True when `account` may create files in the object directory: a system whose root folder is closed to
 // other accounts (a chroot made in a private temporary folder) lets it reach nothing.
@@ -62,25 +86,31 @@ bool CanUseObjectDirectory(const Account& account) {
 
 }  // namespace
 
+std::string OtherAccountName() { return "vostrel-o" + std::to_string(getpid()); }
+
 std::optional<Account> OtherAccount(std::string* why) {
   if (geteuid() != 0) {
     *why = "needs root to act as a second local account";
     return std::nullopt;
   }
-  // Tests in parallel may add it at once; useradd then fails on the locked account files, so look again.
+  const std::string name = OtherAccountName();
+  // Other runs may add their accounts at once; useradd then fails on the locked account files, so look
+  // again.
   for (int attempt = 0; attempt < 50; ++attempt) {
-    if (std::optional<Account> account = Lookup(kOtherAccountName)) {
+    if (std::optional<Account> account = Lookup(name.c_str())) {
       if (CanUseObjectDirectory(*account)) return account;
-      *why = std::string("the local account ") + kOtherAccountName +
+      *why = "the local account " + name +
              " cannot create files in /dev/shm here (a folder on the way is closed to other accounts)";
       return std::nullopt;
     }
-    if (!AddSystemAccount(kOtherAccountName)) {
+    if (AddSystemAccount(name)) {
+      static const MadeAccount made(name);
+    } else {
       const timespec pause{0, 100'000'000};
       nanosleep(&pause, nullptr);
     }
   }
-  *why = std::string("cannot create the local account ") + kOtherAccountName + " with useradd";
+  *why = "cannot create the local account " + name + " with useradd";
   return std::nullopt;
 }
 

@@ -15,10 +15,13 @@ struct Account {
   gid_t gid = 0;
 };
 
-inline constexpr const char* kOtherAccountName = "vostrel-other";
+// The name of this process's own second account: "vostrel-o" and the process id, so that test runs on one
+// machine never share one (a run that deleted a shared account would change what another run sees).
+std::string OtherAccountName();
 
-// The account kOtherAccountName, created (a system account without home or login) when missing. Nullopt,
-// with the reason in `why`, when this process is not root or the account cannot be made.
+// The account OtherAccountName(), created (a system account without home or login) at the first call and
+// deleted again when the process ends. Nullopt, with the reason in `why`, when this process is not root or
+// the account cannot be made.
 std::optional<Account> OtherAccount(std::string* why);
 
 // This process's own account.

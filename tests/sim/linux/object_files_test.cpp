@@ -57,6 +57,16 @@ TEST_F(SimulatorObjectFilesTest, DriverNamesTheObjectItCannotCreateAndWhy) {
   }
 }
 // An interrupt from the terminal (SIGINT) ends a watch as a stop request does.
+// SIGHUP asks the driver to re-read its record, as daemons do; it does not end it.
+TEST_F(SimulatorObjectFilesTest, HangUpMakesTheDriverRereadItsRecord) {
+  StartDriver({"--name", "jdoe"});
+  kill(driver_.id(), SIGHUP);
+  EXPECT_TRUE(WaitForLine(driver_, "re-read the record"));
+  EXPECT_TRUE(WaitForLine(driver_, "published record"));
+  EXPECT_NE(RunToEnd(kRead, {}).output.find("AuthenticationName: jdoe"), std::string::npos);
+  StopDriver();
+}
+
 TEST_F(SimulatorObjectFilesTest, InterruptedWatchEndsWithTheStatusOfItsLastRead) {
   StartDriver({});
   platform::ChildProcess watcher;

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The CI step a driver tester writes against the simulators, run twice at once under two object prefixes:
+# wait for a valid record, time 20 requests, read one field, start, ask for and stop the companion, then
+# watch for the next publication while the simulated driver re-reads a changed record file.
+# Usage: driver_ci_test.sh BIN_DIR
+set -uo pipefail
+export PATH=$(cd "$1" && pwd):$PATH
+
+record() {
+  printf '%s' '<?xml version="1.0" encoding="utf-8" ?><VostrelLoginParams Version="1.0">' \
+    "<AuthenticationName>$1</AuthenticationName><AuthenticationPassword>pw</AuthenticationPassword>" \
+    '<ServerName>srv01</ServerName></VostrelLoginParams>'
+}
+
+# One run of the step in a folder of its own; prints FAIL lines and returns non-zero on a failure.
+step() {
+  local name=$1 dir sim watcher status=0
+  dir=$(mktemp -d) || return 1
+  export VOSTREL_OBJECT_PREFIX=ci$$-$name
+  cd "$dir" || return 1
+  fail() { echo "FAIL [$name]: $*"; status=1; }
+  record jdoe >rec.xml
+  vostrel-driver-sim --record rec.xml >sim.log 2>&1 &
+  sim=$!
+  vostrelctl wait --valid -t 30s || fail "wait --valid"
+  vostrelctl request --count 20 --json >request.json || fail "request --count 20 --json"
+  [[ $(vostrelctl show --field AuthenticationName) == jdoe ]] || fail "show --field AuthenticationName"
+  { vostrelctl companion start && vostrelctl companion status && vostrelctl companion stop; } >companion.txt ||
+    fail "companion start, status, stop: $(cat companion.txt)"
+  vostrelctl watch -c -n 1 -t 60s >changes.txt &
+  watcher=$!
+  # The watch listens once its first record is out.
+  for _ in $(seq 600); do grep -q '^LumacordMode' changes.txt && break; sleep 0.1; done
+  record alice >rec.xml
+  vostrel-driver-sim --reload >/dev/null || fail "vostrel-driver-sim --reload"
+  wait "$watcher" || fail "watch ended with status $?"
+  grep -qx 'AuthenticationName: jdoe -> alice' changes.txt || fail "changes.txt: $(cat changes.txt)"
+  kill "$sim"
+  wait "$sim" || fail "the simulated driver ended with status $?: $(cat sim.log)"
+  cd / && rm -rf "$dir"
+  return $status
+}
+
+step one &
+one=$!
+step two &
+two=$!
+wait $one && first=0 || first=1
+wait $two && second=0 || second=1
+((first == 0 && second == 0)) && echo "both runs passed"
+exit $((first + second))
