@@ -13,6 +13,7 @@
 #include "ctl/record_json.h"
 #include "ctl/update_listener.h"
 #include "exchange/published_data.h"
+#include "platform/standard_stream.h"
 #include "platform/stop_request.h"
 #include "services/system_time.h"
 
@@ -146,8 +147,12 @@ ExitStatus RunWatch(const Words& args) {
   const bool changes = options.Has("--changes");
 
   Output out(kProgramName, LineEndsOption(options));
+  out.GiveUpAt(deadline);
   UpdateListener listener;
-  platform::StopRequest stop_request([&listener] { listener.Stop(); });
+  platform::StopRequest stop_request([&listener] {
+    listener.Stop();
+    platform::StopWaitingForStandardStreams();
+  });
   if (!ThreadsStarted(out, stop_request.IsValid(), listener.Start())) return ExitStatus::kNoResources;
 
   // The record holds no copies; two reads take turns.

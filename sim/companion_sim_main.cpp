@@ -9,6 +9,7 @@
 #include "exchange/full_object_name.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
+#include "platform/standard_stream.h"
 #include "platform/stop_request.h"
 #include "platform/system_info.h"
 #include "platform/wait.h"
@@ -27,7 +28,10 @@ int main() {
   using namespace vostrel;
   platform::UntranslatedStandardStreams();
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
-  platform::StopRequest stop_request([&stop] { stop.Set(); });
+  platform::StopRequest stop_request([&stop] {
+    stop.Set();
+    platform::StopWaitingForStandardStreams();
+  });
   if (!stop_request.IsValid()) {
     std::fprintf(stderr, "vostreln3.exe: cannot start the thread that waits for SIGINT and SIGTERM\n");
     return 1;

@@ -17,6 +17,7 @@
 #include "exchange/shared_memory.h"
 #include "platform/object_diagnostics.h"
 #include "platform/program_arguments.h"
+#include "platform/standard_stream.h"
 #include "platform/stop_request.h"
 #include "platform/system_info.h"
 #include "platform/wait.h"
@@ -128,7 +129,10 @@ int main(int native_argc, char** native_argv) {
     std::fprintf(stderr, "vostrel-driver-sim: cannot create the stop event\n");
     return 1;
   }
-  platform::StopRequest stop_request([&stop] { stop.Set(); });
+  platform::StopRequest stop_request([&stop] {
+    stop.Set();
+    platform::StopWaitingForStandardStreams();
+  });
   if (!stop_request.IsValid()) {
     std::fprintf(stderr, "vostrel-driver-sim: cannot start the thread that waits for SIGINT and SIGTERM\n");
     return 1;

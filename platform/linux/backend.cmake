@@ -5,6 +5,7 @@ target_sources(platform_system PRIVATE
   linux/program_arguments.cpp
   linux/system_info.cpp
   linux/stop_request.cpp
+  linux/standard_stream.cpp
   linux/current_account.cpp)
 
 target_sources(platform_process PRIVATE linux/process.cpp linux/sd_login.cpp)

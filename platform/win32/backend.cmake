@@ -7,6 +7,7 @@ target_sources(platform_system PRIVATE
   win32/program_arguments.cpp
   win32/system_info.cpp
   win32/stop_request.cpp
+  win32/standard_stream.cpp
   win32/current_account.cpp
   win32/owner_only_security.cpp
   win32/stop_event.cpp)

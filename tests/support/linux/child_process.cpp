@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -150,6 +151,15 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
 bool ChildProcess::ReadMore(std::int64_t deadline_ns) { return ReadAvailable(native_->output, buffered_, deadline_ns); }
 
 bool ChildProcess::OutputEnded() const { return !native_->output.IsValid(); }
+
+bool ChildProcess::OutputPipeFull() const {
+  if (!native_->output.IsValid()) return false;
+  int unread = 0;
+  const int capacity = fcntl(native_->output.get(), F_GETPIPE_SZ);
+  if (capacity <= 0 || ioctl(native_->output.get(), FIONREAD, &unread) != 0) return false;
+  // Within a page of the capacity: the pipe has no free page left for the next line.
+  return unread >= capacity - 4096;
+}
 
 bool ChildProcess::WriteLine(const std::string& line) {
   if (!native_->input.IsValid()) return false;

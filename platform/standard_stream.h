@@ -1,0 +1,42 @@
+#pragma once
+// Writes to standard output and standard error that a program can stop waiting for. A reader that stops
+// reading (a full pipe, a terminal on hold) blocks a write for as long as it likes; a program asked to
+// stop, or past its deadline, must end all the same. So the bytes are written on a thread of the stream's
+// own, and the caller waits for them only while it has a reason to: a reader that does read gets every
+// byte, in order, before the write returns.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace vostrel::platform {
+
+enum class StandardStream { kOutput, kError };
+
+enum class StreamWrite {
+  kWritten,  // every byte reached the stream
+  kFailed,   // the stream failed (closed, full): it takes nothing more
+  kGivenUp,  // the reader did not take the bytes before the caller stopped waiting
+};
+
+struct StreamWriteResult {
+  StreamWrite outcome = StreamWrite::kWritten;
+  // The system's reason for kFailed.
+  std::string error;
+};
+
+// How long a write still waits once its caller has a reason to stop: enough for a reader that reads.
+inline constexpr std::chrono::milliseconds kStreamWriteGrace{250};
+
+// Writes all of `bytes` and waits until they are written or the stream fails; once `deadline` has passed
+// or StopWaitingForStandardStreams has been called, it waits kStreamWriteGrace more at most and gives up.
+// Bytes given up on may still reach the stream later, or never.
+StreamWriteResult WriteStandardStream(
+    StandardStream stream, std::string_view bytes,
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
+
+// For a stop request, from any thread: every write waiting now, and every later one, gives up after
+// kStreamWriteGrace.
+void StopWaitingForStandardStreams();
+
+}  // namespace vostrel::platform
