@@ -21,6 +21,7 @@ target_sources(platform PRIVATE
   linux/object_diagnostics.cpp
   linux/object_path.cpp
   linux/shm_object.cpp
-  linux/sha256.cpp)
+  linux/sha256.cpp
+  linux/instance_lock.cpp)
 # Over-long names become a SHA-256 digest.
 target_link_libraries(platform PRIVATE PkgConfig::CRYPTOPP)

@@ -26,6 +26,7 @@ target_sources(platform PRIVATE
   win32/wait.cpp
   win32/object_diagnostics.cpp
   win32/native_name.cpp
-  win32/win32_error.cpp)
+  win32/win32_error.cpp
+  win32/instance_lock.cpp)
 # ntdll: an event's mode and state, and a section's size, which kernel32 does not tell.
 target_link_libraries(platform PRIVATE platform_system advapi32 ntdll)
