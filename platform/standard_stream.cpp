@@ -2,6 +2,7 @@
 // thread may still sit in a write that nobody reads, and it must not wake to freed memory.
 #include "platform/standard_stream.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -27,8 +28,11 @@ class StreamWriter {
     }
     if (!thread_started_) {
       // No thread: write here, as a plain blocking write would.
-      error_ = backend::WriteAllToStandardStream(stream_, bytes);
-      if (!error_.empty()) return {StreamWrite::kFailed, error_};
+      for (std::size_t done = 0; done < bytes.size();) {
+        const std::size_t n = backend::WriteToStandardStream(stream_, bytes.substr(done), error_);
+        if (n == 0) return {StreamWrite::kFailed, error_};
+        done += n;
+      }
       return {};
     }
     queue_.append(bytes);
@@ -36,14 +40,20 @@ class StreamWriter {
     const std::uint64_t mine = queued_;
     changed_.notify_all();
     for (;;) {
-      if (succeeded_ >= mine) return {};
+      if (written_ >= mine) return {};
       if (!error_.empty()) return {StreamWrite::kFailed, error_};
       const Clock::time_point reason = std::min(deadline, stopped_at_);
       if (reason == Clock::time_point::max()) {
         changed_.wait(lock);
         continue;
       }
-      const Clock::time_point give_up = std::max(reason, started) + kStreamWriteGrace;
+      // Only a write that makes no progress is the reader's doing: a writer that has yet to take the bytes
+      // up is merely slow to run, and one that moves bytes has a reader that reads.
+      if (!writing_) {
+        changed_.wait_for(lock, kStreamWriteGrace);
+        continue;
+      }
+      const Clock::time_point give_up = std::max({reason, started, progress_at_}) + kStreamWriteGrace;
       if (Clock::now() >= give_up) return {StreamWrite::kGivenUp, {}};
       changed_.wait_until(lock, give_up);
     }
@@ -64,15 +74,24 @@ class StreamWriter {
       changed_.wait(lock, [this] { return !queue_.empty(); });
       const std::string bytes = std::move(queue_);
       queue_.clear();
-      lock.unlock();
-      std::string error = backend::WriteAllToStandardStream(stream_, bytes);
-      lock.lock();
-      written_ += bytes.size();
-      if (error.empty()) {
-        succeeded_ = written_;
-      } else if (error_.empty()) {
-        error_ = std::move(error);
+      writing_ = true;
+      progress_at_ = Clock::now();
+      std::size_t done = 0;
+      while (done < bytes.size()) {
+        lock.unlock();
+        std::string error;
+        const std::size_t n = backend::WriteToStandardStream(stream_, std::string_view(bytes).substr(done), error);
+        lock.lock();
+        if (n == 0) {
+          if (error_.empty()) error_ = std::move(error);
+          break;
+        }
+        done += n;
+        written_ += n;
+        progress_at_ = Clock::now();
+        changed_.notify_all();
       }
+      writing_ = false;
       changed_.notify_all();
     }
   }
@@ -84,9 +103,10 @@ class StreamWriter {
   bool thread_started_ = false;
   std::string queue_;
   std::uint64_t queued_ = 0;   // bytes handed over so far
-  std::uint64_t written_ = 0;    // of those, bytes the writer has finished with
-  std::uint64_t succeeded_ = 0;  // the end of the last of those that reached the stream
-  std::string error_;
+  std::uint64_t written_ = 0;  // of those, bytes that reached the stream
+  std::string error_;          // the first failure; the stream takes nothing after it
+  bool writing_ = false;       // the writer is in a write
+  Clock::time_point progress_at_;
   Clock::time_point stopped_at_ = Clock::time_point::max();
 };
 

@@ -25,18 +25,19 @@ struct StreamWriteResult {
   std::string error;
 };
 
-// How long a write still waits once its caller has a reason to stop: enough for a reader that reads.
-inline constexpr std::chrono::milliseconds kStreamWriteGrace{250};
+// How long a write still waits, once its caller has a reason to stop, for a reader that takes nothing.
+inline constexpr std::chrono::milliseconds kStreamWriteGrace{500};
 
-// Writes all of `bytes` and waits until they are written or the stream fails; once `deadline` has passed
-// or StopWaitingForStandardStreams has been called, it waits kStreamWriteGrace more at most and gives up.
-// Bytes given up on may still reach the stream later, or never.
+// Writes all of `bytes` and waits until they are written or the stream fails. Once `deadline` has passed or
+// StopWaitingForStandardStreams has been called, it gives up when the stream has taken nothing for
+// kStreamWriteGrace (a reader that reads keeps it going). Bytes given up on may reach the stream later, or
+// never.
 StreamWriteResult WriteStandardStream(
     StandardStream stream, std::string_view bytes,
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 
-// For a stop request, from any thread: every write waiting now, and every later one, gives up after
-// kStreamWriteGrace.
+// For a stop request, from any thread: every write waiting now, and every later one, gives up as at its
+// deadline.
 void StopWaitingForStandardStreams();
 
 }  // namespace vostrel::platform

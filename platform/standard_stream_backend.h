@@ -1,6 +1,7 @@
 #pragma once
 // What platform/standard_stream.cpp needs of the backend (linux/ and win32/standard_stream.cpp).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -8,9 +9,9 @@
 
 namespace vostrel::platform::backend {
 
-// Writes all of `bytes` to the stream, blocking as long as the reader keeps it full: empty on success,
-// otherwise the system's reason.
-std::string WriteAllToStandardStream(StandardStream stream, std::string_view bytes);
+// Writes some of `bytes` (not empty) to the stream, blocking as long as the reader keeps it full: how many
+// were written, or 0 with the system's reason in `error`.
+std::size_t WriteToStandardStream(StandardStream stream, std::string_view bytes, std::string& error);
 
 // Runs `body(argument)` on a thread nobody waits for, which stop requests never interrupt (they belong to
 // the program's own listener). False when no thread can be made.

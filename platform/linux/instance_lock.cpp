@@ -62,13 +62,13 @@ InstanceLock InstanceLock::TryAcquire(std::u16string_view full_name, Error* erro
     // O_NOFOLLOW and O_NONBLOCK: a link or FIFO planted under the name is neither followed nor waited on.
     UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (!fd.IsValid()) {
-      SetError(error, errno == EACCES || errno == EPERM ? Error::kAccessDenied
-                      : errno == ELOOP                  ? Error::kIncompatible
+      SetError(error, errno == EACCES || errno == EPERM                       ? Error::kAccessDenied
+                      : errno == ELOOP                                        ? Error::kIncompatible
                       : errno == ENOSPC || errno == EMFILE || errno == ENFILE ? Error::kOutOfResources
                                                                               : Error::kSystem);
       return {};
     }
-    struct stat held{};
+    struct stat held {};
     if (fstat(fd.get(), &held) != 0) {
       SetError(error, Error::kSystem);
       return {};
@@ -82,7 +82,7 @@ InstanceLock InstanceLock::TryAcquire(std::u16string_view full_name, Error* erro
       SetError(error, errno == EWOULDBLOCK ? Error::kBusy : Error::kSystem);
       return {};
     }
-    struct stat named{};
+    struct stat named {};
     if (stat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
       auto native = std::make_unique<Native>();
       native->fd = std::move(fd);

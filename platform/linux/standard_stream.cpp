@@ -1,4 +1,4 @@
-// The standard streams' writes on Linux: descriptors 1 and 2, written whole; a writer thread with the stop
+// The standard streams' writes on Linux: descriptors 1 and 2; a writer thread with the stop
 // signals blocked, so that they reach the program's listener (platform/stop_request.h) and never this
 // thread's default action. SIGPIPE keeps its default: a closed pipe ends the program, as usual.
 #include <poll.h>
@@ -15,24 +15,20 @@
 
 namespace vostrel::platform::backend {
 
-std::string WriteAllToStandardStream(StandardStream stream, std::string_view bytes) {
+std::size_t WriteToStandardStream(StandardStream stream, std::string_view bytes, std::string& error) {
   const int fd = stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
+  for (;;) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n > 0) return static_cast<std::size_t>(n);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // A descriptor another process made non-blocking: wait for room as a blocking write would.
       pollfd room{.fd = fd, .events = POLLOUT, .revents = 0};
       if (poll(&room, 1, -1) >= 0 || errno == EINTR) continue;
     }
-    return n == 0 ? std::string("nothing written") : std::string(std::strerror(errno));
+    error = n == 0 ? std::string("nothing written") : std::string(std::strerror(errno));
+    return 0;
   }
-  return {};
 }
 
 bool StartDetachedThread(void (*body)(void*), void* argument) {

@@ -1,7 +1,8 @@
-// The standard streams' writes on Windows: the process's standard handles, written whole. Console control
+// The standard streams' writes on Windows: the process's standard handles. Console control
 // events reach the program's listener on a thread of the system's, so the writer thread needs nothing more.
 #include <windows.h>
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 
@@ -9,30 +10,33 @@
 
 namespace vostrel::platform::backend {
 
-std::string WriteAllToStandardStream(StandardStream stream, std::string_view bytes) {
+std::size_t WriteToStandardStream(StandardStream stream, std::string_view bytes, std::string& error) {
   const HANDLE handle = GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return "the stream is not open";
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    constexpr std::size_t kMostAtOnce = 1 << 20;
-    const auto chunk = static_cast<DWORD>(std::min(bytes.size() - done, kMostAtOnce));
-    DWORD written = 0;
-    if (WriteFile(handle, bytes.data() + done, chunk, &written, nullptr) == FALSE) {
-      switch (GetLastError()) {
-        case ERROR_BROKEN_PIPE:
-        case ERROR_NO_DATA:
-          return "Broken pipe";
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-          return "No space left on device";
-        default:
-          return "Input/output error";
-      }
-    }
-    if (written == 0) return "nothing written";
-    done += written;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+    error = "the stream is not open";
+    return 0;
   }
-  return {};
+  constexpr std::size_t kMostAtOnce = std::size_t{1} << 20;
+  DWORD written = 0;
+  if (WriteFile(handle, bytes.data(), static_cast<DWORD>(std::min(bytes.size(), kMostAtOnce)), &written, nullptr) ==
+      FALSE) {
+    switch (GetLastError()) {
+      case ERROR_BROKEN_PIPE:
+      case ERROR_NO_DATA:
+        error = "Broken pipe";
+        break;
+      case ERROR_DISK_FULL:
+      case ERROR_HANDLE_DISK_FULL:
+        error = "No space left on device";
+        break;
+      default:
+        error = "Input/output error";
+        break;
+    }
+    return 0;
+  }
+  if (written == 0) error = "nothing written";
+  return written;
 }
 
 bool StartDetachedThread(void (*body)(void*), void* argument) {

@@ -185,12 +185,12 @@ bool ChildProcess::ReadMore(std::int64_t deadline_ns) { return native_->ReadMore
 
 bool ChildProcess::OutputEnded() const { return !native_->output.IsValid(); }
 
-bool ChildProcess::OutputPipeFull() const {
+bool ChildProcess::BlockedOnOutput() const {
   if (!native_->output.IsValid()) return false;
   DWORD unread = 0;
   if (PeekNamedPipe(native_->output.get(), nullptr, 0, nullptr, &unread, nullptr) == FALSE) return false;
-  // The pipe's buffer is kOutputBufferSize; a read of ours that is pending takes a chunk beyond it.
-  return unread >= kOutputBufferSize / 2;
+  // More than the pipe's buffer holds: the rest belongs to a write that waits for room.
+  return unread > kOutputBufferSize;
 }
 
 bool ChildProcess::WriteLine(const std::string& line) {
