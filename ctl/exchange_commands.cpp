@@ -22,6 +22,7 @@
 #include "exchange/published_data.h"
 #include "loginparams/login_params_fields.h"
 #include "platform/object_diagnostics.h"
+#include "platform/standard_stream.h"
 #include "platform/stop_request.h"
 #include "textutil/shown_text.h"
 #include "textutil/utf_convert.h"
@@ -135,8 +136,12 @@ ExitStatus RunRequest(const Words& args) {
   const Clock::duration per_request = deadline - Clock::now();
 
   Output out(kProgramName, LineEndsOption(options));
+  out.GiveUpAt(deadline);
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
-  platform::StopRequest stop_request([&stop] { stop.Set(); });
+  platform::StopRequest stop_request([&stop] {
+    stop.Set();
+    platform::StopWaitingForStandardStreams();
+  });
   if (!ThreadsStarted(out, stop_request.IsValid() && stop.IsValid(), true)) return ExitStatus::kNoResources;
 
   RecordRead read;
@@ -216,8 +221,12 @@ ExitStatus RunWait(const Words& args) {
   if (!TimeoutOption(options, kWait, Clock::time_point::max(), deadline, status)) return status;
 
   Output out(kProgramName);
+  out.GiveUpAt(deadline);
   UpdateListener listener;
-  platform::StopRequest stop_request([&listener] { listener.Stop(); });
+  platform::StopRequest stop_request([&listener] {
+    listener.Stop();
+    platform::StopWaitingForStandardStreams();
+  });
   if (!ThreadsStarted(out, stop_request.IsValid(), listener.Start())) return ExitStatus::kNoResources;
   RecordRead read;
   for (;;) {

@@ -1,10 +1,7 @@
 #include "ctl/output.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "ctl/exit_status.h"
+#include "platform/standard_stream.h"
 #include "platform/system_info.h"
 #include "textutil/shown_text.h"
 #include "textutil/utf_convert.h"
@@ -54,7 +51,7 @@ void Output::Line(std::string_view utf8) {
   } else {
     shown = WithLineEnds(shown, line_end_);
   }
-  if (!platform::WriteStandardOutput(shown)) Fail();
+  Write(shown);
 }
 
 void Output::Line(const std::u16string& text) { Line(WideToUtf8(text)); }
@@ -63,26 +60,29 @@ void Output::Document(std::string_view utf8) {
   if (failed_) return;
   std::string shown = terminal_ ? ShowHiddenCharacters(utf8) : std::string(utf8);
   if (!shown.ends_with('\n')) shown += line_end_.empty() ? std::string_view("\n") : line_end_;
-  if (!platform::WriteStandardOutput(shown)) Fail();
+  Write(shown);
 }
 
 void Output::Error(std::string_view message) const {
   // Messages carry names and values from outside too. They end their lines as the system does, like the
   // rest of the output.
-  platform::WriteStandardError(program_ + ": " + ShowHiddenCharacters(message) +
-                               std::string(platform::SystemLineEnd()));
+  platform::WriteStandardStream(platform::StandardStream::kError,
+                                program_ + ": " + ShowHiddenCharacters(message) + std::string(platform::SystemLineEnd()),
+                                deadline_);
 }
 
 ExitStatus Output::Finish(ExitStatus status) {
-  if (!failed_ && std::fflush(stdout) != 0) Fail();
   if (!failed_) return status;
-  Error(std::string("cannot write to standard output: ") + std::strerror(error_));
+  Error("cannot write to standard output: " + error_);
   return ExitStatus::kOutputFailed;
 }
 
-void Output::Fail() {
-  if (!failed_) error_ = errno;
+void Output::Write(std::string_view bytes) {
+  const platform::StreamWriteResult result =
+      platform::WriteStandardStream(platform::StandardStream::kOutput, bytes, deadline_);
+  if (result.outcome == platform::StreamWrite::kWritten) return;
   failed_ = true;
+  error_ = result.outcome == platform::StreamWrite::kFailed ? result.error : "its reader stopped reading";
 }
 
 }  // namespace vostrel

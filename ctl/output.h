@@ -1,8 +1,11 @@
 #pragma once
 // Standard output of the command-line tools: on a terminal, control characters in the record's values are
 // shown visibly; the first failed write is remembered, so that a full disk or a closed pipe never ends in
-// a success status. Line ends are the system's unless the caller keeps the dialog's bytes.
+// a success status. Line ends are the system's unless the caller keeps the dialog's bytes. A write waits
+// for a reader that stops reading only until the command's deadline or a stop request
+// (platform/standard_stream.h): then the output counts as failed.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -28,6 +31,8 @@ class Output {
   void Document(std::string_view utf8);
   // Writes "<program>: <message>" to standard error.
   void Error(std::string_view message) const;
+  // From now on writes stop waiting for their reader once `deadline` has passed.
+  void GiveUpAt(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
 
   // Whether a person reads the output (a terminal): a report for a person then shows its values' line
   // breaks as codes (ShownReportText).
@@ -37,13 +42,14 @@ class Output {
   ExitStatus Finish(ExitStatus status);
 
  private:
-  void Fail();
+  void Write(std::string_view bytes);
 
   std::string program_;
   std::string_view line_end_;  // empty: as written
   bool terminal_;
   bool failed_ = false;
-  int error_ = 0;
+  std::string error_;
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
 };
 
 }  // namespace vostrel

@@ -22,6 +22,7 @@
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
 #include "loginparams/login_params_fields.h"
+#include "platform/standard_stream.h"
 #include "platform/stop_request.h"
 #include "services/system_time.h"
 #include "textutil/shown_text.h"
@@ -250,8 +251,12 @@ ExitStatus RunWatch(const Words& args) {
   Output out(kProgramName, LineEndsOption(options));
   // Looked at before the listener starts: such a notice announced what the first read shows.
   bool stale_notice = NoticeAlreadySignalled();
+  out.GiveUpAt(deadline);
   UpdateListener listener;
-  platform::StopRequest stop_request([&listener] { listener.Stop(); });
+  platform::StopRequest stop_request([&listener] {
+    listener.Stop();
+    platform::StopWaitingForStandardStreams();
+  });
   if (!ThreadsStarted(out, stop_request.IsValid(), listener.Start())) return ExitStatus::kNoResources;
 
   // The record holds no copies; two reads take turns.

@@ -15,6 +15,7 @@
 #include "ctl/update_listener.h"
 #include "ctl/vostrelctl.h"
 #include "exchange/published_data.h"
+#include "platform/standard_stream.h"
 #include "platform/stop_request.h"
 #include "services/system_time.h"
 
@@ -79,8 +80,12 @@ ExitStatus PrintXml(Output& out, bool show_password) {
 }
 
 ExitStatus Watch(Output& out, std::chrono::steady_clock::time_point deadline) {
+  out.GiveUpAt(deadline);
   UpdateListener listener;
-  platform::StopRequest stop_request([&listener] { listener.Stop(); });
+  platform::StopRequest stop_request([&listener] {
+    listener.Stop();
+    platform::StopWaitingForStandardStreams();
+  });
   if (!ThreadsStarted(out, stop_request.IsValid(), listener.Start())) return ExitStatus::kNoResources;
   auto read = std::make_unique<RecordRead>();
   ExitStatus status = PrintReport(out, *read);

@@ -27,13 +27,6 @@ bool FillRandomBytes(void* out, std::size_t size);
 // A stream that is not open is left as it is.
 void UntranslatedStandardStreams();
 
-// Writes the UTF-8 text `utf8` to standard output (standard error) and flushes it. Where that stream is a
-// console on Windows, as UTF-16 through the console's wide call, so that it shows every character whatever
-// the console's code page; to files and pipes (and everywhere on Linux) the bytes as they are. False when
-// the write failed.
-bool WriteStandardOutput(std::string_view utf8);
-bool WriteStandardError(std::string_view utf8);
-
 // Sets (or, with `value` null, removes) a variable of this process's environment. False on failure.
 bool SetEnvironmentValue(const char* name, const char* value);
 

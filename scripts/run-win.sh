@@ -26,6 +26,10 @@ on_display() {
     vostrel_wine_stop
   }
   trap finish EXIT
+  # A stop request (from the outer script, a user, a closed terminal) ends the run through finish.
+  trap 'exit 143' TERM
+  trap 'exit 130' INT
+  trap 'exit 129' HUP
   vostrel_wine_start
   if [[ ! -f $WINEPREFIX/.vostrel-display ]]; then
     # The first boot set the null driver (for the tests): this prefix shows windows, every program in the
@@ -58,8 +62,10 @@ on_display() {
        "$out/companion-windows.log"
 
   if [[ $headless == 0 ]]; then
-    # Returns when the user has closed the tester.
-    wine "$bin/vostrelntester.exe" </dev/null >"$out/tester-windows.log" 2>&1 || true
+    # Returns when the user has closed the tester. Waited for with the 'wait' builtin, which a trapped
+    # signal interrupts: a foreground program would hold the trap back until it ended.
+    wine "$bin/vostrelntester.exe" </dev/null >"$out/tester-windows.log" 2>&1 &
+    wait "$!" || true
     return 0
   fi
 
@@ -92,14 +98,40 @@ scripts/win-deps.sh >/dev/null
 )
 mkdir -p "$out"
 
+# Whatever ends the script, the run ends with it: the run is a background job with a process group of its
+# own (set -m), stopped as a whole (xvfb-run and Xvfb too; the run's own trap ends its Wine server), and
+# waited for with the 'wait' builtin, which a trapped signal interrupts.
+set -m
+run=
+stop_run() {
+  trap - EXIT TERM INT HUP
+  [[ -n $run ]] || return 0
+  kill -TERM -- "-$run" 2>/dev/null || true
+  wait "$run" 2>/dev/null || true
+  # What ignored the request within 20 s is ended hard.
+  for _ in $(seq 200); do
+    kill -0 -- "-$run" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -KILL -- "-$run" 2>/dev/null || true
+}
+trap stop_run EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
+
 if [[ -n ${DISPLAY:-} ]]; then
-  "$0" --on-display 0
+  "$0" --on-display 0 </dev/null &
+  run=$!
+  wait "$run" || true
   exit 0
 fi
 
 screenshot=$out/vostrelntester-windows.png
 rm -f "$screenshot" "$out/report-windows.txt"
-xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --on-display 1
+xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --on-display 1 </dev/null &
+run=$!
+wait "$run" || true
 if [[ ! -s $screenshot ]]; then
   echo "no screenshot was taken: the tester's window did not appear (its log: $out/tester-windows.log)" >&2
   exit 1

@@ -17,16 +17,34 @@ bin=$PWD/build/release/bin
 out=$PWD/build/run
 mkdir -p "$out"
 
+# Whatever ends the script (the end, an error, SIGTERM, Ctrl+C, a closed terminal), everything it started
+# ends with it. Each background job has a process group of its own (set -m), so that stopping it reaches
+# every process of the job: xvfb-run's Xvfb and the tester too. The script waits for its jobs with the
+# 'wait' builtin, which a trapped signal interrupts, rather than in the foreground, which would hold the
+# trap back until the job ended.
+set -m
 pids=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  trap - EXIT TERM INT HUP
+  for pid in "${pids[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  # What ignored the request within 10 s is ended hard.
+  for pid in "${pids[@]}"; do
+    for _ in $(seq 100); do
+      kill -0 -- "-$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL -- "-$pid" 2>/dev/null || true
+  done
 }
 trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
 
-"$bin/vostrel-driver-sim" >"$out/driver.log" 2>&1 &
+"$bin/vostrel-driver-sim" </dev/null >"$out/driver.log" 2>&1 &
 pids+=($!)
-"$bin/vostreln3.exe" >"$out/companion.log" 2>&1 &
+"$bin/vostreln3.exe" </dev/null >"$out/companion.log" 2>&1 &
 pids+=($!)
 
 # Wait for the driver's first publication (up to 10 s).
@@ -37,7 +55,9 @@ done
 echo "simulated driver and companion running; their logs: $out/driver.log, $out/companion.log"
 
 if [[ -n ${DISPLAY:-} ]]; then
-  "$bin/vostrelntester"
+  "$bin/vostrelntester" </dev/null &
+  pids+=($!)
+  wait "$!" || true
   exit 0
 fi
 
@@ -62,7 +82,9 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   xwd -silent -name "$caption" | xwdtopnm 2>/dev/null | pnmtopng >"$2"
   kill "$tester"
   wait "$tester" || true
-' _ "$bin" "$screenshot"
+' _ "$bin" "$screenshot" </dev/null &
+pids+=($!)
+wait "$!" || true
 
 if [[ ! -s $screenshot ]]; then
   echo "no screenshot was taken: the tester's window did not appear" >&2

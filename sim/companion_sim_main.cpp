@@ -10,6 +10,7 @@
 #include "exchange/full_object_name.h"
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
+#include "platform/standard_stream.h"
 #include "platform/stop_request.h"
 #include "platform/system_info.h"
 #include "platform/wait.h"
@@ -41,7 +42,10 @@ int main(int argc, char** argv) {
   vostrel::cmdline::Parsed parsed;
   if (const auto status = vostrel::cmdline::ParseCommandLine(argc, argv, syntax, parsed)) return *status;
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
-  platform::StopRequest stop_request([&stop] { stop.Set(); });
+  platform::StopRequest stop_request([&stop] {
+    stop.Set();
+    platform::StopWaitingForStandardStreams();
+  });
   if (!stop_request.IsValid()) {
     std::fprintf(stderr, "vostreln3.exe: cannot start the thread that waits for %s\n", platform::StopRequestsText());
     return 1;

@@ -1,6 +1,6 @@
 #pragma once
-// One timestamped line on standard output per thing a simulator does, flushed at once so that a reader
-// behind a pipe sees it in time.
+// One timestamped line on standard output per thing a simulator does, written at once so that a reader
+// behind a pipe sees it in time, and given up on once the simulator is asked to stop.
 
 #include <string_view>
 

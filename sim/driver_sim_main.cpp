@@ -17,8 +17,10 @@
 #include "exchange/object_names.h"
 #include "exchange/publish_document.h"
 #include "exchange/shared_memory.h"
+#include "platform/instance_lock.h"
 #include "platform/object_diagnostics.h"
 #include "platform/program_arguments.h"
+#include "platform/standard_stream.h"
 #include "platform/stop_request.h"
 #include "platform/system_info.h"
 #include "platform/wait.h"
@@ -31,6 +33,8 @@ namespace vostrel {
 namespace {
 
 constexpr std::string_view kProgram = "vostrel-driver-sim";
+// The lock a running simulated driver holds for its whole life.
+constexpr std::u16string_view kInstanceLockName = u"vostrel-driver-sim.instance";
 
 // The options: the record's source and rhythm, then one per field of the record.
 std::vector<vostrel::cmdline::Option> Options() {
@@ -171,33 +175,43 @@ int main(int native_argc, char** native_argv) {
     std::fprintf(stderr, "vostrel-driver-sim: cannot create the stop event\n");
     return 1;
   }
-  platform::StopRequest stop_request([&stop] { stop.Set(); }, [&reload_asked] { reload_asked.Set(); });
+  platform::StopRequest stop_request(
+      [&stop] {
+        stop.Set();
+        platform::StopWaitingForStandardStreams();
+      },
+      [&reload_asked] { reload_asked.Set(); });
   if (!stop_request.IsValid()) {
     std::fprintf(stderr, "vostrel-driver-sim: cannot start the thread that waits for %s\n",
                  platform::StopRequestsText());
     return 1;
   }
 
-  // The create itself tells whether the segment was there: a probe before it would let two drivers that
-  // start together both see none. A segment that exists may be a running driver's, or an ended driver's
-  // that readers still hold for the moment of a read: the driver waits for it to go, and when it stays,
-  // only the request event, which a driver alone creates and holds, tells that another driver runs.
-  ESharedMemory segment;
+  // Only a running driver holds its instance lock, and the system lets go of it however the driver ends: a
+  // reader that holds the segment or the request event for a while does not make a driver.
   platform::Error error = platform::Error::kNone;
+  const platform::InstanceLock instance =
+      platform::InstanceLock::TryAcquire(GlobalObjectName(kInstanceLockName), &error);
+  if (!instance.IsValid()) {
+    if (error == platform::Error::kBusy) {
+      std::fprintf(stderr, "vostrel-driver-sim: another driver is running (it holds the driver's instance lock)\n");
+    } else {
+      std::fprintf(stderr, "vostrel-driver-sim: cannot take the driver's instance lock \"%s\": %s\n",
+                   WideToUtf8(GlobalObjectName(kInstanceLockName)).c_str(), platform::ErrorName(error));
+    }
+    return 1;
+  }
+
+  // A segment that exists now is an ended driver's that readers still hold for the moment of a read: the
+  // driver waits for it to go, and publishes into one that outlasts the wait.
+  ESharedMemory segment;
   bool existed = false;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
   for (;;) {
     if (!segment.Create(kUserDataSegmentName, kUserDataSegmentSize, true, &error, &existed)) {
       return CannotCreate(platform::ObjectType::kSegment, SegmentObjectName(kUserDataSegmentName, true), error);
     }
-    if (!existed) break;
-    if (OpenNamedEvent(kSetUserDataEventName).IsValid()) {
-      std::fprintf(stderr, "vostrel-driver-sim: the user-data segment exists already: another driver is running\n");
-      return 1;
-    }
-    // Held by readers only, or by a driver that is still making its events: look again shortly. One that
-    // outlasts the wait is no driver's, and this driver publishes into it.
-    if (std::chrono::steady_clock::now() >= give_up) break;
+    if (!existed || std::chrono::steady_clock::now() >= give_up) break;
     segment.Close();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

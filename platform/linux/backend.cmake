@@ -5,6 +5,7 @@ target_sources(platform_system PRIVATE
   linux/program_arguments.cpp
   linux/system_info.cpp
   linux/stop_request.cpp
+  linux/standard_stream.cpp
   linux/current_account.cpp)
 
 target_sources(platform_process PRIVATE linux/process.cpp linux/sd_login.cpp)
@@ -20,6 +21,7 @@ target_sources(platform PRIVATE
   linux/object_diagnostics.cpp
   linux/object_path.cpp
   linux/shm_object.cpp
-  linux/sha256.cpp)
+  linux/sha256.cpp
+  linux/instance_lock.cpp)
 # Over-long names become a SHA-256 digest.
 target_link_libraries(platform PRIVATE PkgConfig::CRYPTOPP)

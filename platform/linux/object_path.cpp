@@ -90,7 +90,9 @@ std::string ObjectPath(ObjectKind kind, std::u16string_view full_name, Error* er
   rest += '.';
   rest += EscapeName(name->base);
 
-  std::string file = kind == ObjectKind::kSegment ? "vostrel.seg." : "vostrel.evt.";
+  std::string file = kind == ObjectKind::kSegment ? "vostrel.seg."
+                     : kind == ObjectKind::kEvent ? "vostrel.evt."
+                                                  : "vostrel.lck.";
   // A readable rest never starts with '~', so a hashed name never equals a readable one.
   file += file.size() + rest.size() <= kMaxFileName ? rest : "~" + Sha256Hex(rest);
   return std::string(kObjectDirectory) + "/" + file;

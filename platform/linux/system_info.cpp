@@ -21,17 +21,6 @@ bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 // Linux streams never translate line ends.
 void UntranslatedStandardStreams() {}
 
-namespace {
-
-bool WriteAll(std::FILE* stream, std::string_view bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() && std::fflush(stream) == 0;
-}
-
-}  // namespace
-
-bool WriteStandardOutput(std::string_view utf8) { return WriteAll(stdout, utf8); }
-
-bool WriteStandardError(std::string_view utf8) { return WriteAll(stderr, utf8); }
 
 bool FillRandomBytes(void* out, std::size_t size) {
   auto* bytes = static_cast<unsigned char*>(out);

@@ -7,6 +7,7 @@ target_sources(platform_system PRIVATE
   win32/program_arguments.cpp
   win32/system_info.cpp
   win32/stop_request.cpp
+  win32/standard_stream.cpp
   win32/current_account.cpp
   win32/owner_only_security.cpp
   win32/stop_event.cpp)
@@ -25,6 +26,7 @@ target_sources(platform PRIVATE
   win32/wait.cpp
   win32/object_diagnostics.cpp
   win32/native_name.cpp
-  win32/win32_error.cpp)
+  win32/win32_error.cpp
+  win32/instance_lock.cpp)
 # ntdll: an event's mode and state, and a section's size, which kernel32 does not tell.
 target_link_libraries(platform PRIVATE platform_system advapi32 ntdll)

@@ -42,33 +42,6 @@ void UntranslatedStandardStreams() {
   }
 }
 
-namespace {
-
-// A console takes UTF-16 through WriteConsoleW; anything else the bytes. What the C runtime buffered goes
-// first, so that the order stays as written.
-bool WriteStandard(DWORD which, std::FILE* stream, std::string_view utf8) {
-  if (!IsConsole(which)) {
-    return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size() && std::fflush(stream) == 0;
-  }
-  if (std::fflush(stream) != 0) return false;
-  const std::wstring wide = win32::ToWide(Utf8ToWide(utf8));
-  const HANDLE console = GetStdHandle(which);
-  std::size_t done = 0;
-  while (done < wide.size()) {
-    // The console takes at most some kilobytes at once on older systems.
-    const auto part = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 8192));
-    DWORD written = 0;
-    if (WriteConsoleW(console, wide.data() + done, part, &written, nullptr) == FALSE || written == 0) return false;
-    done += written;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool WriteStandardOutput(std::string_view utf8) { return WriteStandard(STD_OUTPUT_HANDLE, stdout, utf8); }
-
-bool WriteStandardError(std::string_view utf8) { return WriteStandard(STD_ERROR_HANDLE, stderr, utf8); }
 
 // RtlGenRandom (advapi32's SystemFunction036): advapi32 is loaded anyway, while importing bcrypt for
 // BCryptGenRandom cost every start of the tester that library's loading, for bytes only an encryption uses.

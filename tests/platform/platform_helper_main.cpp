@@ -5,6 +5,7 @@
 //                                       create or open; "ready created|existed"; then "set", "reset" and
 //                                       "pulse" (set, then reset at once) lines
 //                                       on the input act on the event, each answered with "done"
+//   hold-lock NAME                      take the instance lock; "ready" or "busy" (exit 3)
 //   set-event NAME                      open-only and set; "set" (exit 0) or "missing" (exit 3)
 //   count-releases EVENT DONE COUNTER [once]
 //                                       "ready"; then wait for DONE (index 0) or EVENT (index 1); each EVENT
@@ -26,6 +27,7 @@
 
 #include "helper_process.h"
 #include "platform/event.h"
+#include "platform/instance_lock.h"
 #include "platform/shared_segment.h"
 #include "platform/stop_request.h"
 #include "platform/system_info.h"
@@ -116,6 +118,20 @@ int CountReleases(int argc, char** argv) {
   }
 }
 
+int HoldLock(int argc, char** argv) {
+  if (argc < 3) return 64;
+  const platform::InstanceLock lock = platform::InstanceLock::TryAcquire(Wide(argv[2]));
+  if (!lock.IsValid()) {
+    Say("busy");
+    return 3;
+  }
+  Say("ready");
+  std::string line;
+  while (std::getline(std::cin, line)) {
+  }
+  return 0;
+}
+
 int AwaitStop() {
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
   const platform::StopRequest stop_request([&stop] { stop.Set(); });
@@ -145,6 +161,7 @@ int main(int argc, char** argv) {
   if (command == "hold-segment") return HoldSegment(argc, argv);
   if (command == "hold-event") return HoldEvent(argc, argv);
   if (command == "set-event") return SetEvent(argc, argv);
+  if (command == "hold-lock") return HoldLock(argc, argv);
   if (command == "count-releases") return CountReleases(argc, argv);
   if (command == "write" && argc > 2) {
     platform::UntranslatedStandardStreams();

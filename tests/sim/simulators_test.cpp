@@ -19,6 +19,9 @@ namespace vostrel {
 
 namespace {
 
+const std::string kAnotherDriver =
+    "vostrel-driver-sim: another driver is running (it holds the driver's instance lock)\n";
+
 const std::string kSampleRecord =
     R"(<?xml version="1.0" encoding="utf-8" ?><VostrelLoginParams Version="1.0">)"
     R"(<AuthenticationName>j&amp;doe</AuthenticationName><AuthenticationPassword>secret</AuthenticationPassword>)"
@@ -156,11 +159,40 @@ TEST_F(SimulatorsTest, OfTwoDriversStartedTogetherExactlyOneRuns) {
         EXPECT_EQ(drivers[i].Wait(), 0);
       } else {
         EXPECT_EQ(drivers[i].Wait(), 1) << outputs[i];
-        EXPECT_EQ(outputs[i], "vostrel-driver-sim: the user-data segment exists already: another driver is running\n");
+        EXPECT_EQ(outputs[i], kAnotherDriver);
       }
     }
     ASSERT_EQ(running, 1) << "pair " << pair;
   }
+}
+
+// A request that waits for its answer holds the request event, and a reader holds the segment: neither is a
+// driver. After a hung driver is killed, a new one starts; a second one beside it is still refused.
+TEST_F(SimulatorsTest, ADriverRestartedWhileARequestWaitsStartsAndASecondBesideItIsRefused) {
+  StartDriver({});
+  const platform::Event pending_request = OpenNamedEvent(kSetUserDataEventName);
+  ASSERT_TRUE(pending_request.IsValid());
+  ESharedMemory reader;
+  ASSERT_EQ(ReadPublishedDocument(reader).outcome, PublishedDocumentOutcome::kDocument);
+  driver_.KillHard();
+  ASSERT_EQ(driver_.Wait(), platform::kKilledExitCode);
+
+  platform::ChildProcess restarted;
+  ASSERT_TRUE(StartCommand(restarted, {kDriver}));
+  std::string output;
+  std::string line;
+  bool published = false;
+  while (!published && restarted.ReadLine(line)) {
+    output += line + "\n";
+    published = line.find("published record") != std::string::npos;
+  }
+  EXPECT_TRUE(published) << output;
+
+  const ProgramRun second = RunCommand({kDriver});
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.output, kAnotherDriver);
+  restarted.RequestStop();
+  EXPECT_EQ(restarted.Wait(), 0) << output;
 }
 
 // Readers only ever open the driver's segment: one that polls just as the driver ends must not make an

@@ -60,6 +60,9 @@ class ChildProcess {
   // The rest of the child's output as it was written, line ends included, for callers that check its exact
   // bytes. False when the output has not ended within `timeout`; `text` then holds what came.
   bool ReadToEnd(std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+  // True while the child waits in a write to its output pipe, which is full because nobody reads it. False
+  // once its output has ended.
+  bool BlockedOnOutput() const;
   // Writes `line` and a line feed to the child's input.
   bool WriteLine(const std::string& line);
   // Ends the child's input.

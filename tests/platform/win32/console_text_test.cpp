@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/standard_stream.h"
 #include "platform/system_info.h"
 
 namespace vostrel {

@@ -2,10 +2,12 @@
 // for the end without reaping, SIGTERM to ask for a stop and SIGKILL to end at once.
 #include "tests/support/child_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -150,6 +152,39 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
 bool ChildProcess::ReadMore(std::int64_t deadline_ns) { return ReadAvailable(native_->output, buffered_, deadline_ns); }
 
 bool ChildProcess::OutputEnded() const { return !native_->output.IsValid(); }
+
+bool ChildProcess::BlockedOnOutput() const {
+  if (!native_->output.IsValid() || native_->pid <= 0) return false;
+  int unread = 0;
+  if (ioctl(native_->output.get(), FIONREAD, &unread) != 0 || unread <= 0) return false;
+  // An ended child (a zombie until Wait) waits for nothing.
+  const std::string proc = "/proc/" + std::to_string(native_->pid);
+  char stat[512] = {};
+  const UniqueFd stat_file(open((proc + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
+  if (!stat_file.IsValid() || read(stat_file.get(), stat, sizeof stat - 1) <= 0) return false;
+  const char* state = std::strrchr(stat, ')');
+  if (state == nullptr || state[1] == '\0' || state[2] == 'Z') return false;
+  // A thread of the child sleeps in the kernel's pipe write ("pipe_write", "anon_pipe_write").
+  const std::string tasks = proc + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (dir == nullptr) return false;
+  bool named = false;
+  bool writing = false;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    char wchan[128] = {};
+    const UniqueFd file(open((tasks + "/" + entry->d_name + "/wchan").c_str(), O_RDONLY | O_CLOEXEC));
+    const ssize_t n = file.IsValid() ? read(file.get(), wchan, sizeof wchan - 1) : -1;
+    if (n <= 0 || std::strcmp(wchan, "0") == 0) continue;
+    named = true;
+    writing = writing || std::strstr(wchan, "pipe_write") != nullptr;
+  }
+  closedir(dir);
+  if (named) return writing;
+  // A kernel that hides where threads sleep: a pipe without a page free makes the next line wait.
+  const int capacity = fcntl(native_->output.get(), F_GETPIPE_SZ);
+  return capacity > 0 && unread >= capacity - 4096;
+}
 
 bool ChildProcess::WriteLine(const std::string& line) {
   if (!native_->input.IsValid()) return false;

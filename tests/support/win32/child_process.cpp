@@ -26,15 +26,17 @@ std::int64_t SteadyNs() {
       .count();
 }
 
+constexpr DWORD kOutputBufferSize = 4096;
+
 // A pipe whose read end (ours) is overlapped; the write end is the child's. The call that failed, or
 // nullptr.
 const char* CreateOutputPipe(UniqueHandle& read_end, UniqueHandle& write_end) {
   static std::atomic<unsigned> counter{0};
   const std::wstring name = L"\\\\.\\pipe\\vostrel-child-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                             std::to_wstring(counter.fetch_add(1));
-  read_end.Reset(CreateNamedPipeW(name.c_str(),
-                                  PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                  PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
+  read_end.Reset(CreateNamedPipeW(
+      name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, kOutputBufferSize, kOutputBufferSize, 0, nullptr));
   if (!read_end.IsValid()) return "CreateNamedPipeW (output)";
   write_end.Reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   return write_end.IsValid() ? nullptr : "CreateFileW (output pipe)";
@@ -182,6 +184,14 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
 bool ChildProcess::ReadMore(std::int64_t deadline_ns) { return native_->ReadMore(buffered_, deadline_ns); }
 
 bool ChildProcess::OutputEnded() const { return !native_->output.IsValid(); }
+
+bool ChildProcess::BlockedOnOutput() const {
+  if (!native_->output.IsValid()) return false;
+  DWORD unread = 0;
+  if (PeekNamedPipe(native_->output.get(), nullptr, 0, nullptr, &unread, nullptr) == FALSE) return false;
+  // More than the pipe's buffer holds: the rest belongs to a write that waits for room.
+  return unread > kOutputBufferSize;
+}
 
 bool ChildProcess::WriteLine(const std::string& line) {
   if (!native_->input.IsValid()) return false;

@@ -1,0 +1,20 @@
+#pragma once
+// What platform/standard_stream.cpp needs of the backend (linux/ and win32/standard_stream.cpp).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/standard_stream.h"
+
+namespace vostrel::platform::backend {
+
+// Writes some of `bytes` (not empty) to the stream, blocking as long as the reader keeps it full: how many
+// were written, or 0 with the system's reason in `error`.
+std::size_t WriteToStandardStream(StandardStream stream, std::string_view bytes, std::string& error);
+
+// Runs `body(argument)` on a thread nobody waits for, which stop requests never interrupt (they belong to
+// the program's own listener). False when no thread can be made.
+bool StartDetachedThread(void (*body)(void*), void* argument);
+
+}  // namespace vostrel::platform::backend
