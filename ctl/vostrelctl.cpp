@@ -28,6 +28,7 @@ constexpr Command kCommands[] = {
     {"wait", RunWait, "wait until the record holds FIELD=VALUE ..., or is valid or invalid"},
     {"companion", RunCompanion, "status, start or stop of vostreln3.exe"},
     {"objects", RunObjects, "the state of every named object of the exchange"},
+    {"record", RunRecord, "record every document, outcome and notice as JSON Lines"},
 };
 
 void PrintUsage(std::FILE* out) {
