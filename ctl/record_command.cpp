@@ -70,13 +70,14 @@ class Recorder {
     return Write(RecordingHeaderLine(header));
   }
 
-  // Reads the segment and writes what changed; `notice`: the read follows a notice, which is written
-  // on its own line when nothing changed.
-  bool ReadAndWrite(bool notice) {
+  // Reads the segment and writes what changed. `notice`: the read follows a notice, which is written on
+  // its own line when nothing changed. `signalled`: the notice stood signalled at the read, so a change
+  // found came with a signal (one that a waiter could not tell from the one before).
+  bool ReadAndWrite(bool notice, bool signalled = false) {
     RecordedEvent event;
     event.offset_us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count();
     event.time = UtcMicrosecondTime();
-    event.notice = notice;
+    event.notice = notice || signalled;
     ESharedMemory segment;
     const PublishedDocument read = ReadPublishedDocument(segment);
     if (last_ && last_->outcome == read.outcome && last_->document == read.document) {
@@ -180,7 +181,7 @@ ExitStatus RunRecord(const Words& args) {
     }
     const bool woke_by_notice = result.status == platform::WaitStatus::kSignaled;
     if (woke_by_notice) mark = platform::MarkEvent(notice);
-    if (!recorder.ReadAndWrite(woke_by_notice)) return out.Finish(ExitStatus::kOutputFailed);
+    if (!recorder.ReadAndWrite(woke_by_notice, still_signalled)) return out.Finish(ExitStatus::kOutputFailed);
     // Once a signal that was left standing is reset, waiting goes on from that moment.
     if (!woke_by_notice && still_signalled && notice.PeekSignaled(signalled) && !signalled) {
       mark = platform::MarkEvent(notice);

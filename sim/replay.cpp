@@ -16,6 +16,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+const char* Signalled(bool notice) {
+  return notice ? ", signalled Tapix4GetUserData" : ", without a notice";
+}
+
 }  // namespace
 
 bool LoadRecording(const std::string& path, std::size_t segment_size, Recording& recording, std::string& error) {
@@ -64,7 +68,10 @@ ReplayEnd PlayRecording(const Recording& recording, const ReplayPace& pace, cons
   std::optional<std::string> current;
   Clock::time_point base = Clock::now();
   for (;;) {
-    for (const RecordedEvent& event : recording.events) {
+    for (std::size_t i = 0; i < recording.events.size(); ++i) {
+      const RecordedEvent& event = recording.events[i];
+      // A document the recording began with is news to every reader that waits for the replay.
+      const bool notice = event.notice || (i == 0 && event.kind == RecordedEvent::Kind::kDocument);
       const Clock::time_point due = base + scaled(event.offset_us);
       for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());
@@ -88,21 +95,21 @@ ReplayEnd PlayRecording(const Recording& recording, const ReplayPace& pace, cons
         case RecordedEvent::Kind::kDocument:
           if (!actions.publish(event.document)) return ReplayEnd::kFailed;
           current = event.document;
-          actions.signal();
-          actions.log(where + "published record (" + std::to_string(event.document.size()) +
-                      " bytes), signalled Tapix4GetUserData");
+          if (notice) actions.signal();
+          actions.log(where + "published record (" + std::to_string(event.document.size()) + " bytes)" +
+                      Signalled(notice));
           break;
         case RecordedEvent::Kind::kOutcome:
           if (event.outcome == kOutcomeSegmentMissing) {
             actions.vanish();
             current.reset();
-            actions.signal();
-            actions.log(where + "segment gone, signalled Tapix4GetUserData");
+            if (notice) actions.signal();
+            actions.log(where + "segment gone" + Signalled(notice));
           } else if (event.outcome == kOutcomeNothingPublished) {
             if (!actions.publish("")) return ReplayEnd::kFailed;
             current.reset();
-            actions.signal();
-            actions.log(where + "nothing published, signalled Tapix4GetUserData");
+            if (notice) actions.signal();
+            actions.log(where + "nothing published" + Signalled(notice));
           } else {
             // Busy, not accessible, no resources: what the recorder's own reads met, not the driver's doing.
             actions.log(where + "the recorder's read found '" + event.outcome + "'; not replayed");

@@ -1,6 +1,7 @@
 #pragma once
 // The simulated driver's replay of a recording (exchange/recording.h): the recorded documents and outcome
-// changes at their recorded offsets, scaled, each followed by the notice.
+// changes at their recorded offsets, scaled, each followed by the notice when one came with it in the
+// recording (a driver that ends or publishes without a signal is replayed as it was), and every notice.
 
 #include <cstddef>
 #include <functional>
