@@ -179,8 +179,6 @@ int main(int native_argc, char** native_argv) {
     } else if (flag == "--speed") {
       if (!ParseSpeed(value, pace.speed)) return UsageError("--speed needs a positive factor, such as 0.5 or 2");
       has_speed = true;
-    } else if (flag == "--loop") {
-      pace.loop = true;
     } else {
       std::string error;
       if (!ApplyRecordFlag(record, flag, value, error)) return UsageError(error);
@@ -188,6 +186,7 @@ int main(int native_argc, char** native_argv) {
     }
   }
   if (!record_file.empty() && has_field_flags) return UsageError("--record and field options exclude each other");
+  pace.loop = parsed.flags.contains("--loop");
   const bool replaying = !replay_file.empty();
   if (replaying && (!record_file.empty() || has_field_flags || republish_ms > 0)) {
     return UsageError("--replay excludes --record, --republish-every and field options");
