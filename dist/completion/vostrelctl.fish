@@ -1,7 +1,7 @@
 # fish completion for vostrelctl: commands, each command's options, the companion's actions, wait's fields
 # (the password is never compared, so it is not offered) and, after FIELD=, the labels of a value set.
 
-set -l commands show xml watch request auth-failed wait companion objects help
+set -l commands show xml watch request auth-failed wait companion objects record help
 
 # FIELD= first, then FIELD=LABEL for a value set's labels.
 function __vostrelctl_conditions
@@ -42,12 +42,13 @@ complete -c vostrelctl -n $none -a auth-failed -d 'Tell the driver that authenti
 complete -c vostrelctl -n $none -a wait -d 'Wait until the record holds FIELD=VALUE ..., or is valid or invalid'
 complete -c vostrelctl -n $none -a companion -d 'Status, start or stop of vostreln3.exe'
 complete -c vostrelctl -n $none -a objects -d 'The state of every named object of the exchange'
+complete -c vostrelctl -n $none -a record -d 'Record every document, outcome and notice as JSON Lines'
 complete -c vostrelctl -n $none -a help -d 'Print the help of a command'
-complete -c vostrelctl -n '__fish_seen_subcommand_from help' -a 'show xml watch request auth-failed wait companion objects'
+complete -c vostrelctl -n '__fish_seen_subcommand_from help' -a 'show xml watch request auth-failed wait companion objects record'
 
 complete -c vostrelctl -n '__fish_seen_subcommand_from show watch request companion objects' -s j -l json -d 'JSON output'
 complete -c vostrelctl -n '__fish_seen_subcommand_from show watch request' -l crlf -d "End lines with CR LF, the dialog's bytes"
-complete -c vostrelctl -n '__fish_seen_subcommand_from watch request wait companion' -s t -l timeout -x -d 'Give up after a duration: 5, 0.5, 500ms, 2s, 1min'
+complete -c vostrelctl -n '__fish_seen_subcommand_from watch request wait companion record' -s t -l timeout -x -d 'Give up after a duration: 5, 0.5, 500ms, 2s, 1min'
 complete -c vostrelctl -n '__fish_seen_subcommand_from xml' -l show-password -d 'Print the password as it stands'
 complete -c vostrelctl -n '__fish_seen_subcommand_from watch' -s c -l changes -d 'Print only the fields that changed'
 complete -c vostrelctl -n '__fish_seen_subcommand_from watch' -s n -l count -x -d 'Stop after N records printed, the first one included'
@@ -56,3 +57,6 @@ complete -c vostrelctl -n '__fish_seen_subcommand_from wait' -l invalid -d 'Wait
 complete -c vostrelctl -n '__fish_seen_subcommand_from wait' -a '(__vostrelctl_conditions)'
 complete -c vostrelctl -n '__fish_seen_subcommand_from companion; and not __fish_seen_subcommand_from status start stop' -a 'status start stop'
 complete -c vostrelctl -n '__fish_seen_subcommand_from objects' -l no-legend -d "Leave out the table's heading"
+complete -c vostrelctl -n '__fish_seen_subcommand_from objects' -s H -l holders -d 'Also the processes that hold each object'
+complete -c vostrelctl -n '__fish_seen_subcommand_from record' -s o -l output -r -F -d 'Write the recording into FILE'
+complete -c vostrelctl -n '__fish_seen_subcommand_from record' -l with-password -d "Keep the password; the file is its owner's only"

@@ -12,11 +12,11 @@ source "$1" || { echo "FAIL: cannot source $1"; exit 1; }
 
 fields='AuthenticationName= ClientLoginOption= ClientLoginParamsSource= ComputerName= DomainName= DomainSID= HostLocation= LumacordController= LumacordMode= LumacordVennetID= SSLMode= ServerName= ServerPort='
 cases=(
-  "vostrelctl ''|auth-failed companion help objects request show wait watch xml"
+  "vostrelctl ''|auth-failed companion help objects record request show wait watch xml"
   "vostrelctl w|wait watch"
   "vostrelctl -|--help --version"
   "vostrelctl nonsense ''|"
-  "vostrelctl help ''|auth-failed companion objects request show wait watch xml"
+  "vostrelctl help ''|auth-failed companion objects record request show wait watch xml"
   "vostrelctl help sh|show"
   "vostrelctl help show ''|"
   "vostrelctl show --|--crlf --help --json"
@@ -29,7 +29,9 @@ cases=(
   "vostrelctl watch -n ''|"
   "vostrelctl request -|--crlf --help --json --timeout"
   "vostrelctl auth-failed --|--help"
-  "vostrelctl objects --|--help --json --no-legend"
+  "vostrelctl objects --|--help --holders --json --no-legend"
+  "vostrelctl record --|--help --output --timeout --with-password"
+  "vostrelctl record --timeout ''|"
   "vostrelctl companion ''|start status stop"
   "vostrelctl companion sta|start status"
   "vostrelctl companion status --|--help --json"
