@@ -111,11 +111,12 @@ std::string AddHolders(nlohmann::ordered_json& all) {
       nlohmann::ordered_json how = nlohmann::ordered_json::array();
       if (holder.handle) how.push_back("handle");
       if (holder.mapping) how.push_back("mapping");
-      holders.push_back({{"pid", holder.pid},
-                         {"program", holder.program},
-                         {"account", holder.account.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(holder.account)},
-                         {"how", how},
-                         {"text", platform::DescribeHolder(holder)}});
+      holders.push_back(
+          {{"pid", holder.pid},
+           {"program", holder.program},
+           {"account", holder.account.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(holder.account)},
+           {"how", how},
+           {"text", platform::DescribeHolder(holder)}});
     }
     all[i]["holders"] = holders;
     all[i]["holders_unseen_processes"] = found.unseen_processes;

@@ -3,8 +3,8 @@
 // "Tapix4SetUserData" (and periodically, if asked), and reports every "Tapix4AuthFailed" notice.
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>

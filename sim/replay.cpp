@@ -16,9 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* Signalled(bool notice) {
-  return notice ? ", signalled Tapix4GetUserData" : ", without a notice";
-}
+const char* Signalled(bool notice) { return notice ? ", signalled Tapix4GetUserData" : ", without a notice"; }
 
 }  // namespace
 
@@ -61,8 +59,8 @@ ReplayEnd PlayRecording(const Recording& recording, const ReplayPace& pace, cons
                         platform::Event& stop, platform::Event& requested, platform::Event& auth_failed) {
   const std::int64_t length = recording.events.empty() ? 0 : recording.events.back().offset_us;
   const auto scaled = [&pace](std::int64_t offset_us) {
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::micro>(
-        static_cast<double>(offset_us) / pace.speed));
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double, std::micro>(static_cast<double>(offset_us) / pace.speed));
   };
   // What the segment holds now, for answering a request; none while it is gone or empty.
   std::optional<std::string> current;

@@ -98,7 +98,8 @@ bool LookInto(const std::string& dir, const std::vector<FileId>& files, std::vec
       unsigned major_number = 0;
       unsigned minor_number = 0;
       unsigned long long inode = 0;
-      if (std::sscanf(line, "%*s %*s %*s %x:%x %llu", &major_number, &minor_number, &inode) != 3 || inode == 0) continue;
+      if (std::sscanf(line, "%*s %*s %*s %x:%x %llu", &major_number, &minor_number, &inode) != 3 || inode == 0)
+        continue;
       const dev_t device = makedev(major_number, minor_number);
       for (std::size_t i = 0; i < files.size(); ++i) {
         if (files[i].Is(device, static_cast<ino_t>(inode))) held[i].mapping = true;

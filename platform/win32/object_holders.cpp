@@ -15,8 +15,7 @@
 #include "textutil/utf_convert.h"
 
 // The system's tables; not in the SDK's headers, stable in ntdll since Windows XP.
-extern "C" LONG NTAPI NtQuerySystemInformation(int information_class, void* information, ULONG length,
-                                               ULONG* returned);
+extern "C" LONG NTAPI NtQuerySystemInformation(int information_class, void* information, ULONG length, ULONG* returned);
 
 namespace vostrel::platform {
 namespace {
@@ -110,11 +109,13 @@ ObjectHolders FindObjectHolders(std::span<const HeldObject> objects) {
   if (buffer.empty()) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(status));
-    result.limit = std::string("the system's handle table cannot be read (status ") + code + "), so no holders can be found";
+    result.limit =
+        std::string("the system's handle table cannot be read (status ") + code + "), so no holders can be found";
     return result;
   }
   const auto* table = reinterpret_cast<const HandleTable*>(buffer.data());
-  const std::size_t capacity = (buffer.size() * sizeof(std::uint64_t) - offsetof(HandleTable, entries)) / sizeof(HandleEntry);
+  const std::size_t capacity =
+      (buffer.size() * sizeof(std::uint64_t) - offsetof(HandleTable, entries)) / sizeof(HandleEntry);
   const std::size_t count = std::min<std::size_t>(table->count, capacity);
   const ULONG_PTR self = GetCurrentProcessId();
 
@@ -145,8 +146,9 @@ ObjectHolders FindObjectHolders(std::span<const HeldObject> objects) {
     for (std::size_t k = 0; k < addresses.size(); ++k) {
       if (entry.object != addresses[k]) continue;
       auto& list = result.holders[k];
-      if (std::any_of(list.begin(), list.end(),
-                      [&entry](const ObjectHolder& holder) { return holder.pid == static_cast<int>(entry.process_id); })) {
+      if (std::any_of(list.begin(), list.end(), [&entry](const ObjectHolder& holder) {
+            return holder.pid == static_cast<int>(entry.process_id);
+          })) {
         continue;
       }
       auto known = seen.find(entry.process_id);

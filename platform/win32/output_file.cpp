@@ -33,16 +33,14 @@ UniqueFile OpenOutputFile(const std::string& path, bool owner_only, std::string&
   const DWORD rights = GENERIC_WRITE | (owner_only ? WRITE_DAC : 0);
   win32::UniqueHandle handle(CreateFileW(name.c_str(), rights, FILE_SHARE_READ,
                                          owner_only ? security.attributes() : nullptr, OPEN_ALWAYS,
-                                         FILE_ATTRIBUTE_NORMAL,
-                                         nullptr));
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.IsValid()) {
     error_text = LastErrorText();
     return nullptr;
   }
   if (owner_only) {
     // A file that existed keeps its own list otherwise: it is narrowed before anything is written into it.
-    SECURITY_DESCRIPTOR* descriptor =
-        static_cast<SECURITY_DESCRIPTOR*>(security.attributes()->lpSecurityDescriptor);
+    SECURITY_DESCRIPTOR* descriptor = static_cast<SECURITY_DESCRIPTOR*>(security.attributes()->lpSecurityDescriptor);
     if (descriptor == nullptr ||
         !SetKernelObjectSecurity(handle.get(), DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
                                  descriptor)) {

@@ -197,15 +197,17 @@ const std::string kDocument = R"({"event":"document","offset_us":0,"document":"<
 
 INSTANTIATE_TEST_SUITE_P(
     Files, UnplayableRecordingTest,
-    testing::Values(
-        UnplayableCase{"AnotherVersion", R"({"format":"vostrel-exchange-recording","version":7})" "\n" + kDocument,
-                       "line 1: a recording of version 7"},
-        UnplayableCase{"DamagedLine", kHeader + "\n" + kDocument + "\n{\"event\":\"doc",
-                       "line 3: not a line of JSON (damaged or cut short)"},
-        UnplayableCase{"DocumentTooLarge",
-                       kHeader + "\n" + R"({"event":"document","offset_us":0,"document":")" + std::string(4000, 'x') +
-                           "\"}",
-                       "line 2: a document of 4000 bytes; the segment holds at most 3999"}),
+    testing::Values(UnplayableCase{"AnotherVersion",
+                                   R"({"format":"vostrel-exchange-recording","version":7})"
+                                   "\n" +
+                                       kDocument,
+                                   "line 1: a recording of version 7"},
+                    UnplayableCase{"DamagedLine", kHeader + "\n" + kDocument + "\n{\"event\":\"doc",
+                                   "line 3: not a line of JSON (damaged or cut short)"},
+                    UnplayableCase{"DocumentTooLarge",
+                                   kHeader + "\n" + R"({"event":"document","offset_us":0,"document":")" +
+                                       std::string(4000, 'x') + "\"}",
+                                   "line 2: a document of 4000 bytes; the segment holds at most 3999"}),
     [](const testing::TestParamInfo<UnplayableCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(RecordReplayTest, ReplayOptionsThatDoNotGoTogetherAreUsageErrors) {

@@ -74,8 +74,7 @@ TEST_P(DamagedRecordingTest, IsRefusedNamingTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedRecordingTest,
     testing::Values(
-        DamagedCase{"Empty", "", "line 1: empty"},
-        DamagedCase{"NotJson", "hello\n", "line 1: not a line of JSON"},
+        DamagedCase{"Empty", "", "line 1: empty"}, DamagedCase{"NotJson", "hello\n", "line 1: not a line of JSON"},
         DamagedCase{"AnotherFormat", R"({"format":"other","version":1})", "line 1: not a recording"},
         DamagedCase{"AnotherVersion", R"({"format":"vostrel-exchange-recording","version":2})",
                     "line 1: a recording of version 2; this program reads version 1"},
@@ -85,10 +84,12 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"EmptyLineInside", kHeader + "\n\n" + R"({"event":"notice","offset_us":1})", "line 2: empty"},
         DamagedCase{"UnknownEvent", kHeader + "\n" + R"({"event":"reboot","offset_us":1})", "line 2: no known"},
         DamagedCase{"NoOffset", kHeader + "\n" + R"({"event":"notice"})", "line 2: no \"offset_us\""},
-        DamagedCase{"NegativeOffset", kHeader + "\n" + R"({"event":"notice","offset_us":-5})", "line 2: no \"offset_us\""},
-        DamagedCase{"OffsetGoesBack",
-                    kHeader + "\n" + R"({"event":"notice","offset_us":9})" + "\n" + R"({"event":"notice","offset_us":8})",
-                    "line 3: offset 8 us is earlier"},
+        DamagedCase{"NegativeOffset", kHeader + "\n" + R"({"event":"notice","offset_us":-5})",
+                    "line 2: no \"offset_us\""},
+        DamagedCase{
+            "OffsetGoesBack",
+            kHeader + "\n" + R"({"event":"notice","offset_us":9})" + "\n" + R"({"event":"notice","offset_us":8})",
+            "line 3: offset 8 us is earlier"},
         DamagedCase{"DocumentWithoutText", kHeader + "\n" + R"({"event":"document","offset_us":1})",
                     "line 2: a document event without"},
         DamagedCase{"BadHex", kHeader + "\n" + R"({"event":"document","offset_us":1,"document_hex":"4g"})",

@@ -2,7 +2,6 @@
 // the segment and the notice event; the refusal of a second driver names the first; a recording with the
 // password is a file of its owner alone.
 #include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,9 +75,9 @@ TEST_F(HoldersTest, NamesTheTesterTheDriverAndAWatch) {
   // A second driver is refused and told who runs.
   const ScriptRun second = Run({"--name", "bob"}, kDriverSim);
   EXPECT_EQ(second.status, 1);
-  EXPECT_NE(second.err.find("another driver is running (held by pid " + std::to_string(driver_.id()) +
-                            " vostrel-driver-sim"),
-            std::string::npos)
+  EXPECT_NE(
+      second.err.find("another driver is running (held by pid " + std::to_string(driver_.id()) + " vostrel-driver-sim"),
+      std::string::npos)
       << second.err;
 
   tester.RequestStop();
