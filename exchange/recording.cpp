@@ -190,7 +190,7 @@ bool ParseRecording(std::string_view text, Recording& recording, std::string& er
     }
     RecordedEvent event;
     if (!ParseEvent(json, event, error)) {
-      error = where + error;
+      error.insert(0, where);
       return false;
     }
     if (ended) {

@@ -156,7 +156,11 @@ TEST_F(SimulatorsTest, OfTwoDriversStartedTogetherExactlyOneRuns) {
         EXPECT_EQ(drivers[i].Wait(), 0);
       } else {
         EXPECT_EQ(drivers[i].Wait(), 1) << outputs[i];
-        EXPECT_EQ(outputs[i], "vostrel-driver-sim: the user-data segment exists already: another driver is running\n");
+        // One line; where the system tells, it names the running driver as the holder.
+        EXPECT_TRUE(outputs[i].starts_with(
+            "vostrel-driver-sim: the user-data segment exists already: another driver is running"))
+            << outputs[i];
+        EXPECT_EQ(outputs[i].find('\n'), outputs[i].size() - 1) << outputs[i];
       }
     }
     ASSERT_EQ(running, 1) << "pair " << pair;
