@@ -58,7 +58,7 @@ std::vector<nlohmann::json> RecordsShown(const std::vector<std::string>& lines) 
 }
 
 std::string WriteTempFile(const std::string& name, const std::string& text) {
-  const std::string path = testing::TempDir() + name;
+  std::string path = testing::TempDir() + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
