@@ -58,7 +58,7 @@ std::string UsageText() {
          std::to_string(kUserDataSegmentSize) +
          " bytes. Without --record the record describes the current user and machine; the field options\n"
          "(from --name on) override its fields. A replay publishes the recorded documents and outcomes at their\n"
-         "recorded offsets, signals wherever the recording saw a notice (and after a first document) and ends\n"
+         "recorded offsets, signals after each document and wherever the recording saw a notice and ends\n"
          "at the recording's end; a file of another version or a damaged line ends it with status 65 before\n"
          "anything is published.\n";
 }

@@ -68,8 +68,9 @@ ReplayEnd PlayRecording(const Recording& recording, const ReplayPace& pace, cons
   for (;;) {
     for (std::size_t i = 0; i < recording.events.size(); ++i) {
       const RecordedEvent& event = recording.events[i];
-      // A document the recording began with is news to every reader that waits for the replay.
-      const bool notice = event.notice || (i == 0 && event.kind == RecordedEvent::Kind::kDocument);
+      // A driver signals after every publication: a document that the recorder found by its periodic read
+      // had a notice too, one the recorder could not tell apart (or that a listener reset first).
+      const bool notice = event.notice || event.kind == RecordedEvent::Kind::kDocument;
       const Clock::time_point due = base + scaled(event.offset_us);
       for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());

@@ -1,7 +1,7 @@
 #pragma once
 // The simulated driver's replay of a recording (exchange/recording.h): the recorded documents and outcome
-// changes at their recorded offsets, scaled, each followed by the notice when one came with it in the
-// recording (a driver that ends or publishes without a signal is replayed as it was), and every notice.
+// changes at their recorded offsets, scaled; the notice after every document, after an outcome change only
+// when one came with it in the recording (a driver that ends sends none), and at every recorded notice.
 
 #include <cstddef>
 #include <functional>
