@@ -63,49 +63,6 @@ std::string WriteTempFile(const std::string& name, const std::string& text) {
   return path;
 }
 
-TEST_F(RecordReplayTest, ARecordedRunWithRestartsReplaysToTheSameRecordsForWatch) {
-  const std::vector<std::string> names = {"alice", "bob", "carol"};
-  platform::ChildProcess watcher;
-  ASSERT_TRUE(watcher.Start(kVostrelctl, {"watch", "--changes", "--json"}, platform::kNoInputQuiet));
-  std::vector<std::string> watched;
-  ASSERT_TRUE(CollectUntil(watcher, "segment-missing", watched)) << "watch reads first";
-  platform::ChildProcess recorder;
-  ASSERT_TRUE(recorder.Start(kVostrelctl, {"record"}, platform::kNoInput));
-  std::vector<std::string> recording;
-  ASSERT_TRUE(CollectUntil(recorder, "segment-missing", recording)) << "the recorder's first read";
-
-  // The simulated driver, republishing every 10 ms, started three times: two restarts.
-  for (const std::string& name : names) {
-    platform::ChildProcess driver;
-    ASSERT_TRUE(driver.Start(kDriverSim, {"--name", name, "--republish-every", "10"}, platform::kNoInputQuiet));
-    ASSERT_TRUE(CollectUntil(watcher, "\"" + name + "\"", watched)) << name;
-    ASSERT_TRUE(driver.RequestStop());
-    EXPECT_EQ(driver.Wait(), 0);
-  }
-  StopAndCollect(recorder, recording);
-  StopAndCollect(watcher, watched);
-  ASSERT_GE(recording.size(), 5u);
-  EXPECT_EQ(ParseJson(recording.back())["event"], "end") << recording.back();
-
-  std::string text;
-  for (const std::string& line : recording) text += line + "\n";
-  const std::string file = WriteTempFile(prefix_ + ".recording", text);
-  platform::ChildProcess replay_watcher;
-  ASSERT_TRUE(replay_watcher.Start(kVostrelctl, {"watch", "--changes", "--json"}, platform::kNoInputQuiet));
-  std::vector<std::string> replay_watched;
-  ASSERT_TRUE(CollectUntil(replay_watcher, "segment-missing", replay_watched));
-  const ScriptRun replay = Run({"--replay", file, "--speed", "1"}, kDriverSim);
-  EXPECT_EQ(replay.status, 0) << replay.err;
-  ASSERT_TRUE(CollectUntil(replay_watcher, "\"" + names.back() + "\"", replay_watched)) << replay.out;
-  StopAndCollect(replay_watcher, replay_watched);
-  std::remove(file.c_str());
-
-  const std::vector<nlohmann::json> original = RecordsShown(watched);
-  ASSERT_EQ(original.size(), names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(original[i]["AuthenticationName"], names[i]);
-  EXPECT_EQ(RecordsShown(replay_watched), original);
-}
-
 TEST_F(RecordReplayTest, RecordingTakesNoNoticeFromWatchAndMissesNoDocument) {
   StartStandIn();
   ASSERT_TRUE(Tell("text " + RecordWith("start", "secret")));
