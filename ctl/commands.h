@@ -20,5 +20,6 @@ ExitStatus RunWait(const Words& args);
 ExitStatus RunCompanion(const Words& args);
 ExitStatus RunObjects(const Words& args);
 ExitStatus RunDump(const Words& args);
+ExitStatus RunRecord(const Words& args);
 
 }  // namespace vostrel

@@ -1,6 +1,7 @@
 // objects: the state of each named object of the exchange, the first thing to look at when it stalls.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "ctl/command_support.h"
 #include "ctl/commands.h"
@@ -10,6 +11,7 @@
 #include "exchange/object_names.h"
 #include "platform/event.h"
 #include "platform/object_diagnostics.h"
+#include "platform/object_holders.h"
 #include "platform/shared_segment.h"
 #include "textutil/utf_convert.h"
 
@@ -20,6 +22,7 @@ namespace {
 constexpr Option kObjectsOptions[] = {
     {"--json", 'j', "", "one JSON array with an object per named object"},
     {"--no-legend", 0, "", "leave out the table's heading"},
+    {"--holders", 'H', "", "also the processes that hold each object: pid, program, account, handle or mapping"},
 };
 constexpr CommandHelp kObjectsHelp = {
     "objects",
@@ -27,7 +30,8 @@ constexpr CommandHelp kObjectsHelp = {
     "Shows each named object of the exchange: whether it exists and can be used, its owner, the segment's\n"
     "size, and each event's reset mode and whether it is signalled (looked at without consuming it).\n",
     kObjectsOptions,
-    "",
+    "With --holders, the processes that could not be looked into (other accounts' without the rights) are\n"
+    "counted on standard error; the command itself is never listed.\n",
 };
 
 struct ObjectRow {
@@ -58,9 +62,13 @@ const char* StateOf(platform::Error error) {
   }
 }
 
+std::u16string FullName(const ObjectRow& row) {
+  return row.type == platform::ObjectType::kSegment ? SegmentObjectName(row.base, true) : GlobalObjectName(row.base);
+}
+
 nlohmann::ordered_json Inspect(const ObjectRow& row) {
   const bool segment = row.type == platform::ObjectType::kSegment;
-  const std::u16string full_name = segment ? SegmentObjectName(row.base, true) : GlobalObjectName(row.base);
+  const std::u16string full_name = FullName(row);
   nlohmann::ordered_json json;
   json["name"] = WideToUtf8(row.base);
   json["full_name"] = WideToUtf8(full_name);
@@ -92,6 +100,31 @@ nlohmann::ordered_json Inspect(const ObjectRow& row) {
   return json;
 }
 
+// Adds each object's holders to its JSON; returns what the search could not do, for standard error.
+std::string AddHolders(nlohmann::ordered_json& all) {
+  std::vector<platform::HeldObject> objects;
+  for (const ObjectRow& row : kObjects) objects.push_back({row.type, FullName(row)});
+  const platform::ObjectHolders found = platform::FindObjectHolders(objects);
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    nlohmann::ordered_json holders = nlohmann::ordered_json::array();
+    for (const platform::ObjectHolder& holder : found.holders[i]) {
+      nlohmann::ordered_json how = nlohmann::ordered_json::array();
+      if (holder.handle) how.push_back("handle");
+      if (holder.mapping) how.push_back("mapping");
+      holders.push_back(
+          {{"pid", holder.pid},
+           {"program", holder.program},
+           {"account", holder.account.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(holder.account)},
+           {"how", how},
+           {"text", platform::DescribeHolder(holder)}});
+    }
+    all[i]["holders"] = holders;
+    all[i]["holders_unseen_processes"] = found.unseen_processes;
+    if (!found.limit.empty()) all[i]["holders_limit"] = found.limit;
+  }
+  return found.limit;
+}
+
 std::string Details(const nlohmann::ordered_json& json) {
   std::string details;
   const auto add = [&details](const std::string& part) { details += (details.empty() ? "" : ", ") + part; };
@@ -113,8 +146,11 @@ ExitStatus RunObjects(const Words& args) {
   Output out(kProgramName);
   nlohmann::ordered_json all = nlohmann::ordered_json::array();
   for (const ObjectRow& row : kObjects) all.push_back(Inspect(row));
+  const bool holders = options.Has("--holders");
+  const std::string limit = holders ? AddHolders(all) : std::string();
   if (options.Has("--json")) {
     out.Line(JsonLine(all));
+    if (!limit.empty()) out.Error("holders: " + limit);
     return out.Finish(ExitStatus::kSuccess);
   }
   char line[512];
@@ -130,7 +166,12 @@ ExitStatus RunObjects(const Words& args) {
     std::snprintf(line, sizeof line, "%-8s %-39s %-22s %-28s ", object["type"].get<std::string>().c_str(),
                   object["name"].get<std::string>().c_str(), object["state"].get<std::string>().c_str(), owner.c_str());
     out.Line(line + Details(object));
+    if (!holders) continue;
+    for (const nlohmann::ordered_json& holder : object["holders"]) {
+      out.Line("         held by " + holder["text"].get<std::string>());
+    }
   }
+  if (!limit.empty()) out.Error("holders: " + limit);
   return out.Finish(ExitStatus::kSuccess);
 }
 

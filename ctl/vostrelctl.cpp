@@ -29,6 +29,7 @@ constexpr Command kCommands[] = {
     {"companion", RunCompanion, "status, start or stop of vostreln3.exe"},
     {"objects", RunObjects, "the state of every named object of the exchange"},
     {"dump", RunDump, "the segment's bytes as xxd shows them, the password masked"},
+    {"record", RunRecord, "record every document, outcome and notice as JSON Lines"},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -1,8 +1,10 @@
 // vostrel-driver-sim: stands in for the telephony driver. It publishes a login record in the user-data
 // segment, signals "Tapix4GetUserData" after each publication, publishes again on every
 // "Tapix4SetUserData" (and periodically, if asked), and reports every "Tapix4AuthFailed" notice.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -19,6 +21,7 @@
 #include "exchange/shared_memory.h"
 #include "platform/instance_lock.h"
 #include "platform/object_diagnostics.h"
+#include "platform/object_holders.h"
 #include "platform/program_arguments.h"
 #include "platform/standard_stream.h"
 #include "platform/stop_request.h"
@@ -26,6 +29,7 @@
 #include "platform/wait.h"
 #include "sim/console_log.h"
 #include "sim/driver_record.h"
+#include "sim/replay.h"
 #include "textutil/utf_convert.h"
 
 namespace vostrel {
@@ -35,6 +39,8 @@ namespace {
 constexpr std::string_view kProgram = "vostrel-driver-sim";
 // The lock a running simulated driver holds for its whole life.
 constexpr std::u16string_view kInstanceLockName = u"vostrel-driver-sim.instance";
+// A recording that cannot be replayed: the data error of sysexits.
+constexpr int kDataError = 65;
 
 // The options: the record's source and rhythm, then one per field of the record.
 std::vector<vostrel::cmdline::Option> Options() {
@@ -42,6 +48,9 @@ std::vector<vostrel::cmdline::Option> Options() {
       {"--record", 0, "FILE", "publish this file byte for byte (smaller than the segment)"},
       {"--republish-every", 0, "MS", "also publish every MS milliseconds"},
       {"--reload", 0, "", "ask the simulated driver of this prefix to re-read its record, then end"},
+      {"--replay", 0, "FILE", "play a recording of 'vostrelctl record' back, then end"},
+      {"--speed", 0, "FACTOR", "with --replay: play FACTOR times as fast (0.5 is half as fast; default 1)"},
+      {"--loop", 0, "", "with --replay: play the recording over and over until stopped"},
   };
   const std::vector<vostrel::cmdline::Option> fields = RecordFlagOptions();
   options.insert(options.end(), fields.begin(), fields.end());
@@ -52,10 +61,14 @@ std::vector<vostrel::cmdline::Option> Options() {
 std::string UsageText() {
   return "usage: vostrel-driver-sim [--record FILE | FIELD OPTIONS] [--republish-every MS]\n"
          "       vostrel-driver-sim --reload\n"
+         "       vostrel-driver-sim --replay FILE [--speed FACTOR] [--loop]\n"
          "Publishes a login record as the telephony driver does, until " +
          std::string(platform::StopRequestsText()) + ".\nThe segment holds " + std::to_string(kUserDataSegmentSize) +
          " bytes. Without --record the record describes the current user and\n"
-         "machine; the field options (from --name on) override its fields.\n";
+         "machine; the field options (from --name on) override its fields. A replay publishes the recorded\n"
+         "documents and outcomes at their recorded offsets, signals after each document and wherever the\n"
+         "recording saw a notice and ends at the recording's end; a file of another version or a damaged\n"
+         "line ends it with status 65 before anything is published.\n";
 }
 
 // Below the options table: how a running driver is made to publish a changed record.
@@ -111,12 +124,71 @@ int AskForReload() {
   return 1;
 }
 
+// " (held by pid 12 vostrel-driver-sim (account ann): handle, mapping; ...)": the processes that hold the
+// request event, which only a driver creates, and the segment (a running driver holds both); empty when none can be found.
+std::string RunningDriverHolders() {
+  const platform::HeldObject objects[] = {
+      {platform::ObjectType::kEvent, GlobalObjectName(kSetUserDataEventName)},
+      {platform::ObjectType::kSegment, SegmentObjectName(kUserDataSegmentName, true)}};
+  const platform::ObjectHolders found = platform::FindObjectHolders(objects);
+  std::string text;
+  std::vector<int> named;
+  for (const auto& list : found.holders) {
+    for (const platform::ObjectHolder& holder : list) {
+      if (std::find(named.begin(), named.end(), holder.pid) != named.end()) continue;
+      named.push_back(holder.pid);
+      text += (text.empty() ? " (held by " : "; ") + platform::DescribeHolder(holder);
+    }
+  }
+  return text.empty() ? text : text + ")";
+}
+
 // Publishes the document, then tells the readers.
 void Publish(ESharedMemory& segment, platform::Event& published, const std::string& document) {
   PublishDocument(segment, document);
   published.Set();
   LogLine(kProgram, "published record (" + std::to_string(document.size()) + " bytes), signalled " +
                         std::string(WideToUtf8(kGetUserDataEventName)));
+}
+
+// 2, 0.5, 1e1: a finite factor above zero.
+bool ParseSpeed(const std::string& text, double& speed) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), speed);
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(speed) && speed > 0;
+}
+
+int Replay(const Recording& recording, const ReplayPace& pace, ESharedMemory& segment, platform::Event& published,
+           platform::Event& stop, platform::Event& requested, platform::Event& auth_failed) {
+  bool present = true;
+  ReplayActions actions;
+  actions.publish = [&](const std::string& document) {
+    platform::Error error = platform::Error::kNone;
+    if (!present && !segment.Create(kUserDataSegmentName, kUserDataSegmentSize, true, &error)) {
+      CannotCreate(platform::ObjectType::kSegment, SegmentObjectName(kUserDataSegmentName, true), error);
+      return false;
+    }
+    present = true;
+    PublishDocument(segment, document);
+    return true;
+  };
+  actions.vanish = [&] {
+    segment.Close();
+    present = false;
+  };
+  actions.signal = [&] { published.Set(); };
+  actions.log = [](const std::string& line) { LogLine(kProgram, line); };
+  switch (PlayRecording(recording, pace, actions, stop, requested, auth_failed)) {
+    case ReplayEnd::kFinished:
+      LogLine(kProgram, "the recording has ended; the segment and events go away");
+      return 0;
+    case ReplayEnd::kStopped:
+      LogLine(kProgram, "stopping; the segment and events go away");
+      return 0;
+    case ReplayEnd::kFailed:
+      break;
+  }
+  LogLine(kProgram, "the replay failed; ending");
+  return 1;
 }
 
 }  // namespace
@@ -134,6 +206,9 @@ int main(int native_argc, char** native_argv) {
   int republish_ms = -1;
   // The field options, re-applied on every re-read.
   std::map<std::string, std::string, std::less<>> fields;
+  std::string replay_file;
+  ReplayPace pace;
+  bool has_speed = false;
 
   const std::vector<vostrel::cmdline::Option> options = Options();
   const std::string usage = UsageText();
@@ -153,6 +228,11 @@ int main(int native_argc, char** native_argv) {
       if (ec != std::errc() || end != value.data() + value.size() || republish_ms <= 0) {
         return UsageError("--republish-every needs a positive number of milliseconds");
       }
+    } else if (flag == "--replay") {
+      replay_file = value;
+    } else if (flag == "--speed") {
+      if (!ParseSpeed(value, pace.speed)) return UsageError("--speed needs a positive factor, such as 0.5 or 2");
+      has_speed = true;
     } else {
       // Checked now, so that a bad value is a usage error rather than a failed start.
       VostrelLoginParams probe;
@@ -162,9 +242,25 @@ int main(int native_argc, char** native_argv) {
     }
   }
   if (!record_file.empty() && !fields.empty()) return UsageError("--record and field options exclude each other");
+  pace.loop = parsed.flags.contains("--loop");
+  const bool replaying = !replay_file.empty();
+  if (replaying && (!record_file.empty() || !fields.empty() || republish_ms > 0)) {
+    return UsageError("--replay excludes --record, --republish-every and field options");
+  }
+  if (!replaying && (has_speed || pace.loop)) return UsageError("--speed and --loop go with --replay");
 
+  // A recording is checked whole before anything is made: a damaged one publishes nothing.
+  Recording recording;
+  if (replaying) {
+    if (std::string error; !LoadRecording(replay_file, kUserDataSegmentSize, recording, error)) {
+      std::fprintf(stderr, "vostrel-driver-sim: %s\n", error.c_str());
+      return kDataError;
+    }
+  }
+
+  // With --replay the documents come from the recording.
   std::string document;
-  if (std::string error; !BuildDocument(record_file, fields, document, error)) {
+  if (std::string error; !replaying && !BuildDocument(record_file, fields, document, error)) {
     std::fprintf(stderr, "vostrel-driver-sim: %s\n", error.c_str());
     return 1;
   }
@@ -194,7 +290,8 @@ int main(int native_argc, char** native_argv) {
       platform::InstanceLock::TryAcquire(GlobalObjectName(kInstanceLockName), &error);
   if (!instance.IsValid()) {
     if (error == platform::Error::kBusy) {
-      std::fprintf(stderr, "vostrel-driver-sim: another driver is running (it holds the driver's instance lock)\n");
+      std::fprintf(stderr, "vostrel-driver-sim: another driver is running (it holds the driver's instance lock)%s\n",
+                   RunningDriverHolders().c_str());
     } else {
       std::fprintf(stderr, "vostrel-driver-sim: cannot take the driver's instance lock \"%s\": %s\n",
                    WideToUtf8(GlobalObjectName(kInstanceLockName)).c_str(), platform::ErrorName(error));
@@ -233,6 +330,7 @@ int main(int native_argc, char** native_argv) {
   }
   LogLine(kProgram, "running; segment " + WideToUtf8(kUserDataSegmentName) + " (" +
                         std::to_string(kUserDataSegmentSize) + " bytes)");
+  if (replaying) return Replay(recording, pace, segment, published, stop, requested, auth_failed);
   Publish(segment, published, document);
 
   const auto timeout = republish_ms > 0 ? std::chrono::milliseconds(republish_ms) : platform::kInfiniteWait;

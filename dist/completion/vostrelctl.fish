@@ -1,7 +1,7 @@
 # fish completion for vostrelctl: commands, each command's options, the companion's actions, wait's fields
 # (the password is never compared, so it is not offered) and, after FIELD=, the labels of a value set.
 
-set -l commands show xml watch request auth-failed wait companion objects dump help
+set -l commands show xml watch request auth-failed wait companion objects dump record help
 
 # FIELD= first, then FIELD=LABEL for a value set's labels.
 function __vostrelctl_conditions
@@ -43,12 +43,13 @@ complete -c vostrelctl -n $none -a wait -d 'Wait until the record holds FIELD=VA
 complete -c vostrelctl -n $none -a companion -d 'Status, start or stop of vostreln3.exe'
 complete -c vostrelctl -n $none -a objects -d 'The state of every named object of the exchange'
 complete -c vostrelctl -n $none -a dump -d "The segment's bytes as xxd shows them, the password masked"
+complete -c vostrelctl -n $none -a record -d 'Record every document, outcome and notice as JSON Lines'
 complete -c vostrelctl -n $none -a help -d 'Print the help of a command'
-complete -c vostrelctl -n '__fish_seen_subcommand_from help' -a 'show xml watch request auth-failed wait companion objects dump'
+complete -c vostrelctl -n '__fish_seen_subcommand_from help' -a 'show xml watch request auth-failed wait companion objects dump record'
 
 complete -c vostrelctl -n '__fish_seen_subcommand_from show watch request companion objects' -s j -l json -d 'JSON output'
 complete -c vostrelctl -n '__fish_seen_subcommand_from show watch request' -l crlf -d "End lines with CR LF, the dialog's bytes"
-complete -c vostrelctl -n '__fish_seen_subcommand_from watch request wait companion' -s t -l timeout -x -d 'Give up after a duration: 5, 0.5, 500ms, 2s, 1min'
+complete -c vostrelctl -n '__fish_seen_subcommand_from watch request wait companion record' -s t -l timeout -x -d 'Give up after a duration: 5, 0.5, 500ms, 2s, 1min'
 complete -c vostrelctl -n '__fish_seen_subcommand_from xml dump' -l show-password -d 'Print the password as it stands'
 complete -c vostrelctl -n '__fish_seen_subcommand_from dump' -s l -l length -x -d 'Show the first N bytes'
 complete -c vostrelctl -n '__fish_seen_subcommand_from show' -s f -l field -x -a 'ClientLoginOption ClientLoginParamsSource AuthenticationName ComputerName DomainName DomainSID HostLocation ServerName ServerPort SSLMode LumacordMode LumacordVennetID LumacordController' -d "Print one field's value alone"
@@ -61,3 +62,6 @@ complete -c vostrelctl -n '__fish_seen_subcommand_from wait' -l invalid -d 'Wait
 complete -c vostrelctl -n '__fish_seen_subcommand_from wait' -a '(__vostrelctl_conditions)'
 complete -c vostrelctl -n '__fish_seen_subcommand_from companion; and not __fish_seen_subcommand_from status start stop' -a 'status start stop'
 complete -c vostrelctl -n '__fish_seen_subcommand_from objects' -l no-legend -d "Leave out the table's heading"
+complete -c vostrelctl -n '__fish_seen_subcommand_from objects' -s H -l holders -d 'Also the processes that hold each object'
+complete -c vostrelctl -n '__fish_seen_subcommand_from record' -s o -l output -r -F -d 'Write the recording into FILE'
+complete -c vostrelctl -n '__fish_seen_subcommand_from record' -l with-password -d "Keep the password; the file is its owner's only"

@@ -6,7 +6,8 @@ target_sources(platform_system PRIVATE
   linux/system_info.cpp
   linux/stop_request.cpp
   linux/standard_stream.cpp
-  linux/current_account.cpp)
+  linux/current_account.cpp
+  linux/output_file.cpp)
 
 target_sources(platform_process PRIVATE linux/process.cpp linux/sd_login.cpp)
 # sd-login's header only: the library is loaded when a session is first asked for (linux/sd_login.h).
@@ -18,7 +19,9 @@ target_sources(platform PRIVATE
   linux/shared_segment.cpp
   linux/event.cpp
   linux/wait.cpp
+  linux/account_name.cpp
   linux/object_diagnostics.cpp
+  linux/object_holders.cpp
   linux/object_path.cpp
   linux/shm_object.cpp
   linux/sha256.cpp

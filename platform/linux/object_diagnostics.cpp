@@ -1,15 +1,13 @@
 // What stands under an object's name on Linux: the file in /dev/shm, looked at without following or opening it.
 #include "platform/object_diagnostics.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
-#include <vector>
 
+#include "platform/linux/account_name.h"
 #include "platform/linux/object_path.h"
 
 namespace vostrel::platform {
@@ -26,24 +24,9 @@ const char* FileKind(mode_t mode) {
   return "special file";
 }
 
-// "account NAME (uid N)", or "uid N" for a uid without an account.
-// The account's name; empty when the uid has none.
-std::string AccountName(uid_t uid) {
-  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
-  for (;;) {
-    passwd entry{};
-    passwd* found = nullptr;
-    const int result = getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
-    if (result == ERANGE && buffer.size() < (1u << 20)) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (result != 0 || found == nullptr) return {};
-    return entry.pw_name;
-  }
-}
+using linux_backend::AccountName;
 
+// "account NAME (uid N)", or "uid N" for a uid without an account.
 std::string Owner(uid_t uid) {
   const std::string number = "uid " + std::to_string(uid);
   const std::string name = AccountName(uid);

@@ -10,7 +10,8 @@ target_sources(platform_system PRIVATE
   win32/standard_stream.cpp
   win32/current_account.cpp
   win32/owner_only_security.cpp
-  win32/stop_event.cpp)
+  win32/stop_event.cpp
+  win32/output_file.cpp)
 # advapi32: tokens, SIDs and ACLs, random bytes; shell32: splitting the wide command line.
 target_link_libraries(platform_system PRIVATE advapi32 shell32)
 
@@ -25,6 +26,7 @@ target_sources(platform PRIVATE
   win32/event.cpp
   win32/wait.cpp
   win32/object_diagnostics.cpp
+  win32/object_holders.cpp
   win32/native_name.cpp
   win32/win32_error.cpp
   win32/instance_lock.cpp)

@@ -12,11 +12,11 @@ source "$1" || { echo "FAIL: cannot source $1"; exit 1; }
 
 fields='AuthenticationName= ClientLoginOption= ClientLoginParamsSource= ComputerName= DomainName= DomainSID= HostLocation= LumacordController= LumacordMode= LumacordVennetID= SSLMode= ServerName= ServerPort='
 cases=(
-  "vostrelctl ''|auth-failed companion dump help objects request show wait watch xml"
+  "vostrelctl ''|auth-failed companion dump help objects record request show wait watch xml"
   "vostrelctl w|wait watch"
   "vostrelctl -|--help --version"
   "vostrelctl nonsense ''|"
-  "vostrelctl help ''|auth-failed companion dump objects request show wait watch xml"
+  "vostrelctl help ''|auth-failed companion dump objects record request show wait watch xml"
   "vostrelctl help sh|show"
   "vostrelctl help show ''|"
   "vostrelctl show --|--crlf --field --help --json"
@@ -32,7 +32,9 @@ cases=(
   "vostrelctl dump --|--help --length --show-password"
   "vostrelctl dump --length ''|"
   "vostrelctl auth-failed --|--help"
-  "vostrelctl objects --|--help --json --no-legend"
+  "vostrelctl objects --|--help --holders --json --no-legend"
+  "vostrelctl record --|--help --output --timeout --with-password"
+  "vostrelctl record --timeout ''|"
   "vostrelctl companion ''|start status stop"
   "vostrelctl companion sta|start status"
   "vostrelctl companion status --|--help --json"

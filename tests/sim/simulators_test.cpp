@@ -159,7 +159,9 @@ TEST_F(SimulatorsTest, OfTwoDriversStartedTogetherExactlyOneRuns) {
         EXPECT_EQ(drivers[i].Wait(), 0);
       } else {
         EXPECT_EQ(drivers[i].Wait(), 1) << outputs[i];
-        EXPECT_EQ(outputs[i], kAnotherDriver);
+        // One line; where the system tells, it names the running driver as the holder.
+        EXPECT_TRUE(outputs[i].starts_with(kAnotherDriver.substr(0, kAnotherDriver.size() - 1))) << outputs[i];
+        EXPECT_EQ(outputs[i].find('\n'), outputs[i].size() - 1) << outputs[i];
       }
     }
     ASSERT_EQ(running, 1) << "pair " << pair;

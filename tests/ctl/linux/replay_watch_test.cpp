@@ -1,0 +1,113 @@
+// A recorded run of the simulated driver with two restarts, replayed at its own pace, gives watch the same
+// records as the original run. Under Wine the recorder does not yet see every document of this run (see
+// docs/windows.md), so the comparison runs on Linux.
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/ctl/ctl_fixture.h"
+
+namespace vostrel {
+
+namespace {
+
+using ReplayWatchTest = CtlTest;
+
+// Reads lines of `child` into `lines` until one holds `part`.
+bool CollectUntil(platform::ChildProcess& child, const std::string& part, std::vector<std::string>& lines) {
+  std::string line;
+  while (child.ReadLine(line)) {
+    lines.push_back(line);
+    if (line.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Ends a listening vostrelctl and adds the rest of its output to `lines`.
+void StopAndCollect(platform::ChildProcess& child, std::vector<std::string>& lines) {
+  child.RequestStop();
+  std::string line;
+  while (child.ReadLine(line)) lines.push_back(line);
+  child.Wait();
+}
+
+// The records that `watch --changes --json` showed, in order, each once: the first line and every full
+// record as they are, every change applied to the record before it; times left out. A read that found no
+// document is left out too: whether a listener reads once more after a driver ended is a race of its own
+// in every run, recorded or replayed.
+std::vector<nlohmann::json> RecordsShown(const std::vector<std::string>& lines) {
+  std::vector<nlohmann::json> records;
+  std::optional<nlohmann::json> current;
+  for (const std::string& line : lines) {
+    nlohmann::json json = ParseJson(line);
+    if (json.contains("changes")) {
+      if (!current) continue;
+      for (const auto& [field, change] : json["changes"].items()) (*current)[field] = change["new"];
+    } else {
+      nlohmann::json record = json.contains("record") ? json["record"] : json;
+      if (record.value("outcome", "") != "document") {
+        current.reset();
+        continue;
+      }
+      record.erase("read_at");
+      current = record;
+    }
+    if (records.empty() || records.back() != *current) records.push_back(*current);
+  }
+  return records;
+}
+
+std::string WriteTempFile(const std::string& name, const std::string& text) {
+  std::string path = testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST_F(ReplayWatchTest, ARecordedRunWithRestartsReplaysToTheSameRecordsForWatch) {
+  const std::vector<std::string> names = {"alice", "bob", "carol"};
+  platform::ChildProcess watcher;
+  ASSERT_TRUE(watcher.Start(kVostrelctl, {"watch", "--changes", "--json"}, platform::kNoInputQuiet));
+  std::vector<std::string> watched;
+  ASSERT_TRUE(CollectUntil(watcher, "segment-missing", watched)) << "watch reads first";
+  platform::ChildProcess recorder;
+  ASSERT_TRUE(recorder.Start(kVostrelctl, {"record"}, platform::kNoInput));
+  std::vector<std::string> recording;
+  ASSERT_TRUE(CollectUntil(recorder, "segment-missing", recording)) << "the recorder's first read";
+
+  // The simulated driver, republishing every 10 ms, started three times: two restarts.
+  for (const std::string& name : names) {
+    platform::ChildProcess driver;
+    ASSERT_TRUE(driver.Start(kDriverSim, {"--name", name, "--republish-every", "10"}, platform::kNoInputQuiet));
+    ASSERT_TRUE(CollectUntil(watcher, "\"" + name + "\"", watched)) << name;
+    ASSERT_TRUE(driver.RequestStop());
+    EXPECT_EQ(driver.Wait(), 0);
+  }
+  StopAndCollect(recorder, recording);
+  StopAndCollect(watcher, watched);
+  ASSERT_GE(recording.size(), 5u);
+  EXPECT_EQ(ParseJson(recording.back())["event"], "end") << recording.back();
+
+  std::string text;
+  for (const std::string& line : recording) text += line + "\n";
+  const std::string file = WriteTempFile(prefix_ + ".recording", text);
+  platform::ChildProcess replay_watcher;
+  ASSERT_TRUE(replay_watcher.Start(kVostrelctl, {"watch", "--changes", "--json"}, platform::kNoInputQuiet));
+  std::vector<std::string> replay_watched;
+  ASSERT_TRUE(CollectUntil(replay_watcher, "segment-missing", replay_watched));
+  const ScriptRun replay = Run({"--replay", file, "--speed", "1"}, kDriverSim);
+  EXPECT_EQ(replay.status, 0) << replay.err;
+  ASSERT_TRUE(CollectUntil(replay_watcher, "\"" + names.back() + "\"", replay_watched)) << replay.out;
+  StopAndCollect(replay_watcher, replay_watched);
+  std::remove(file.c_str());
+
+  const std::vector<nlohmann::json> original = RecordsShown(watched);
+  ASSERT_EQ(original.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(original[i]["AuthenticationName"], names[i]);
+  EXPECT_EQ(RecordsShown(replay_watched), original);
+}
+
+}  // namespace
+
+}  // namespace vostrel
