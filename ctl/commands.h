@@ -19,5 +19,6 @@ ExitStatus RunAuthFailed(const Words& args);
 ExitStatus RunWait(const Words& args);
 ExitStatus RunCompanion(const Words& args);
 ExitStatus RunObjects(const Words& args);
+ExitStatus RunCheck(const Words& args);
 
 }  // namespace vostrel

@@ -28,6 +28,7 @@ constexpr Command kCommands[] = {
     {"wait", RunWait, "wait until the record holds FIELD=VALUE ..., or is valid or invalid"},
     {"companion", RunCompanion, "status, start or stop of vostreln3.exe"},
     {"objects", RunObjects, "the state of every named object of the exchange"},
+    {"check", RunCheck, "check the driver and companion against what the tester relies on"},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -43,6 +43,10 @@ class SharedSegment {
   // nothing open.
   static bool Exists(std::u16string_view name, Error* error = nullptr);
 
+  // The unit in which the system keeps a segment's size: 1 where it keeps the exact size (Linux), the page
+  // size where it keeps whole pages (Windows). size() of an opened segment is a multiple of it.
+  static std::size_t SizeGranularity();
+
   bool IsValid() const { return data_ != nullptr; }
   // First byte of the mapping; null when invalid.
   void* data() const { return data_; }

@@ -1,6 +1,7 @@
 // vostrel-driver-sim: stands in for the telephony driver. It publishes a login record in the user-data
 // segment, signals "Tapix4GetUserData" after each publication, publishes again on every
 // "Tapix4SetUserData" (and periodically, if asked), and reports every "Tapix4AuthFailed" notice.
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "platform/system_info.h"
 #include "platform/wait.h"
 #include "sim/console_log.h"
+#include "sim/driver_faults.h"
 #include "sim/driver_record.h"
 #include "textutil/utf_convert.h"
 
@@ -35,6 +37,7 @@ std::vector<vostrel::cmdline::Option> Options() {
   std::vector<vostrel::cmdline::Option> options = {
       {"--record", 0, "FILE", "publish this file byte for byte (smaller than the segment)"},
       {"--republish-every", 0, "MS", "also publish every MS milliseconds"},
+      {"--fault", 0, "NAME", "break the contract on purpose in the way NAME (repeatable; the list below)"},
   };
   const std::vector<vostrel::cmdline::Option> fields = RecordFlagOptions();
   options.insert(options.end(), fields.begin(), fields.end());
@@ -43,7 +46,7 @@ std::vector<vostrel::cmdline::Option> Options() {
 
 // The help above the options table: it tells the segment's size.
 std::string UsageText() {
-  return "usage: vostrel-driver-sim [--record FILE | FIELD OPTIONS] [--republish-every MS]\n"
+  return "usage: vostrel-driver-sim [--record FILE | FIELD OPTIONS] [--republish-every MS] [--fault NAME ...]\n"
          "Publishes a login record as the telephony driver does, until SIGINT or SIGTERM. The segment holds\n" +
          std::to_string(kUserDataSegmentSize) +
          " bytes. Without --record the record describes the current user and machine; the field options\n"
@@ -61,12 +64,40 @@ int CannotCreate(platform::ObjectType type, const std::u16string& full_name, pla
   return 1;
 }
 
-// Publishes the document, then tells the readers.
+// Publishes the document, then tells the readers (when there is a notice event).
 void Publish(ESharedMemory& segment, platform::Event& published, const std::string& document) {
   PublishDocument(segment, document);
-  published.Set();
+  if (published.IsValid()) published.Set();
   LogLine(kProgram, "published record (" + std::to_string(document.size()) + " bytes), signalled " +
                         std::string(WideToUtf8(kGetUserDataEventName)));
+}
+
+// Answers a request as the faults say: at once, late, never, or with the notice before the document. False
+// when a stop came while waiting.
+bool AnswerRequest(const DriverFaults& faults, platform::Event& stop, platform::Event& requested,
+                   ESharedMemory& segment, platform::Event& published, const std::string& document) {
+  if (faults.Has(DriverFault::kNoAnswer)) return true;
+  if (faults.Has(DriverFault::kSlowAnswer) &&
+      platform::WaitAny({&stop}, faults.answer_delay).status != platform::WaitStatus::kTimedOut) {
+    return false;
+  }
+  if (faults.Has(DriverFault::kEarlyNotice)) {
+    // The document is taken down and the notice goes out before the new one is written, which happens
+    // only after a while or at the next request: a reader woken by the notice finds no document.
+    for (;;) {
+      const std::span<char> view = segment.View();
+      if (!view.empty()) std::atomic_ref<char>(view[0]).store('\0', std::memory_order_release);
+      if (published.IsValid()) published.Set();
+      const platform::WaitResult result = platform::WaitAny({&stop, &requested}, kEarlyNoticeLead);
+      if (result.status == platform::WaitStatus::kSignaled && result.index == 0) return false;
+      PublishDocument(segment, document);
+      LogLine(kProgram, "published record after its notice (" + std::to_string(document.size()) + " bytes)");
+      if (result.status != platform::WaitStatus::kSignaled) return true;
+      LogLine(kProgram, "request: " + WideToUtf8(kSetUserDataEventName));
+    }
+  }
+  Publish(segment, published, document);
+  return true;
 }
 
 }  // namespace
@@ -88,7 +119,9 @@ int main(int native_argc, char** native_argv) {
 
   const std::vector<vostrel::cmdline::Option> options = Options();
   const std::string usage = UsageText();
-  const vostrel::cmdline::Syntax syntax{.program = kProgram, .usage = usage, .options = options};
+  const std::string faults_help = DriverFaultHelp();
+  const vostrel::cmdline::Syntax syntax{.program = kProgram, .usage = usage, .options = options, .notes = faults_help};
+  DriverFaults faults;
   vostrel::cmdline::Parsed parsed;
   if (const auto status = vostrel::cmdline::ParseCommandLine(argc, argv, syntax, parsed)) return *status;
   for (const auto& [flag, value] : parsed.values) {
@@ -99,6 +132,8 @@ int main(int native_argc, char** native_argv) {
       if (ec != std::errc() || end != value.data() + value.size() || republish_ms <= 0) {
         return UsageError("--republish-every needs a positive number of milliseconds");
       }
+    } else if (flag == "--fault") {
+      continue;  // every one of them below
     } else {
       std::string error;
       if (!ApplyRecordFlag(record, flag, value, error)) return UsageError(error);
@@ -106,6 +141,12 @@ int main(int native_argc, char** native_argv) {
     }
   }
   if (!record_file.empty() && has_field_flags) return UsageError("--record and field options exclude each other");
+  for (const auto& [flag, value] : parsed.every_value) {
+    std::string error;
+    if (flag == "--fault" && !ParseDriverFault(value, faults, error)) return UsageError(error);
+  }
+  const std::size_t segment_size =
+      faults.Has(DriverFault::kSegmentSize) ? kFaultySegmentSize : std::size_t{kUserDataSegmentSize};
 
   std::string document;
   if (!record_file.empty()) {
@@ -121,6 +162,11 @@ int main(int native_argc, char** native_argv) {
                    document.size(), kUserDataSegmentSize - 1);
       return 1;
     }
+  }
+
+  if (std::string error; !FaultedDocument(faults, segment_size, document, error)) {
+    std::fprintf(stderr, "vostrel-driver-sim: %s\n", error.c_str());
+    return 1;
   }
 
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
@@ -143,7 +189,7 @@ int main(int native_argc, char** native_argv) {
   bool existed = false;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
   for (;;) {
-    if (!segment.Create(kUserDataSegmentName, kUserDataSegmentSize, true, &error, &existed)) {
+    if (!segment.Create(kUserDataSegmentName, static_cast<std::uint32_t>(segment_size), true, &error, &existed)) {
       return CannotCreate(platform::ObjectType::kSegment, SegmentObjectName(kUserDataSegmentName, true), error);
     }
     if (!existed) break;
@@ -164,20 +210,26 @@ int main(int native_argc, char** native_argv) {
     platform::Event* event;
     std::u16string_view name;
     bool manual_reset;
-  } events[] = {{&published, kGetUserDataEventName, true},
-                {&requested, kSetUserDataEventName, false},
-                {&auth_failed, kAuthFailedEventName, false}};
+    bool left_out;
+  } events[] = {{&published, kGetUserDataEventName, !faults.Has(DriverFault::kAutoResetNotice),
+                 faults.Has(DriverFault::kNoNoticeEvent)},
+                {&requested, kSetUserDataEventName, false, false},
+                {&auth_failed, kAuthFailedEventName, false, faults.Has(DriverFault::kNoAuthFailedEvent)}};
   for (const auto& e : events) {
+    if (e.left_out) continue;
     *e.event = CreateNamedEvent(e.name, e.manual_reset, false, &error);
     if (!e.event->IsValid()) return CannotCreate(platform::ObjectType::kEvent, GlobalObjectName(e.name), error);
   }
-  LogLine(kProgram, "running; segment " + WideToUtf8(kUserDataSegmentName) + " (" +
-                        std::to_string(kUserDataSegmentSize) + " bytes)");
+  LogLine(kProgram,
+          "running; segment " + WideToUtf8(kUserDataSegmentName) + " (" + std::to_string(segment_size) + " bytes)");
   Publish(segment, published, document);
 
   const auto timeout = republish_ms > 0 ? std::chrono::milliseconds(republish_ms) : platform::kInfiniteWait;
   for (;;) {
-    const platform::WaitResult result = platform::WaitAny({&stop, &requested, &auth_failed}, timeout);
+    // Without its event, no authentication notice can come.
+    platform::Event* const waited[] = {&stop, &requested, &auth_failed};
+    const platform::WaitResult result =
+        platform::WaitAny(std::span<platform::Event* const>(waited, auth_failed.IsValid() ? 3 : 2), timeout);
     if (result.status == platform::WaitStatus::kFailed) {
       LogLine(kProgram, "waiting for requests failed; ending");
       return 1;
@@ -189,7 +241,7 @@ int main(int native_argc, char** native_argv) {
     if (result.index == 0) break;
     if (result.index == 1) {
       LogLine(kProgram, "request: " + WideToUtf8(kSetUserDataEventName));
-      Publish(segment, published, document);
+      if (!AnswerRequest(faults, stop, requested, segment, published, document)) break;
     } else {
       LogLine(kProgram,
               "notice: " + WideToUtf8(kAuthFailedEventName) + " (authentication with the published data failed)");

@@ -1,7 +1,7 @@
 # fish completion for vostrelctl: commands, each command's options, the companion's actions, wait's fields
 # (the password is never compared, so it is not offered) and, after FIELD=, the labels of a value set.
 
-set -l commands show xml watch request auth-failed wait companion objects help
+set -l commands show xml watch request auth-failed wait companion objects check help
 
 # FIELD= first, then FIELD=LABEL for a value set's labels.
 function __vostrelctl_conditions
@@ -42,12 +42,13 @@ complete -c vostrelctl -n $none -a auth-failed -d 'Tell the driver that authenti
 complete -c vostrelctl -n $none -a wait -d 'Wait until the record holds FIELD=VALUE ..., or is valid or invalid'
 complete -c vostrelctl -n $none -a companion -d 'Status, start or stop of vostreln3.exe'
 complete -c vostrelctl -n $none -a objects -d 'The state of every named object of the exchange'
+complete -c vostrelctl -n $none -a check -d 'Check the driver and companion against what the tester relies on'
 complete -c vostrelctl -n $none -a help -d 'Print the help of a command'
-complete -c vostrelctl -n '__fish_seen_subcommand_from help' -a 'show xml watch request auth-failed wait companion objects'
+complete -c vostrelctl -n '__fish_seen_subcommand_from help' -a 'show xml watch request auth-failed wait companion objects check'
 
-complete -c vostrelctl -n '__fish_seen_subcommand_from show watch request companion objects' -s j -l json -d 'JSON output'
+complete -c vostrelctl -n '__fish_seen_subcommand_from show watch request companion objects check' -s j -l json -d 'JSON output'
 complete -c vostrelctl -n '__fish_seen_subcommand_from show watch request' -l crlf -d "End lines with CR LF, the dialog's bytes"
-complete -c vostrelctl -n '__fish_seen_subcommand_from watch request wait companion' -s t -l timeout -x -d 'Give up after a duration: 5, 0.5, 500ms, 2s, 1min'
+complete -c vostrelctl -n '__fish_seen_subcommand_from watch request wait companion check' -s t -l timeout -x -d 'Give up after a duration: 5, 0.5, 500ms, 2s, 1min'
 complete -c vostrelctl -n '__fish_seen_subcommand_from xml' -l show-password -d 'Print the password as it stands'
 complete -c vostrelctl -n '__fish_seen_subcommand_from watch' -s c -l changes -d 'Print only the fields that changed'
 complete -c vostrelctl -n '__fish_seen_subcommand_from watch' -s n -l count -x -d 'Stop after N records printed, the first one included'
@@ -56,3 +57,8 @@ complete -c vostrelctl -n '__fish_seen_subcommand_from wait' -l invalid -d 'Wait
 complete -c vostrelctl -n '__fish_seen_subcommand_from wait' -a '(__vostrelctl_conditions)'
 complete -c vostrelctl -n '__fish_seen_subcommand_from companion; and not __fish_seen_subcommand_from status start stop' -a 'status start stop'
 complete -c vostrelctl -n '__fish_seen_subcommand_from objects' -l no-legend -d "Leave out the table's heading"
+complete -c vostrelctl -n '__fish_seen_subcommand_from check' -s e -l expect -d 'The words FIELD=VALUE name what the record must hold'
+complete -c vostrelctl -n '__fish_seen_subcommand_from check; and __fish_seen_argument -s e -l expect' -a '(__vostrelctl_conditions)'
+complete -c vostrelctl -n '__fish_seen_subcommand_from check' -s n -l rounds -x -d 'Make N requests (default 20)'
+complete -c vostrelctl -n '__fish_seen_subcommand_from check' -l shutdown -d 'Also ask the companion to shut down and check that it ends'
+complete -c vostrelctl -n '__fish_seen_subcommand_from check' -l junit -r -F -d 'Also write the checks to a file as JUnit XML'
