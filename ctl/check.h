@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "ctl/wait_conditions.h"
 #include "loginparams/login_params.h"
 #include "platform/error.h"
+
+#include <nlohmann/json.hpp>
 
 namespace vostrel {
 
@@ -78,7 +78,7 @@ struct CheckContext {
 // (or warned), and the function that judges.
 struct Check {
   std::string_view id;
-  std::string_view relies_on;  // one line, for --list and the documents
+  std::string_view relies_on;             // one line, for --list and the documents
   std::array<std::string_view, 2> needs;  // empty ones are none
   CheckResult (*run)(CheckContext&);
 };

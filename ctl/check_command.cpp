@@ -20,7 +20,8 @@ using Clock = std::chrono::steady_clock;
 constexpr Option kCheckOptions[] = {
     {"--expect", 'e', "", "the words FIELD=VALUE ... name what the record must hold (as wait takes them)"},
     {"--rounds", 'n', "N", "make N requests (default 20)"},
-    {"--timeout", 't', "S", "wait up to S seconds (or 500ms, 2s, 1min) for each answer and for the shutdown; default 5s"},
+    {"--timeout", 't', "S",
+     "wait up to S seconds (or 500ms, 2s, 1min) for each answer and for the shutdown; default 5s"},
     {"--shutdown", 0, "", "also ask the companion to shut down and check that it ends: it stops the companion"},
     {"--json", 'j', "", "one JSON object: {checks: [{id, verdict, evidence, figures}], summary}"},
     {"--junit", 0, "FILE", "also write the checks to FILE as JUnit XML, one test case per check"},
@@ -109,7 +110,7 @@ ExitStatus RunCheck(const Words& args) {
     table.pop_back();
     // One row at a time: Output turns line feeds into the system's line ends.
     std::size_t start = 0;
-    for (std::size_t end = table.find('\n'); ; end = table.find('\n', start)) {
+    for (std::size_t end = table.find('\n');; end = table.find('\n', start)) {
       out.Line(std::string_view(table).substr(start, end - start));
       if (end == std::string::npos) break;
       start = end + 1;

@@ -43,8 +43,7 @@ CheckResult CheckCompanionRunning(CheckContext& context) {
     if (!SameNameIgnoringCase(process.exe_name, kCompanionExeName)) continue;
     const std::optional<platform::SessionId> session = services.ProcessSession(process.pid);
     return Fail(Companion() + " (pid " + std::to_string(process.pid) + ") runs in session " +
-                session.value_or("unknown") + ", not in the console session " +
-                console.value_or("(none is attached)"));
+                session.value_or("unknown") + ", not in the console session " + console.value_or("(none is attached)"));
   }
   return Skip("no " + Companion() + " runs");
 }

@@ -74,9 +74,8 @@ CheckResult CheckRequestsAnswered(CheckContext& context) {
   if (!times.empty()) {
     std::vector<double> sorted = times;
     std::ranges::sort(sorted);
-    const double median = sorted.size() % 2 == 1
-                              ? sorted[sorted.size() / 2]
-                              : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
+    const double median = sorted.size() % 2 == 1 ? sorted[sorted.size() / 2]
+                                                 : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
     figures["median_ms"] = median;
     figures["slowest_ms"] = sorted.back();
     timing = "; round trip median " + Milliseconds(median) + ", slowest " + Milliseconds(sorted.back());

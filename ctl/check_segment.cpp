@@ -66,7 +66,8 @@ const SegmentLook& CheckContext::Segment() {
 
 CheckResult CheckSegmentPresent(CheckContext& context) {
   const SegmentLook& look = context.Segment();
-  if (look.error == platform::Error::kNotFound) return Fail("no segment \"" + SegmentName() + "\": no driver is loaded");
+  if (look.error == platform::Error::kNotFound)
+    return Fail("no segment \"" + SegmentName() + "\": no driver is loaded");
   return Pass("\"" + SegmentName() + "\" exists");
 }
 

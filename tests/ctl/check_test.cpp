@@ -79,9 +79,14 @@ TEST_P(CheckFaultTest, FailsExactlyTheChecksTheFaultBreaks) {
 
 const FaultCase kFaultCases[] = {
     {"CorrectDriver", {}, {}, {}},
-    {"ExpectedValuesHeld", {"--name", "alice", "--port", "8443"}, {"--expect", "AuthenticationName=alice",
-     "ServerPort=8443", "SSLMode=off"}, {}},
-    {"ExpectedValueDiffers", {"--name", "alice"}, {"--expect", "AuthenticationName=bob"}, {{"record-expected", "fail"}}},
+    {"ExpectedValuesHeld",
+     {"--name", "alice", "--port", "8443"},
+     {"--expect", "AuthenticationName=alice", "ServerPort=8443", "SSLMode=off"},
+     {}},
+    {"ExpectedValueDiffers",
+     {"--name", "alice"},
+     {"--expect", "AuthenticationName=bob"},
+     {{"record-expected", "fail"}}},
     {"NoNul", {"--fault", "no-nul"}, {}, {{"document-terminated", "fail"}}},
     {"SegmentSize", {"--fault", "segment-size"}, {}, {{"segment-size", "fail"}}},
     {"Encrypted", {"--fault", "encrypted"}, {}, {{"document-first-byte", "fail"}, {"document-plain", "fail"}}},
@@ -97,12 +102,14 @@ const FaultCase kFaultCases[] = {
     {"AutoResetNotice", {"--fault", "auto-reset-notice"}, {}, {{"notice-event-reset", "warn"}}},
     {"NoNoticeEvent", {"--fault", "no-notice-event"}, {}, {{"notice-event-present", "fail"}}},
     {"NoAuthFailedEvent", {"--fault", "no-auth-failed-event"}, {}, {{"auth-failed-event-present", "fail"}}},
-    {"TwoFaults", {"--fault", "bad-port", "--fault", "no-auth-failed-event"}, {},
+    {"TwoFaults",
+     {"--fault", "bad-port", "--fault", "no-auth-failed-event"},
+     {},
      {{"record-port", "fail"}, {"auth-failed-event-present", "fail"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, CheckFaultTest, testing::ValuesIn(kFaultCases),
-                         [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<FaultCase>& param_info) { return param_info.param.name; });
 
 TEST_F(CheckTest, WithoutADriverEveryCheckOfTheDriverFailsOrSkipsAndTheStatusIsTwo) {
   const ScriptRun run = Run({"check", "--json", "--rounds", "1"});
@@ -128,10 +135,10 @@ TEST_F(CheckTest, TableHasARowPerCheckAndASummary) {
 
 TEST_F(CheckTest, UsageErrorsEndWith64) {
   const std::vector<std::vector<std::string>> bad = {
-      {"check", "AuthenticationName=alice"},      // values need --expect
-      {"check", "--expect"},                      // and --expect needs values
-      {"check", "--expect", "NoSuchField=1"},     // as wait names fields
-      {"check", "--expect", "SSLMode=sometimes"}, // and values
+      {"check", "AuthenticationName=alice"},       // values need --expect
+      {"check", "--expect"},                       // and --expect needs values
+      {"check", "--expect", "NoSuchField=1"},      // as wait names fields
+      {"check", "--expect", "SSLMode=sometimes"},  // and values
       {"check", "--rounds", "0"},
       {"check", "--timeout", "soon"},
       {"check", "--junit", ""},
