@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ctl/wait_conditions.h"
@@ -29,8 +30,8 @@ struct CheckResult {
   std::string_view id;
   Verdict verdict = Verdict::kSkip;
   std::string evidence;
-  // Measured values (the round trip's median and slowest, counts), for --json; null when there are none.
-  nlohmann::ordered_json figures;
+  // Measured values by name (the round trip's median and slowest, counts), for --json; empty when none.
+  std::vector<std::pair<std::string_view, double>> figures;
 };
 
 struct CheckOptions {

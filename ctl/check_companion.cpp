@@ -39,13 +39,13 @@ CheckResult CheckCompanionRunning(CheckContext& context) {
   // One in another session only is a companion the tester does not see.
   std::vector<platform::ProcessEntry> processes;
   services.ListProcesses(processes);
-  for (const platform::ProcessEntry& process : processes) {
-    if (!SameNameIgnoringCase(process.exe_name, kCompanionExeName)) continue;
-    const std::optional<platform::SessionId> session = services.ProcessSession(process.pid);
-    return Fail(Companion() + " (pid " + std::to_string(process.pid) + ") runs in session " +
-                session.value_or("unknown") + ", not in the console session " + console.value_or("(none is attached)"));
-  }
-  return Skip("no " + Companion() + " runs");
+  const auto elsewhere = std::ranges::find_if(processes, [](const platform::ProcessEntry& process) {
+    return SameNameIgnoringCase(process.exe_name, kCompanionExeName);
+  });
+  if (elsewhere == processes.end()) return Skip("no " + Companion() + " runs");
+  const std::optional<platform::SessionId> session = services.ProcessSession(elsewhere->pid);
+  return Fail(Companion() + " (pid " + std::to_string(elsewhere->pid) + ") runs in session " +
+              session.value_or("unknown") + ", not in the console session " + console.value_or("(none is attached)"));
 }
 
 CheckResult CheckCompanionFolder(CheckContext& context) {

@@ -30,7 +30,7 @@ std::vector<std::string> UnknownElements(std::string_view text) {
 
 std::string Joined(const std::vector<std::string>& parts) {
   std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  for (const std::string& part : parts) text.append(text.empty() ? "" : ", ").append(part);
   return text;
 }
 
@@ -53,9 +53,12 @@ CheckResult CheckRecordEnumerations(CheckContext& context) {
     const std::int32_t value = field.number(context.record);
     // The label of a value outside the set is the one the lowest number gets.
     if (field.label(value) == field.label(std::numeric_limits<std::int32_t>::min())) {
-      unknown.push_back(WideToUtf8(field.name) + " is " + std::to_string(value));
+      std::string item = WideToUtf8(field.name);
+      item.append(" is ").append(std::to_string(value));
+      unknown.push_back(std::move(item));
     } else {
-      known += (known.empty() ? "" : ", ") + WideToUtf8(field.name) + " " + WideToUtf8(field.label(value));
+      known.append(known.empty() ? "" : ", ").append(WideToUtf8(field.name)).append(" ");
+      known.append(WideToUtf8(field.label(value)));
     }
   }
   if (!unknown.empty()) return Fail("not a known value: " + Joined(unknown));
@@ -80,8 +83,10 @@ CheckResult CheckRecordExpected(CheckContext& context) {
   std::vector<std::string> differ;
   for (const FieldCondition& condition : expect) {
     if (Holds(context.record, condition)) continue;
-    differ.push_back(WideToUtf8(condition.field->name) + " is '" + FieldDisplay(context.record, *condition.field) +
-                     "', expected '" + condition.wanted + "'");
+    std::string item = WideToUtf8(condition.field->name);
+    item.append(" is '").append(FieldDisplay(context.record, *condition.field)).append("', expected '");
+    item.append(condition.wanted).append("'");
+    differ.push_back(std::move(item));
   }
   if (!differ.empty()) return Fail(Joined(differ));
   return Pass("holds all " + std::to_string(expect.size()) + " expected value" + (expect.size() == 1 ? "" : "s"));

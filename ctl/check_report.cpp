@@ -1,4 +1,5 @@
 // The report of the checks in the three forms a person or a CI reads: a table, one JSON object, JUnit XML.
+#include <cmath>
 #include <cstdio>
 
 #include "ctl/check.h"
@@ -68,7 +69,7 @@ std::string CheckTable(std::span<const CheckResult> results) {
   for (const CheckResult& result : results) {
     std::snprintf(line, sizeof line, "%-26.*s %-4.*s ", static_cast<int>(result.id.size()), result.id.data(),
                   static_cast<int>(VerdictName(result.verdict).size()), VerdictName(result.verdict).data());
-    table += line + result.evidence + "\n";
+    table.append(line).append(result.evidence).append("\n");
   }
   const Counts counts = Count(results);
   table += std::to_string(counts.pass) + " passed, " + std::to_string(counts.fail) + " failed, " +
@@ -81,7 +82,14 @@ nlohmann::ordered_json CheckJson(std::span<const CheckResult> results) {
   for (const CheckResult& result : results) {
     nlohmann::ordered_json check = {
         {"id", result.id}, {"verdict", VerdictName(result.verdict)}, {"evidence", result.evidence}};
-    if (!result.figures.is_null()) check["figures"] = result.figures;
+    for (const auto& [name, value] : result.figures) {
+      // Times in milliseconds with their fraction; counts as whole numbers.
+      if (name.ends_with("_ms")) {
+        check["figures"][name] = value;
+      } else {
+        check["figures"][name] = std::llround(value);
+      }
+    }
     checks.push_back(std::move(check));
   }
   const Counts counts = Count(results);
@@ -99,23 +107,25 @@ std::string CheckJunit(std::span<const CheckResult> results, double seconds) {
          std::to_string(counts.fail) + "\" errors=\"0\" skipped=\"" + std::to_string(counts.skip) + "\" time=\"" +
          time + "\">\n";
   for (const CheckResult& result : results) {
-    xml += "    <testcase classname=\"vostrelctl.check\" name=\"" + XmlText(result.id) + "\"";
     const std::string message = XmlText(result.evidence);
+    xml.append("    <testcase classname=\"vostrelctl.check\" name=\"").append(XmlText(result.id)).append("\">");
     switch (result.verdict) {
       case Verdict::kPass:
-        xml += "><system-out>" + message + "</system-out></testcase>\n";
+        xml.append("<system-out>").append(message).append("</system-out>");
         break;
       case Verdict::kWarn:
         // JUnit has no warning: the case passes and says why it warned.
-        xml += "><system-out>warning: " + message + "</system-out></testcase>\n";
+        xml.append("<system-out>warning: ").append(message).append("</system-out>");
         break;
       case Verdict::kFail:
-        xml += "><failure message=\"" + message + "\" type=\"fail\">" + message + "</failure></testcase>\n";
+        xml.append("<failure message=\"").append(message).append("\" type=\"fail\">").append(message);
+        xml.append("</failure>");
         break;
       case Verdict::kSkip:
-        xml += "><skipped message=\"" + message + "\"/></testcase>\n";
+        xml.append("<skipped message=\"").append(message).append("\"/>");
         break;
     }
+    xml.append("</testcase>\n");
   }
   xml += "  </testsuite>\n</testsuites>\n";
   return xml;

@@ -32,6 +32,14 @@ std::string TextNow(ESharedMemory& segment) {
   return bytes.substr(0, bytes.find('\0'));
 }
 
+// "round 3: ", in front of what happened in it.
+std::string RoundText(std::size_t round) { return "round " + std::to_string(round) + ": "; }
+
+std::string Unanswered(unsigned round, unsigned rounds, std::chrono::milliseconds timeout) {
+  return "round " + std::to_string(round) + " of " + std::to_string(rounds) + " not answered within " +
+         std::to_string(timeout.count()) + " ms";
+}
+
 }  // namespace
 
 CheckResult CheckRequestsAnswered(CheckContext& context) {
@@ -43,6 +51,7 @@ CheckResult CheckRequestsAnswered(CheckContext& context) {
   if (!segment.Open(kUserDataSegmentName, kUserDataSegmentSize, true)) return Fail("the segment went away");
 
   const unsigned rounds = context.options.rounds;
+  const Clock::time_point first_request = Clock::now();
   std::vector<double> times;
   std::string failure;
   for (unsigned round = 1; round <= rounds; ++round) {
@@ -52,14 +61,13 @@ CheckResult CheckRequestsAnswered(CheckContext& context) {
     platform::Event* const events[] = {&notice};
     const Clock::time_point signalled = Clock::now();
     if (!request.Set()) {
-      failure = "round " + std::to_string(round) + ": \"Tapix4SetUserData\" cannot be signalled";
+      failure = RoundText(round) + "\"Tapix4SetUserData\" cannot be signalled";
       break;
     }
     const platform::WaitResult result = platform::WaitAnySince(events, marks, context.options.timeout);
     const Clock::time_point noticed = Clock::now();
     if (result.status != platform::WaitStatus::kSignaled) {
-      failure = "round " + std::to_string(round) + " of " + std::to_string(rounds) + " not answered within " +
-                std::to_string(context.options.timeout.count()) + " ms";
+      failure = Unanswered(round, rounds, context.options.timeout);
       break;
     }
     NoticeCopies copies;
@@ -69,15 +77,18 @@ CheckResult CheckRequestsAnswered(CheckContext& context) {
     times.push_back(std::chrono::duration<double, std::milli>(noticed - signalled).count());
   }
 
-  nlohmann::ordered_json figures = {{"rounds", rounds}, {"answered", times.size()}};
+  // The whole series, copies after each notice included: what a run of requests costs.
+  const double total = std::chrono::duration<double, std::milli>(Clock::now() - first_request).count();
+  std::vector<std::pair<std::string_view, double>> figures = {
+      {"rounds", rounds}, {"answered", static_cast<double>(times.size())}, {"total_ms", total}};
   std::string timing;
   if (!times.empty()) {
     std::vector<double> sorted = times;
     std::ranges::sort(sorted);
     const double median = sorted.size() % 2 == 1 ? sorted[sorted.size() / 2]
                                                  : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
-    figures["median_ms"] = median;
-    figures["slowest_ms"] = sorted.back();
+    figures.emplace_back("median_ms", median);
+    figures.emplace_back("slowest_ms", sorted.back());
     timing = "; round trip median " + Milliseconds(median) + ", slowest " + Milliseconds(sorted.back());
   }
   CheckResult result = failure.empty()
@@ -92,18 +103,19 @@ CheckResult CheckRequestsComplete(CheckContext& context) {
   const bool settled_parses = IsWellFormedXml(context.Segment().text(), settled_error);
   for (std::size_t i = 0; i < context.notice_copies.size(); ++i) {
     const NoticeCopies& copies = context.notice_copies[i];
-    const std::string round = "round " + std::to_string(i + 1) + ": ";
+    std::string evidence = RoundText(i + 1);
     if (copies.first.empty() || copies.first[0] != '<') {
       const unsigned char first = copies.first.empty() ? 0 : static_cast<unsigned char>(copies.first[0]);
-      return Fail(round + "byte 0 was " + ByteText(first) +
-                  " right after the notice: the notice came before the document was complete");
+      evidence.append("byte 0 was ").append(ByteText(first));
+      return Fail(evidence.append(" right after the notice: the notice came before the document was complete"));
     }
     if (copies.first != copies.second) {
-      return Fail(round + "the document changed right after the notice: it was still being written");
+      return Fail(evidence.append("the document changed right after the notice: it was still being written"));
     }
     std::string error;
     if (settled_parses && !IsWellFormedXml(copies.first, error)) {
-      return Fail(round + "the copy right after the notice does not parse (" + error + ")");
+      evidence.append("the copy right after the notice does not parse (").append(error).append(")");
+      return Fail(evidence);
     }
   }
   return Pass("after each of " + std::to_string(context.notice_copies.size()) +

@@ -104,7 +104,9 @@ void RunChecks(CheckContext& context) {
       return !verdict || (*verdict != Verdict::kPass && *verdict != Verdict::kWarn);
     });
     if (unmet != check.needs.end()) {
-      result = Skip("needs " + std::string(*unmet) + ", which did not pass");
+      std::string evidence = "needs ";
+      evidence.append(*unmet).append(", which did not pass");
+      result = Skip(std::move(evidence));
     } else {
       result = check.run(context);
     }

@@ -50,12 +50,14 @@ bool ParseDriverFault(std::string_view text, DriverFaults& faults, std::string& 
       int ms = 0;
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
       if (ec != std::errc() || end != value.data() + value.size() || ms <= 0) {
-        error = "slow-answer=MS needs a positive number of milliseconds, got '" + std::string(value) + "'";
+        error = "slow-answer=MS needs a positive number of milliseconds, got '";
+        error.append(value).append("'");
         return false;
       }
       faults.answer_delay = std::chrono::milliseconds(ms);
     } else if (text.size() != name.size()) {
-      error = "the fault " + std::string(name) + " takes no value";
+      error = "the fault ";
+      error.append(name).append(" takes no value");
       return false;
     }
     faults.active.insert(info.fault);
@@ -68,8 +70,8 @@ bool ParseDriverFault(std::string_view text, DriverFaults& faults, std::string& 
 std::string DriverFaultHelp() {
   std::string help = "\nFaults (--fault NAME, repeatable), each a way a driver can break what the tester relies on:\n";
   for (const DriverFaultInfo& info : kFaults) {
-    help += "  " + std::string(info.name) + std::string(info.name.size() < 22 ? 22 - info.name.size() : 1, ' ') +
-            std::string(info.help) + "\n";
+    help.append("  ").append(info.name).append(info.name.size() < 22 ? 22 - info.name.size() : 1, ' ');
+    help.append(info.help).append("\n");
   }
   return help;
 }

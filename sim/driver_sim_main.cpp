@@ -91,7 +91,8 @@ bool AnswerRequest(const DriverFaults& faults, platform::Event& stop, platform::
       const platform::WaitResult result = platform::WaitAny({&stop, &requested}, kEarlyNoticeLead);
       if (result.status == platform::WaitStatus::kSignaled && result.index == 0) return false;
       PublishDocument(segment, document);
-      LogLine(kProgram, "published record after its notice (" + std::to_string(document.size()) + " bytes)");
+      std::string line = "published record after its notice (";
+      LogLine(kProgram, line.append(std::to_string(document.size())).append(" bytes)"));
       if (result.status != platform::WaitStatus::kSignaled) return true;
       LogLine(kProgram, "request: " + WideToUtf8(kSetUserDataEventName));
     }
