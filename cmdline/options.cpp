@@ -20,6 +20,7 @@ const Option* FindShort(std::span<const Option> options, char name) {
 
 void Store(Parsed& parsed, const Option& option, std::string value) {
   if (option.takes_value()) {
+    parsed.every_value.emplace_back(std::string(option.name), value);
     parsed.values[std::string(option.name)] = std::move(value);
   } else {
     parsed.flags.insert(std::string(option.name));

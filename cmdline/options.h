@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vostrel::cmdline {
@@ -30,6 +31,8 @@ struct Parsed {
   // Options by their long name; a value given twice keeps the last.
   std::set<std::string, std::less<>> flags;
   std::map<std::string, std::string, std::less<>> values;
+  // Every value in the order given, repeats included, for an option that may be given more than once.
+  std::vector<std::pair<std::string, std::string>> every_value;
   // Everything that is not an option, in order.
   std::vector<std::string> words;
   // "--help" or "-h" came before any "--": the caller prints its help and nothing else counts.

@@ -21,5 +21,6 @@ ExitStatus RunCompanion(const Words& args);
 ExitStatus RunObjects(const Words& args);
 ExitStatus RunDump(const Words& args);
 ExitStatus RunRecord(const Words& args);
+ExitStatus RunCheck(const Words& args);
 
 }  // namespace vostrel

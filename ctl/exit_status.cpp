@@ -24,7 +24,7 @@ ExitStatus StatusOfRead(const PublishedDocument& read, bool valid) {
 std::span<const ExitStatusRow> ExitStatusTable() {
   static constexpr ExitStatusRow kTable[] = {
       {ExitStatus::kSuccess, "success: a valid record; the command did what was asked", true},
-      {ExitStatus::kInvalidRecord, "the published record is invalid", true},
+      {ExitStatus::kInvalidRecord, "the published record is invalid", true, "; check: a check failed"},
       {ExitStatus::kSegmentMissing, "segment missing (no driver)", true},
       {ExitStatus::kNothingPublished, "nothing published", true},
       {ExitStatus::kNotAccessible, "segment not accessible (another account's, open to others, or not a segment)",
@@ -45,7 +45,8 @@ std::string ExitStatusHelp(bool vostrel_read) {
   for (const ExitStatusRow& row : ExitStatusTable()) {
     if (vostrel_read && !row.vostrel_read) continue;
     std::string code = std::to_string(ExitCode(row.status));
-    text += "  " + code + std::string(4 - code.size(), ' ') + std::string(row.meaning) + "\n";
+    text += "  " + code + std::string(4 - code.size(), ' ') + std::string(row.meaning) +
+            std::string(vostrel_read ? std::string_view() : row.vostrelctl_also) + "\n";
   }
   return text;
 }

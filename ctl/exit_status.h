@@ -13,6 +13,7 @@ namespace vostrel {
 enum class ExitStatus : int {
   kSuccess = 0,           // valid record; the command did what it was asked
   kInvalidRecord = 1,     // a record was published but is not a valid one
+  kCheckFailed = 1,       // vostrelctl check: a check failed
   kSegmentMissing = 2,    // no segment: no driver
   kNothingPublished = 3,  // the segment exists but holds no record
   kNotAccessible = 4,     // the name is taken by another account's object, or by one of another kind
@@ -38,6 +39,8 @@ struct ExitStatusRow {
   ExitStatus status;
   std::string_view meaning;
   bool vostrel_read;  // vostrel-read can end with it too
+  // What it also means for vostrelctl alone, after the meaning ("; check: a check failed"); may be empty.
+  std::string_view vostrelctl_also = {};
 };
 std::span<const ExitStatusRow> ExitStatusTable();
 

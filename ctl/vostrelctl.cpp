@@ -30,6 +30,7 @@ constexpr Command kCommands[] = {
     {"objects", RunObjects, "the state of every named object of the exchange"},
     {"dump", RunDump, "the segment's bytes as xxd shows them, the password masked"},
     {"record", RunRecord, "record every document, outcome and notice as JSON Lines"},
+    {"check", RunCheck, "check the driver and companion against what the tester relies on"},
 };
 
 void PrintUsage(std::FILE* out) {

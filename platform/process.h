@@ -45,6 +45,10 @@ class ProcessServices {
 // The process services of the machine the program runs on.
 ProcessServices& SystemProcessServices();
 
+// The full path of process `pid`'s executable file; none when the process has ended or the path cannot be
+// read (another account's process).
+std::optional<std::u16string> ProcessExecutablePath(int pid);
+
 // What a started program's standard input, output and error are: ours (the tester's way), or the null
 // device, for a tool whose output a script reads to its end: a program that outlives the tool must not hold
 // that output open.

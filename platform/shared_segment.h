@@ -44,6 +44,10 @@ class SharedSegment {
   // True when a segment of that name exists and this account may open it for reading. Keeps nothing open.
   static bool Exists(std::u16string_view name, Error* error = nullptr);
 
+  // The unit in which the system keeps a segment's size: 1 where it keeps the exact size (Linux), the page
+  // size where it keeps whole pages (Windows). size() of an opened segment is a multiple of it.
+  static std::size_t SizeGranularity();
+
   bool IsValid() const { return data_ != nullptr; }
   // First byte of the mapping; null when invalid. Writable only when writable() says so: a store into a
   // segment that Open mapped ends the process.

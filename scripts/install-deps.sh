@@ -13,7 +13,7 @@ else
     libgtest-dev libtinyxml-dev libcrypto++-dev nlohmann-json3-dev
     qt6-base-dev libfontconfig-dev libsystemd-dev
     xvfb xauth x11-apps x11-utils netpbm fonts-dejavu-core procps
-    desktop-file-utils groff-base librsvg2-bin unicode-data
+    desktop-file-utils groff-base librsvg2-bin unicode-data python3-junitparser
     "$@"
   )
 fi

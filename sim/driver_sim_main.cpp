@@ -2,6 +2,7 @@
 // segment, signals "Tapix4GetUserData" after each publication, publishes again on every
 // "Tapix4SetUserData" (and periodically, if asked), and reports every "Tapix4AuthFailed" notice.
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -28,6 +29,7 @@
 #include "platform/system_info.h"
 #include "platform/wait.h"
 #include "sim/console_log.h"
+#include "sim/driver_faults.h"
 #include "sim/driver_record.h"
 #include "sim/replay.h"
 #include "textutil/utf_convert.h"
@@ -51,6 +53,7 @@ std::vector<vostrel::cmdline::Option> Options() {
       {"--replay", 0, "FILE", "play a recording of 'vostrelctl record' back, then end"},
       {"--speed", 0, "FACTOR", "with --replay: play FACTOR times as fast (0.5 is half as fast; default 1)"},
       {"--loop", 0, "", "with --replay: play the recording over and over until stopped"},
+      {"--fault", 0, "NAME", "break the contract on purpose in the way NAME (repeatable; the list below)"},
   };
   const std::vector<vostrel::cmdline::Option> fields = RecordFlagOptions();
   options.insert(options.end(), fields.begin(), fields.end());
@@ -59,7 +62,7 @@ std::vector<vostrel::cmdline::Option> Options() {
 
 // The help above the options table: it tells the segment's size.
 std::string UsageText() {
-  return "usage: vostrel-driver-sim [--record FILE | FIELD OPTIONS] [--republish-every MS]\n"
+  return "usage: vostrel-driver-sim [--record FILE | FIELD OPTIONS] [--republish-every MS] [--fault NAME ...]\n"
          "       vostrel-driver-sim --reload\n"
          "       vostrel-driver-sim --replay FILE [--speed FACTOR] [--loop]\n"
          "Publishes a login record as the telephony driver does, until " +
@@ -143,12 +146,41 @@ std::string RunningDriverHolders() {
   return text.empty() ? text : text + ")";
 }
 
-// Publishes the document, then tells the readers.
+// Publishes the document, then tells the readers (when there is a notice event).
 void Publish(ESharedMemory& segment, platform::Event& published, const std::string& document) {
   PublishDocument(segment, document);
-  published.Set();
+  if (published.IsValid()) published.Set();
   LogLine(kProgram, "published record (" + std::to_string(document.size()) + " bytes), signalled " +
                         std::string(WideToUtf8(kGetUserDataEventName)));
+}
+
+// Answers a request as the faults say: at once, late, never, or with the notice before the document. False
+// when a stop came while waiting.
+bool AnswerRequest(const DriverFaults& faults, platform::Event& stop, platform::Event& requested,
+                   ESharedMemory& segment, platform::Event& published, const std::string& document) {
+  if (faults.Has(DriverFault::kNoAnswer)) return true;
+  if (faults.Has(DriverFault::kSlowAnswer) &&
+      platform::WaitAny({&stop}, faults.answer_delay).status != platform::WaitStatus::kTimedOut) {
+    return false;
+  }
+  if (faults.Has(DriverFault::kEarlyNotice)) {
+    // The document is taken down and the notice goes out before the new one is written, which happens
+    // only after a while or at the next request: a reader woken by the notice finds no document.
+    for (;;) {
+      const std::span<char> view = segment.View();
+      if (!view.empty()) std::atomic_ref<char>(view[0]).store('\0', std::memory_order_release);
+      if (published.IsValid()) published.Set();
+      const platform::WaitResult result = platform::WaitAny({&stop, &requested}, kEarlyNoticeLead);
+      if (result.status == platform::WaitStatus::kSignaled && result.index == 0) return false;
+      PublishDocument(segment, document);
+      std::string line = "published record after its notice (";
+      LogLine(kProgram, line.append(std::to_string(document.size())).append(" bytes)"));
+      if (result.status != platform::WaitStatus::kSignaled) return true;
+      LogLine(kProgram, "request: " + WideToUtf8(kSetUserDataEventName));
+    }
+  }
+  Publish(segment, published, document);
+  return true;
 }
 
 // 2, 0.5, 1e1: a finite factor above zero.
@@ -212,8 +244,10 @@ int main(int native_argc, char** native_argv) {
 
   const std::vector<vostrel::cmdline::Option> options = Options();
   const std::string usage = UsageText();
+  const std::string notes = std::string(kNotes) + DriverFaultHelp();
   const vostrel::cmdline::Syntax syntax{
-      .program = kProgram, .usage = usage, .options = options, .notes = kNotes, .answers_version = true};
+      .program = kProgram, .usage = usage, .options = options, .notes = notes, .answers_version = true};
+  DriverFaults faults;
   vostrel::cmdline::Parsed parsed;
   if (const auto status = vostrel::cmdline::ParseCommandLine(argc, argv, syntax, parsed)) return *status;
   if (parsed.Has("--reload")) {
@@ -230,6 +264,8 @@ int main(int native_argc, char** native_argv) {
       }
     } else if (flag == "--replay") {
       replay_file = value;
+    } else if (flag == "--fault") {
+      continue;  // every one of them below
     } else if (flag == "--speed") {
       if (!ParseSpeed(value, pace.speed)) return UsageError("--speed needs a positive factor, such as 0.5 or 2");
       has_speed = true;
@@ -248,6 +284,13 @@ int main(int native_argc, char** native_argv) {
     return UsageError("--replay excludes --record, --republish-every and field options");
   }
   if (!replaying && (has_speed || pace.loop)) return UsageError("--speed and --loop go with --replay");
+  for (const auto& [flag, value] : parsed.every_value) {
+    std::string error;
+    if (flag == "--fault" && !ParseDriverFault(value, faults, error)) return UsageError(error);
+  }
+  if (replaying && !faults.active.empty()) return UsageError("--replay excludes --fault");
+  const std::size_t segment_size =
+      faults.Has(DriverFault::kSegmentSize) ? kFaultySegmentSize : std::size_t{kUserDataSegmentSize};
 
   // A recording is checked whole before anything is made: a damaged one publishes nothing.
   Recording recording;
@@ -260,7 +303,8 @@ int main(int native_argc, char** native_argv) {
 
   // With --replay the documents come from the recording.
   std::string document;
-  if (std::string error; !replaying && !BuildDocument(record_file, fields, document, error)) {
+  if (std::string error; !replaying && (!BuildDocument(record_file, fields, document, error) ||
+                                        !FaultedDocument(faults, segment_size, document, error))) {
     std::fprintf(stderr, "vostrel-driver-sim: %s\n", error.c_str());
     return 1;
   }
@@ -305,7 +349,7 @@ int main(int native_argc, char** native_argv) {
   bool existed = false;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
   for (;;) {
-    if (!segment.Create(kUserDataSegmentName, kUserDataSegmentSize, true, &error, &existed)) {
+    if (!segment.Create(kUserDataSegmentName, static_cast<std::uint32_t>(segment_size), true, &error, &existed)) {
       return CannotCreate(platform::ObjectType::kSegment, SegmentObjectName(kUserDataSegmentName, true), error);
     }
     if (!existed || std::chrono::steady_clock::now() >= give_up) break;
@@ -320,16 +364,21 @@ int main(int native_argc, char** native_argv) {
     platform::Event* event;
     std::u16string_view name;
     bool manual_reset;
-  } events[] = {{&published, kGetUserDataEventName, true},
-                {&requested, kSetUserDataEventName, false},
-                {&auth_failed, kAuthFailedEventName, false},
-                {&reload_named, kReloadEventName, false}};
+    bool left_out;
+  } events[] = {{&published, kGetUserDataEventName, !faults.Has(DriverFault::kAutoResetNotice),
+                 faults.Has(DriverFault::kNoNoticeEvent)},
+                {&requested, kSetUserDataEventName, false, false},
+                {&auth_failed, kAuthFailedEventName, false, faults.Has(DriverFault::kNoAuthFailedEvent)},
+                {&reload_named, kReloadEventName, false, false}};
   for (const auto& e : events) {
+    if (e.left_out) continue;
     *e.event = CreateNamedEvent(e.name, e.manual_reset, false, &error);
     if (!e.event->IsValid()) return CannotCreate(platform::ObjectType::kEvent, GlobalObjectName(e.name), error);
   }
-  LogLine(kProgram, "running; segment " + WideToUtf8(kUserDataSegmentName) + " (" +
-                        std::to_string(kUserDataSegmentSize) + " bytes)");
+  // A left-out authentication event: an unnamed one stands in its place in the wait, never signalled.
+  if (!auth_failed.IsValid()) auth_failed = platform::Event::CreateUnnamed(platform::ResetMode::kAutomatic, false);
+  LogLine(kProgram,
+          "running; segment " + WideToUtf8(kUserDataSegmentName) + " (" + std::to_string(segment_size) + " bytes)");
   if (replaying) return Replay(recording, pace, segment, published, stop, requested, auth_failed);
   Publish(segment, published, document);
 
@@ -348,10 +397,11 @@ int main(int native_argc, char** native_argv) {
     if (result.index == 0) break;
     if (result.index == 1) {
       LogLine(kProgram, "request: " + WideToUtf8(kSetUserDataEventName));
-      Publish(segment, published, document);
+      if (!AnswerRequest(faults, stop, requested, segment, published, document)) break;
     } else if (result.index >= 3) {
       std::string fresh;
-      if (std::string why; !BuildDocument(record_file, fields, fresh, why)) {
+      if (std::string why; !BuildDocument(record_file, fields, fresh, why) ||
+                           !FaultedDocument(faults, segment_size, fresh, why)) {
         LogLine(kProgram, "re-read failed, the record stays as it was: " + why);
         continue;
       }

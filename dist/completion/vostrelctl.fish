@@ -1,7 +1,7 @@
 # fish completion for vostrelctl: commands, each command's options, the companion's actions, wait's fields
 # (the password is never compared, so it is not offered) and, after FIELD=, the labels of a value set.
 
-set -l commands show xml watch request auth-failed wait companion objects dump record help
+set -l commands show xml watch request auth-failed wait companion objects dump record check help
 
 # FIELD= first, then FIELD=LABEL for a value set's labels.
 function __vostrelctl_conditions
@@ -44,12 +44,13 @@ complete -c vostrelctl -n $none -a companion -d 'Status, start or stop of vostre
 complete -c vostrelctl -n $none -a objects -d 'The state of every named object of the exchange'
 complete -c vostrelctl -n $none -a dump -d "The segment's bytes as xxd shows them, the password masked"
 complete -c vostrelctl -n $none -a record -d 'Record every document, outcome and notice as JSON Lines'
+complete -c vostrelctl -n $none -a check -d 'Check the driver and companion against what the tester relies on'
 complete -c vostrelctl -n $none -a help -d 'Print the help of a command'
-complete -c vostrelctl -n '__fish_seen_subcommand_from help' -a 'show xml watch request auth-failed wait companion objects dump record'
+complete -c vostrelctl -n '__fish_seen_subcommand_from help' -a 'show xml watch request auth-failed wait companion objects dump record check'
 
-complete -c vostrelctl -n '__fish_seen_subcommand_from show watch request companion objects' -s j -l json -d 'JSON output'
+complete -c vostrelctl -n '__fish_seen_subcommand_from show watch request companion objects check' -s j -l json -d 'JSON output'
 complete -c vostrelctl -n '__fish_seen_subcommand_from show watch request' -l crlf -d "End lines with CR LF, the dialog's bytes"
-complete -c vostrelctl -n '__fish_seen_subcommand_from watch request wait companion record' -s t -l timeout -x -d 'Give up after a duration: 5, 0.5, 500ms, 2s, 1min'
+complete -c vostrelctl -n '__fish_seen_subcommand_from watch request wait companion record check' -s t -l timeout -x -d 'Give up after a duration: 5, 0.5, 500ms, 2s, 1min'
 complete -c vostrelctl -n '__fish_seen_subcommand_from xml dump' -l show-password -d 'Print the password as it stands'
 complete -c vostrelctl -n '__fish_seen_subcommand_from dump' -s l -l length -x -d 'Show the first N bytes'
 complete -c vostrelctl -n '__fish_seen_subcommand_from show' -s f -l field -x -a 'ClientLoginOption ClientLoginParamsSource AuthenticationName ComputerName DomainName DomainSID HostLocation ServerName ServerPort SSLMode LumacordMode LumacordVennetID LumacordController' -d "Print one field's value alone"
@@ -65,3 +66,8 @@ complete -c vostrelctl -n '__fish_seen_subcommand_from objects' -l no-legend -d 
 complete -c vostrelctl -n '__fish_seen_subcommand_from objects' -s H -l holders -d 'Also the processes that hold each object'
 complete -c vostrelctl -n '__fish_seen_subcommand_from record' -s o -l output -r -F -d 'Write the recording into FILE'
 complete -c vostrelctl -n '__fish_seen_subcommand_from record' -l with-password -d "Keep the password; the file is its owner's only"
+complete -c vostrelctl -n '__fish_seen_subcommand_from check' -s e -l expect -d 'The words FIELD=VALUE name what the record must hold'
+complete -c vostrelctl -n '__fish_seen_subcommand_from check; and __fish_seen_argument -s e -l expect' -a '(__vostrelctl_conditions)'
+complete -c vostrelctl -n '__fish_seen_subcommand_from check' -s n -l rounds -x -d 'Make N requests (default 20)'
+complete -c vostrelctl -n '__fish_seen_subcommand_from check' -l shutdown -d 'Also ask the companion to shut down and check that it ends'
+complete -c vostrelctl -n '__fish_seen_subcommand_from check' -l junit -r -F -d 'Also write the checks to a file as JUnit XML'

@@ -79,16 +79,22 @@ std::string ReadLink(const std::string& link) {
   }
 }
 
+// The executable's path of the process whose /proc folder is `pid_text`; empty when it cannot be read.
+std::string ExePathOf(const std::string& pid_text) {
+  std::string exe = ReadLink("/proc/" + pid_text + "/exe");
+  // A running program whose file was replaced or removed (an update) still runs.
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (exe.size() > kDeleted.size() && exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
+  return exe;
+}
+
 // The executable file name of the process whose /proc folder is `pid_text`. The exe link is the one read
 // per process: a process that has ended (a zombie, not yet reaped) has let go of its memory and with it of
 // its executable, so its link reads as missing, like a kernel thread's or that of another user's process we
 // may not inspect.
 std::optional<std::u16string> ExeNameOf(const std::string& pid_text) {
-  std::string exe = ReadLink("/proc/" + pid_text + "/exe");
+  const std::string exe = ExePathOf(pid_text);
   if (exe.empty()) return std::nullopt;
-  // A running program whose file was replaced or removed (an update) still runs.
-  constexpr std::string_view kDeleted = " (deleted)";
-  if (exe.size() > kDeleted.size() && exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
   const std::size_t slash = exe.rfind('/');
   return Utf8ToWide(slash == std::string::npos ? exe : exe.substr(slash + 1));
 }
@@ -194,6 +200,13 @@ std::vector<pid_t>& Children() {
 ProcessServices& SystemProcessServices() {
   static LinuxProcessServices services;
   return services;
+}
+
+std::optional<std::u16string> ProcessExecutablePath(int pid) {
+  if (pid <= 0) return std::nullopt;
+  const std::string exe = ExePathOf(std::to_string(pid));
+  if (exe.empty()) return std::nullopt;
+  return Utf8ToWide(exe);
 }
 
 bool LaunchProcess(std::u16string_view path, LaunchStreams streams) {

@@ -81,3 +81,10 @@ bool SharedSegment::Exists(std::u16string_view name, Error* error) {
 }
 
 }  // namespace vostrel::platform
+
+namespace vostrel::platform {
+
+// A segment's file keeps the exact size it was made with.
+std::size_t SharedSegment::SizeGranularity() { return 1; }
+
+}  // namespace vostrel::platform

@@ -50,22 +50,9 @@ class Win32ProcessServices final : public ProcessServices {
   }
 
   std::optional<std::u16string> ProcessExeName(int pid) override {
-    if (pid <= 0) return std::nullopt;
-    const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
-    if (!process.IsValid()) return std::nullopt;
-    // A process that has ended stays openable while anyone holds a handle to it.
-    DWORD exit_code = 0;
-    if (!GetExitCodeProcess(process.get(), &exit_code) || exit_code != STILL_ACTIVE) return std::nullopt;
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-      DWORD size = static_cast<DWORD>(path.size());
-      if (QueryFullProcessImageNameW(process.get(), 0, path.data(), &size)) {
-        path.resize(size);
-        return FileNameOf(path);
-      }
-      if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || path.size() >= 32768) return std::nullopt;
-      path.resize(path.size() * 2);
-    }
+    std::optional<std::u16string> path = ProcessExecutablePath(pid);
+    if (!path) return std::nullopt;
+    return FileNameOf(win32::ToWide(*path));
   }
 
   std::optional<SessionId> ProcessSession(int pid) override {
@@ -77,6 +64,25 @@ class Win32ProcessServices final : public ProcessServices {
 };
 
 }  // namespace
+
+std::optional<std::u16string> ProcessExecutablePath(int pid) {
+  if (pid <= 0) return std::nullopt;
+  const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
+  if (!process.IsValid()) return std::nullopt;
+  // A process that has ended stays openable while anyone holds a handle to it.
+  DWORD exit_code = 0;
+  if (!GetExitCodeProcess(process.get(), &exit_code) || exit_code != STILL_ACTIVE) return std::nullopt;
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD size = static_cast<DWORD>(path.size());
+    if (QueryFullProcessImageNameW(process.get(), 0, path.data(), &size)) {
+      path.resize(size);
+      return win32::FromWide(path);
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || path.size() >= 32768) return std::nullopt;
+    path.resize(path.size() * 2);
+  }
+}
 
 ProcessServices& SystemProcessServices() {
   static Win32ProcessServices services;

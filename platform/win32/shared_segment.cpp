@@ -100,3 +100,14 @@ bool SharedSegment::Exists(std::u16string_view name, Error* error) {
 }
 
 }  // namespace vostrel::platform
+
+namespace vostrel::platform {
+
+// A section is kept, and its view reported, in whole pages.
+std::size_t SharedSegment::SizeGranularity() {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  return info.dwPageSize != 0 ? info.dwPageSize : 4096;
+}
+
+}  // namespace vostrel::platform

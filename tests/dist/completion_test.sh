@@ -12,11 +12,11 @@ source "$1" || { echo "FAIL: cannot source $1"; exit 1; }
 
 fields='AuthenticationName= ClientLoginOption= ClientLoginParamsSource= ComputerName= DomainName= DomainSID= HostLocation= LumacordController= LumacordMode= LumacordVennetID= SSLMode= ServerName= ServerPort='
 cases=(
-  "vostrelctl ''|auth-failed companion dump help objects record request show wait watch xml"
+  "vostrelctl ''|auth-failed check companion dump help objects record request show wait watch xml"
   "vostrelctl w|wait watch"
   "vostrelctl -|--help --version"
   "vostrelctl nonsense ''|"
-  "vostrelctl help ''|auth-failed companion dump objects record request show wait watch xml"
+  "vostrelctl help ''|auth-failed check companion dump objects record request show wait watch xml"
   "vostrelctl help sh|show"
   "vostrelctl help show ''|"
   "vostrelctl show --|--crlf --field --help --json"
@@ -41,6 +41,11 @@ cases=(
   "vostrelctl companion stop --|--help --timeout"
   "vostrelctl companion start --timeout ''|"
   "vostrelctl companion bogus --|"
+  "vostrelctl check --|--expect --help --json --junit --rounds --shutdown --timeout"
+  "vostrelctl check ''|"
+  "vostrelctl check --rounds ''|"
+  "vostrelctl check --expect Auth|AuthenticationName="
+  "vostrelctl check --json --expect SSLMode = e|enabled"
   "vostrelctl wait ''|$fields"
   "vostrelctl wait Lumacord|LumacordController= LumacordMode= LumacordVennetID="
   "vostrelctl wait Auth|AuthenticationName="

@@ -132,7 +132,7 @@ TEST_F(ManPageTest, VostrelctlPageHasTheHelpsCommandsOptionsAndStatuses) {
     if (line.empty()) in_commands = false;
     if (in_commands && std::regex_match(line, match, std::regex(R"(  ([a-z-]+)\s+.*)"))) help_commands.insert(match[1]);
   }
-  EXPECT_EQ(help_commands.size(), 10u) << help.out;
+  EXPECT_EQ(help_commands.size(), 11u) << help.out;
 
   // The page's commands and, under each, its options.
   std::map<std::string, std::set<std::string>> page_commands;
