@@ -181,7 +181,8 @@ ExitStatus RunRequest(const Words& args) {
     if (count > 1) line["round_trips_ms"] = RoundTripStatsJson(ComputeRoundTripStats(totals));
     out.Line(JsonLine(line));
   } else if (!quiet) {
-    if (read.read.outcome == PublishedDocumentOutcome::kDocument) out.Line(out.terminal() ? ShownReportText(read.record) : ReportText(read.record));
+    if (read.read.outcome == PublishedDocumentOutcome::kDocument)
+      out.Line(out.terminal() ? ShownReportText(read.record) : ReportText(read.record));
     out.Line("Round trip: " + Figure(total) + " (signal to notice " + Figure(to_notice) + ", " +
              Share(to_notice, total) + "; notice to record read " + Figure(to_read) + ", " + Share(to_read, total) +
              ")");

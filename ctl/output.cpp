@@ -66,9 +66,9 @@ void Output::Document(std::string_view utf8) {
 void Output::Error(std::string_view message) const {
   // Messages carry names and values from outside too. They end their lines as the system does, like the
   // rest of the output.
-  platform::WriteStandardStream(platform::StandardStream::kError,
-                                program_ + ": " + ShowHiddenCharacters(message) + std::string(platform::SystemLineEnd()),
-                                deadline_);
+  platform::WriteStandardStream(
+      platform::StandardStream::kError,
+      program_ + ": " + ShowHiddenCharacters(message) + std::string(platform::SystemLineEnd()), deadline_);
 }
 
 ExitStatus Output::Finish(ExitStatus status) {

@@ -128,7 +128,8 @@ int AskForReload() {
 }
 
 // " (held by pid 12 vostrel-driver-sim (account ann): handle, mapping; ...)": the processes that hold the
-// request event, which only a driver creates, and the segment (a running driver holds both); empty when none can be found.
+// request event, which only a driver creates, and the segment (a running driver holds both); empty when none can be
+// found.
 std::string RunningDriverHolders() {
   const platform::HeldObject objects[] = {
       {platform::ObjectType::kEvent, GlobalObjectName(kSetUserDataEventName)},
@@ -400,8 +401,8 @@ int main(int native_argc, char** native_argv) {
       if (!AnswerRequest(faults, stop, requested, segment, published, document)) break;
     } else if (result.index >= 3) {
       std::string fresh;
-      if (std::string why; !BuildDocument(record_file, fields, fresh, why) ||
-                           !FaultedDocument(faults, segment_size, fresh, why)) {
+      if (std::string why;
+          !BuildDocument(record_file, fields, fresh, why) || !FaultedDocument(faults, segment_size, fresh, why)) {
         LogLine(kProgram, "re-read failed, the record stays as it was: " + why);
         continue;
       }

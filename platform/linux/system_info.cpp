@@ -21,7 +21,6 @@ bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 // Linux streams never translate line ends.
 void UntranslatedStandardStreams() {}
 
-
 bool FillRandomBytes(void* out, std::size_t size) {
   auto* bytes = static_cast<unsigned char*>(out);
   std::size_t done = 0;

@@ -41,8 +41,8 @@ std::size_t WriteToConsole(HANDLE console, std::string_view bytes, std::string& 
   std::size_t done = 0;
   while (done < text.size()) {
     DWORD written = 0;
-    if (WriteConsoleW(console, text.data() + done, static_cast<DWORD>(text.size() - done), &written,
-                      nullptr) == FALSE ||
+    if (WriteConsoleW(console, text.data() + done, static_cast<DWORD>(text.size() - done), &written, nullptr) ==
+            FALSE ||
         written == 0) {
       error = "Input/output error";
       return 0;

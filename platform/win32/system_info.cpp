@@ -42,7 +42,6 @@ void UntranslatedStandardStreams() {
   }
 }
 
-
 // RtlGenRandom (advapi32's SystemFunction036): advapi32 is loaded anyway, while importing bcrypt for
 // BCryptGenRandom cost every start of the tester that library's loading, for bytes only an encryption uses.
 bool FillRandomBytes(void* out, std::size_t size) {

@@ -46,8 +46,7 @@ class ConsoleScreen {
     if (GetConsoleScreenBufferInfo(buffer_, &info) == FALSE) return {};
     std::wstring text(static_cast<std::size_t>(info.dwSize.X), L' ');
     DWORD read = 0;
-    if (ReadConsoleOutputCharacterW(buffer_, text.data(), static_cast<DWORD>(text.size()), {0, row}, &read) ==
-        FALSE) {
+    if (ReadConsoleOutputCharacterW(buffer_, text.data(), static_cast<DWORD>(text.size()), {0, row}, &read) == FALSE) {
       return {};
     }
     text.resize(read);
@@ -66,7 +65,9 @@ TEST(ConsoleTextTest, BothStandardStreamsShowUtf8TextInAConsoleAsWritten) {
   const ConsoleScreen screen;
   if (!screen.ok()) GTEST_SKIP() << "no console could be had for this process";
   ASSERT_TRUE(platform::WriteStandardOutput("J\xC3\xBCrgen \xE2\x82\xAC 5\r\n"));
-  ASSERT_TRUE(platform::WriteStandardError("Ma\xC3\x9F" "e\r\n"));
+  ASSERT_TRUE(
+      platform::WriteStandardError("Ma\xC3\x9F"
+                                   "e\r\n"));
   EXPECT_EQ(screen.Row(0), L"J\u00FCrgen \u20AC 5");
   EXPECT_EQ(screen.Row(1), L"Ma\u00DFe");
 }
