@@ -26,7 +26,7 @@ std::string Milliseconds(double ms) {
 // The text a reader would take right now: the segment's bytes up to the first NUL. Raw, without waiting
 // for a second copy to agree: that is what the check is after.
 std::string TextNow(ESharedMemory& segment) {
-  std::string bytes(segment.View().size(), '\0');
+  std::string bytes(segment.ReadView().size(), '\0');
   segment.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
   bytes.resize(std::min<std::size_t>(bytes.size(), kUserDataSegmentSize));
   return bytes.substr(0, bytes.find('\0'));

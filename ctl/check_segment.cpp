@@ -21,7 +21,7 @@ std::string SegmentName() { return WideToUtf8(SegmentObjectName(kUserDataSegment
 
 // One raw copy of the whole mapped view.
 std::string Copy(ESharedMemory& segment) {
-  std::string bytes(segment.View().size(), '\0');
+  std::string bytes(segment.ReadView().size(), '\0');
   segment.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
   return bytes;
 }
@@ -48,7 +48,7 @@ const SegmentLook& CheckContext::Segment() {
         platform::DescribeNamedObject(platform::ObjectType::kSegment, SegmentObjectName(kUserDataSegmentName, true));
     return look;
   }
-  look.size = mapped.View().size();
+  look.size = mapped.ReadView().size();
   // The driver writes without a lock: a copy counts when the next one agrees, as the tester's reader takes it.
   std::string previous = Copy(mapped);
   for (int tries = 0; tries < kPublishedDataTries; ++tries) {

@@ -269,7 +269,7 @@ ExitStatus RunWatch(const Words& args) {
   while ((count == 0 || updates < count) && !out.failed()) {
     const auto now = std::chrono::steady_clock::now();
     const auto next = deadline - now > kOutcomeCheckInterval ? now + kOutcomeCheckInterval : deadline;
-    const UpdateListener::Wake wake = listener.Wait(next);
+    UpdateListener::Wake wake = listener.Wait(next);
     if (wake == UpdateListener::Wake::kStopped) break;
     if (wake == UpdateListener::Wake::kTimedOut) {
       if (std::chrono::steady_clock::now() >= deadline) {
@@ -278,14 +278,19 @@ ExitStatus RunWatch(const Words& args) {
       }
       // A stale notice would have come by now.
       stale_notice = false;
-      // No notice tells that the driver went or stopped publishing: look for it between notices. Its
-      // return is left to its notice, which follows the publication.
-      ReadRecord(*current);
-      if (current->read.outcome != previous->read.outcome && ReportedBetweenNotices(current->read.outcome)) {
-        PrintOutcomeChange(out, *previous, *current, json);
-        std::swap(previous, current);
+      if (listener.NoticesLost()) {
+        // No notice can come: this read once a second is the look for an update.
+        wake = UpdateListener::Wake::kPoll;
+      } else {
+        // No notice tells that the driver went or stopped publishing: look for it between notices. Its
+        // return is left to its notice, which follows the publication.
+        ReadRecord(*current);
+        if (current->read.outcome != previous->read.outcome && ReportedBetweenNotices(current->read.outcome)) {
+          PrintOutcomeChange(out, *previous, *current, json);
+          std::swap(previous, current);
+        }
+        continue;
       }
-      continue;
     }
     if (const std::string notice = listener.TakePollingNotice(); !notice.empty()) out.Error(notice);
     ReadRecord(*current);

@@ -41,6 +41,14 @@ UpdateListener::Wake UpdateListener::Wait(std::chrono::steady_clock::time_point 
   return Wake::kUpdate;
 }
 
+bool UpdateListener::NoticesLost() {
+  const platform::Error cause = thread_ != nullptr ? thread_->NoticeError() : platform::Error::kNone;
+  if (cause == platform::Error::kNone) return false;
+  std::lock_guard lock(mutex_);
+  if (polling_cause_ == platform::Error::kNone) polling_cause_ = cause;
+  return true;
+}
+
 std::string UpdateListener::TakePollingNotice() {
   std::lock_guard lock(mutex_);
   if (polling_told_ || polling_cause_ == platform::Error::kNone) return {};

@@ -34,6 +34,9 @@ class UpdateListener final : public CommandPoster {
   // After the first kPoll: one line telling that the command is polling, and why (the notice event could
   // not be opened, and the cause); empty every other time.
   std::string TakePollingNotice();
+  // True when the notice event could not be opened, so that no notice can come (TakePollingNotice then
+  // tells why, once).
+  bool NoticesLost();
 
   // Ends every wait from now on with kStopped; may be called from any thread.
   void Stop();

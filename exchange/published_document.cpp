@@ -48,13 +48,14 @@ PublishedDocument Failure(platform::Error error) {
 
 }  // namespace
 
-SegmentCopy CopyPublishedBytes(std::span<char> view, std::span<char> buffer,
+SegmentCopy CopyPublishedBytes(std::span<const char> view, std::span<char> buffer,
                                const std::function<void(std::span<char>, std::span<const char>)>& copy_body) {
   if (view.empty() || buffer.empty()) return SegmentCopy::kFailed;
   const std::size_t length = std::min(view.size(), buffer.size());
   // Pairs with the driver's release store of the first byte: the body written before the '<' seen here is
   // there for the copy.
-  std::atomic_ref<char> first(view[0]);
+  // Only ever loaded: the view may be mapped read-only (an atomic load of a byte is a plain read).
+  std::atomic_ref<char> first(const_cast<char&>(view[0]));
   const char first_before = first.load(std::memory_order_acquire);
   const std::span<char> body = buffer.subspan(1, length - 1);
   if (copy_body) {
@@ -107,7 +108,7 @@ PublishedDocument ReadPublishedDocument(ESharedMemory& segment) {
   if (!segment.Open(kUserDataSegmentName, kUserDataSegmentSize, true, &error)) return Failure(error);
 
   PublishedDocument result = AgreeOnCopies(
-      kUserDataSegmentSize, [&segment](std::span<char> buffer) { return CopyPublishedBytes(segment.View(), buffer); },
+      kUserDataSegmentSize, [&segment](std::span<char> buffer) { return CopyPublishedBytes(segment.ReadView(), buffer); },
       [] { std::this_thread::sleep_for(kPublishedDataPause); });
   // The driver, not the reader, keeps the segment alive: a dead driver's last record must not outlive it.
   segment.Close();

@@ -68,7 +68,7 @@ enum class SegmentCopy {
 // first byte is loaded with acquire before and after the body. `copy_body`, when given, copies the body
 // instead of memcpy (a test's seam for a rewrite during the copy).
 SegmentCopy CopyPublishedBytes(
-    std::span<char> view, std::span<char> buffer,
+    std::span<const char> view, std::span<char> buffer,
     const std::function<void(std::span<char> to, std::span<const char> from)>& copy_body = {});
 
 // The copying rule on its own: `copy` fills the buffer it is given (the segment's size) and says what it

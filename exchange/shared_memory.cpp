@@ -67,4 +67,9 @@ std::span<char> ESharedMemory::View() const {
   return {static_cast<char*>(segment_.data()), size_};
 }
 
+std::span<const char> ESharedMemory::ReadView() const {
+  if (!segment_.IsValid() || size_ == 0) return {};
+  return {static_cast<const char*>(segment_.data()), size_};
+}
+
 }  // namespace vostrel

@@ -54,6 +54,9 @@ class ESharedMemory {
   // The mapped view up to the remembered size, for a writer that orders its stores itself
   // (exchange/publish_document.h); empty when nothing is mapped or Open mapped it (read-only).
   std::span<char> View() const;
+  // The mapped view up to the remembered size, for a reader that orders its loads itself
+  // (exchange/published_document.h), whichever way it was mapped; empty when nothing is mapped.
+  std::span<const char> ReadView() const;
 
  private:
   platform::SharedSegment segment_;

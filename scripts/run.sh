@@ -9,9 +9,22 @@
 set -euo pipefail
 if [[ ${1:-} == --windows ]]; then exec "$(dirname "$0")/run-win.sh"; fi
 cd "$(dirname "$0")/.."
+# A fresh machine spends minutes here: say what is going on, and show the build's progress.
+echo "== packages: installing what is missing (the first run on a fresh machine takes a few minutes)" >&2
 scripts/install-deps.sh
+echo "== build: the optimised tree, build/release (a fresh machine: several minutes)" >&2
 cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+mkdir -p build
+log=build/release-build.log
+if ! cmake --build --preset release 2>&1 | tee "$log" | awk -v step=10 '
+       /^\[[0-9]+\/[0-9]+\]/ {
+         split(substr($1, 2), n, "/"); p = int(100 * n[1] / n[2])
+         if (p >= shown + step || n[1] == n[2]) { printf "== build: %d of %d steps\n", n[1], n[2]; shown = p }
+       }' >&2; then
+  echo "== build failed; the end of its log ($log):" >&2
+  tail -n 40 "$log" >&2
+  exit 1
+fi
 
 bin=$PWD/build/release/bin
 out=$PWD/build/run

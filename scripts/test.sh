@@ -107,34 +107,30 @@ run_ctest() {
   ctest --preset "$@" --no-label-summary
 }
 
-# The build lane: every tree in turn at a lower priority, clang-tidy after the tree it reads.
+# The build lane: every tree in turn at a lower priority; clang-tidy once the trees it reads are built. The
+# trees come first, so that every tree's tests run while clang-tidy works.
 build_lane() {
   stage dev-build build_tree dev
-  if [[ $(cat "$logs/dev-build.rc") == 0 ]]; then
-    stage tidy nice -n 10 scripts/check-tidy.sh --built
-  else
-    skip tidy "the dev tree did not build"
-  fi
   # shellcheck disable=SC2046
   stage tsan-build build_tree tsan $(tree_targets tsan)
-  stage asan-build build_tree asan
   stage win-build scripts/test-win.sh build
-  if [[ $(cat "$logs/win-build.rc") == 0 ]]; then
-    stage tidy-win nice -n 10 scripts/check-tidy.sh --built --tree win
-  else
-    skip tidy-win "the Windows tree did not build"
-  fi
-  if [[ $(cat "$logs/tsan-build.rc") == 0 ]]; then
-    stage tidy-tsan nice -n 10 scripts/check-tidy.sh --built --tree tsan
-  else
-    skip tidy-tsan "the tsan tree did not build"
-  fi
+  stage asan-build build_tree asan
+  local tree
+  for tree in dev win tsan; do
+    local name=tidy-$tree
+    [[ $tree == dev ]] && name=tidy
+    if [[ $(cat "$logs/$tree-build.rc") == 0 ]]; then
+      stage "$name" nice -n 10 scripts/check-tidy.sh --built --tree "$tree"
+    else
+      skip "$name" "the $tree tree did not build"
+    fi
+  done
 }
 
 # The test lane: each tree's tests once the build lane has built it.
 test_lane() {
   local tree
-  for tree in dev tsan asan win; do
+  for tree in dev tsan win asan; do
     while [[ ! -f $logs/$tree-build.rc ]]; do sleep 2; done
     if [[ $(cat "$logs/$tree-build.rc") != 0 ]]; then
       skip "$tree-tests" "the $tree tree did not build"
@@ -177,7 +173,7 @@ wait "$build_pid" "$test_pid"
 # The table of the stages, then one line in ctest's words over every test run.
 status=0 total=0 failed=0
 printf '\n%-12s %-8s %7s  %s\n' stage result seconds "cache and counts" >&2
-for name in format dev-build dev-tests tidy tsan-build tsan-tests asan-build asan-tests win-build win-tests tidy-win \
+for name in format dev-build dev-tests tsan-build tsan-tests win-build win-tests asan-build asan-tests tidy tidy-win \
   tidy-tsan; do
   rc=$(cat "$logs/$name.rc" 2>/dev/null || echo missing)
   case $rc in

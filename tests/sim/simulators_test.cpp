@@ -192,7 +192,8 @@ TEST_F(SimulatorsTest, ADriverRestartedWhileARequestWaitsStartsAndASecondBesideI
 
   const ProgramRun second = RunCommand({kDriver});
   EXPECT_EQ(second.status, 1);
-  EXPECT_EQ(second.output, kAnotherDriver);
+  // Where the system tells, the line goes on to name the running driver as the holder.
+  EXPECT_TRUE(second.output.starts_with(kAnotherDriver.substr(0, kAnotherDriver.size() - 1))) << second.output;
   restarted.RequestStop();
   EXPECT_EQ(restarted.Wait(), 0) << output;
 }

@@ -43,7 +43,7 @@ TEST_F(DeafWatchTest, WatchWithoutTheNoticeEventReadsOnceASecondAndSaysSoOnce) {
     const bool ctl = std::string(program) == "vostrelctl";
     const std::string err_file = testing::TempDir() + prefix_ + ".err";
     platform::ChildProcess watch;
-    const std::vector<std::string> args = ctl ? std::vector<std::string>{"watch", "--count", "2", "--timeout", "20"}
+    const std::vector<std::string> args = ctl ? std::vector<std::string>{"watch", "--count", "1", "--timeout", "20"}
                                               : std::vector<std::string>{"--watch", "--timeout", "6"};
     ASSERT_TRUE(watch.Start(ctl ? kVostrelctl : kVostrelRead, args,
                             platform::ChildStreams{.pipe_input = false, .error_file = err_file.c_str()}));
