@@ -108,7 +108,8 @@ PublishedDocument ReadPublishedDocument(ESharedMemory& segment) {
   if (!segment.Open(kUserDataSegmentName, kUserDataSegmentSize, true, &error)) return Failure(error);
 
   PublishedDocument result = AgreeOnCopies(
-      kUserDataSegmentSize, [&segment](std::span<char> buffer) { return CopyPublishedBytes(segment.ReadView(), buffer); },
+      kUserDataSegmentSize,
+      [&segment](std::span<char> buffer) { return CopyPublishedBytes(segment.ReadView(), buffer); },
       [] { std::this_thread::sleep_for(kPublishedDataPause); });
   // The driver, not the reader, keeps the segment alive: a dead driver's last record must not outlive it.
   segment.Close();
