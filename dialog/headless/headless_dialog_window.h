@@ -22,9 +22,9 @@ class HeadlessDialogWindow final : public DialogWindow {
     ControlKind kind;
     std::uint32_t styles;
     std::u16string text;  // an edit field's in the dialog's line-end convention
-    std::u16string accessible_name;
     bool enabled;
     PixelRect rect;
+    std::u16string accessible_name = {};
   };
 
   HeadlessDialogWindow(const DialogTemplate& dialog_template, DialogEvents& events);

@@ -75,9 +75,9 @@ TEST_F(HoldersTest, NamesTheTesterTheDriverAndAWatch) {
   // A second driver is refused and told who runs.
   const ScriptRun second = Run({"--name", "bob"}, kDriverSim);
   EXPECT_EQ(second.status, 1);
-  EXPECT_NE(
-      second.err.find("another driver is running (held by pid " + std::to_string(driver_.id()) + " vostrel-driver-sim"),
-      std::string::npos)
+  EXPECT_NE(second.err.find("another driver is running (it holds the driver's instance lock) (held by pid " +
+                            std::to_string(driver_.id()) + " vostrel-driver-sim"),
+            std::string::npos)
       << second.err;
 
   tester.RequestStop();

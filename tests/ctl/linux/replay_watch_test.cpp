@@ -42,6 +42,11 @@ std::vector<nlohmann::json> RecordsShown(const std::vector<std::string>& lines) 
   std::optional<nlohmann::json> current;
   for (const std::string& line : lines) {
     nlohmann::json json = ParseJson(line);
+    if (json.contains("outcome_changed_at")) {
+      // The driver went or stopped publishing: the next record shown starts afresh.
+      if (json["outcome"]["new"] != "document") current.reset();
+      continue;
+    }
     if (json.contains("changes")) {
       if (!current) continue;
       for (const auto& [field, change] : json["changes"].items()) (*current)[field] = change["new"];
