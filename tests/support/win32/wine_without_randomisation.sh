@@ -8,11 +8,14 @@ set -uo pipefail
 readonly no_randomisation=$((0x0040000)) # ADDR_NO_RANDOMIZE in a process's personality
 marker="VOSTREL_RANDOMISATION_CHECK=$$.$RANDOM"
 cd "$2" || exit 1
-# cmd.exe starts vostrel-read.exe, which waits three seconds for a driver that is not there.
-env "$marker" "$1" cmd /c 'vostrel-read.exe --watch --timeout 3' >/dev/null 2>&1 &
+# cmd.exe starts vostrel-read.exe, which waits for a driver that is not there until both have been seen
+# (on a loaded machine one look through /proc can take seconds) and are ended, or for a minute.
+env "$marker" "$1" cmd /c 'vostrel-read.exe --watch --timeout 60' >/dev/null 2>&1 &
 runner=$!
 declare -A seen=() # program -> personality (hexadecimal)
-for _ in $(seq 100); do
+declare -A pids=() # program -> pid
+started=$SECONDS
+while ((SECONDS - started < 60)) && kill -0 "$runner" 2>/dev/null; do
   for environ in /proc/[0-9]*/environ; do
     grep -qzFx -- "$marker" "$environ" 2>/dev/null || continue
     pid=${environ#/proc/}; pid=${pid%/environ}
@@ -21,11 +24,13 @@ for _ in $(seq 100); do
       vostrel-read.e*) name=vostrel-read.exe ;; # the kernel keeps 15 characters of a name
       *) continue ;;
     esac
-    seen[$name]=$(cat "/proc/$pid/personality" 2>/dev/null) || unset "seen[$name]"
+    seen[$name]=$(cat "/proc/$pid/personality" 2>/dev/null) && pids[$name]=$pid || unset "seen[$name]"
   done
   ((${#seen[@]} == 2)) && break
   sleep 0.1
 done
+# Only the processes this test started (they carry its marker).
+for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
 wait "$runner"
 status=0
 for name in cmd.exe vostrel-read.exe; do
