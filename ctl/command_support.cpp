@@ -5,6 +5,7 @@
 #include "cmdline/command_line.h"
 #include "ctl/exit_status.h"
 #include "exchange/published_data.h"
+#include "platform/system_info.h"
 #include "textutil/utf_convert.h"
 
 namespace vostrel {
@@ -29,8 +30,9 @@ bool ParseCommand(const std::vector<std::string>& args, const CommandHelp& help,
 
 ExitStatus UsageError(std::string_view message, const CommandHelp& help) {
   Output(kProgramName).Error(message);
-  std::fprintf(stderr, "%s\n",
-               vostrel::cmdline::TryHelpLine(std::string(kProgramName) + " " + std::string(help.command)).c_str());
+  std::fprintf(stderr, "%s%s",
+               vostrel::cmdline::TryHelpLine(std::string(kProgramName) + " " + std::string(help.command)).c_str(),
+               std::string(platform::SystemLineEnd()).c_str());
   return ExitStatus::kUsage;
 }
 

@@ -17,6 +17,7 @@
 #include "exchange/published_data.h"
 #include "platform/standard_stream.h"
 #include "platform/stop_request.h"
+#include "platform/system_info.h"
 #include "services/system_time.h"
 
 namespace vostrel {
@@ -48,7 +49,8 @@ std::string Notes() {
 
 ExitStatus UsageError(const std::string& message) {
   Output(kReadProgram).Error(message);
-  std::fprintf(stderr, "%s\n", vostrel::cmdline::TryHelpLine(kReadProgram).c_str());
+  std::fprintf(stderr, "%s%s", vostrel::cmdline::TryHelpLine(kReadProgram).c_str(),
+               std::string(platform::SystemLineEnd()).c_str());
   return ExitStatus::kUsage;
 }
 

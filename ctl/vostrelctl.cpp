@@ -8,6 +8,7 @@
 #include "ctl/command_support.h"
 #include "ctl/commands.h"
 #include "ctl/exit_status.h"
+#include "platform/system_info.h"
 
 namespace vostrel {
 
@@ -54,7 +55,8 @@ void PrintUsage(std::FILE* out) {
 
 ExitStatus Usage(std::string_view message) {
   Output(kProgramName).Error(message);
-  std::fprintf(stderr, "%s\n", vostrel::cmdline::TryHelpLine(kProgramName).c_str());
+  std::fprintf(stderr, "%s%s", vostrel::cmdline::TryHelpLine(kProgramName).c_str(),
+               std::string(platform::SystemLineEnd()).c_str());
   return ExitStatus::kUsage;
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/system_info.h"
 #include "tests/sim/simulators_fixture.h"
 
 namespace vostrel {
@@ -89,7 +90,9 @@ TEST_F(ReaderTest, UsageErrorsNameTheProblem) {
   for (const auto& c : cases) {
     const ProgramRun run = RunToEnd(kRead, c.args, kErrorsToOutput);
     EXPECT_EQ(run.status, 64) << c.args[0];
-    EXPECT_EQ(run.output, "vostrel-read: " + c.message + "\nTry 'vostrel-read --help'.\n");
+    // Both lines end as the system's lines do.
+    const std::string line_end(platform::SystemLineEnd());
+    EXPECT_EQ(run.output, "vostrel-read: " + c.message + line_end + "Try 'vostrel-read --help'." + line_end);
   }
 }
 

@@ -258,7 +258,7 @@ TEST_F(ShowTest, UsageErrorsAreOneLineAndPointToTheCommandsHelp) {
     const std::size_t end = run.err.find('\n');
     ASSERT_NE(end, std::string::npos) << run.err;
     EXPECT_TRUE(run.err.starts_with("vostrelctl: " + c.message)) << run.err;
-    EXPECT_EQ(run.err.substr(end + 1), "Try 'vostrelctl" + c.help + " --help'.\n");
+    EXPECT_EQ(run.err.substr(end + 1), "Try 'vostrelctl" + c.help + " --help'." + kLineEnd);
     EXPECT_EQ(run.out, "");
   }
 }
