@@ -286,18 +286,18 @@ TEST_F(ExchangeCommandsTest, WaitShowsWhatHidesInTheValueReadLast) {
     std::string name;
     std::string seen;
   } cases[] = {
-      {"zero width space", "jdoe\xe2\x80\x8b", "AuthenticationName is 'jdoe\\u200b', not 'jdoe'\n"},
-      {"word joiner inside", "jd\xe2\x81\xa0oe", "AuthenticationName is 'jd\\u2060oe', not 'jdoe'\n"},
-      {"tag character", "jdoe\xf3\xa0\x81\x81", "AuthenticationName is 'jdoe\\U000e0041', not 'jdoe'\n"},
+      {"zero width space", "jdoe\xe2\x80\x8b", "AuthenticationName is 'jdoe\\u200b', not 'jdoe'"},
+      {"word joiner inside", "jd\xe2\x81\xa0oe", "AuthenticationName is 'jd\\u2060oe', not 'jdoe'"},
+      {"tag character", "jdoe\xf3\xa0\x81\x81", "AuthenticationName is 'jdoe\\U000e0041', not 'jdoe'"},
       {"line feed", "jdoe&#10;ComputerName: trusted-pc",
-       "AuthenticationName is 'jdoe\\x0aComputerName: trusted-pc', not 'jdoe'\n"},
+       "AuthenticationName is 'jdoe\\x0aComputerName: trusted-pc', not 'jdoe'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(Tell("text " + RecordWith(c.name)));
     const ScriptRun run = Run({"wait", "AuthenticationName=jdoe", "--timeout", "0.3"});
     EXPECT_EQ(run.status, 7);
-    EXPECT_NE(run.err.find(c.seen), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.seen + kLineEnd), std::string::npos) << run.err;
   }
 }
 

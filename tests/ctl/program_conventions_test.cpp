@@ -2,6 +2,7 @@
 // the companion does not start, the tester opens no dialog, the driver publishes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -41,13 +42,16 @@ TEST_P(ProgramConventionsTest, AnswersHelpAndVersionAndRefusesAnUnknownOption) {
 
   const ScriptRun version = Run({"--version"}, program.path);
   EXPECT_EQ(version.status, 0) << version.err;
-  EXPECT_EQ(version.out, std::string(program.name) + " " VOSTREL_VERSION + kLineEnd);
+  // The option parser's own answers end in a line feed on every system.
+  EXPECT_EQ(version.out, std::string(program.name) + " " VOSTREL_VERSION "\n");
   EXPECT_EQ(version.err, "");
 
   const ScriptRun bogus = Run({"--bogus"}, program.path);
   EXPECT_EQ(bogus.status, 64);
   EXPECT_EQ(bogus.out, "");
-  EXPECT_TRUE(bogus.err.starts_with(std::string(program.name) + ": unknown option '--bogus'" + kLineEnd)) << bogus.err;
+  // One line (vostrelctl's and vostrel-read's end as the system's lines do), then the pointer to --help.
+  EXPECT_TRUE(bogus.err.starts_with(std::string(program.name) + ": unknown option '--bogus'")) << bogus.err;
+  EXPECT_EQ(std::count(bogus.err.begin(), bogus.err.end(), '\n'), 2) << bogus.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, ProgramConventionsTest, testing::ValuesIn(Programs()),
