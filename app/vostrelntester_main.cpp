@@ -3,6 +3,7 @@
 #include "app/vostrelntester_app.h"
 #include "cmdline/command_line.h"
 #include "platform/program_arguments.h"
+#include "platform/system_info.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ constexpr std::string_view kUsage =
 
 int main(int argc, char** argv) {
   using namespace vostrel;
+  // What it prints (--help, --version, a usage error) has the same bytes on every system, as the tools'.
+  platform::UntranslatedStandardStreams();
   // The arguments and the own path in UTF-8 on every system.
   platform::ProgramArguments arguments(argc, argv);
   const vostrel::cmdline::Syntax syntax{
