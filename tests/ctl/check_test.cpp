@@ -200,7 +200,7 @@ TEST_F(CheckTest, ShutdownEndsTheCompanionOnlyWhenAsked) {
   StartDriverSim({});
   // The companion goes however the test ends.
   const auto stop = [this] {
-    if (IsProcessRunningInConsoleSession(kCompanionExeName)) Run({"companion", "stop"});
+    if (FindCompanionOfThisRun() != 0) Run({"companion", "stop"});
   };
   struct AtEnd {
     const decltype(stop)& run;
@@ -214,14 +214,14 @@ TEST_F(CheckTest, ShutdownEndsTheCompanionOnlyWhenAsked) {
   EXPECT_EQ(kept.at("companion-folder")["verdict"], "pass") << kept.at("companion-folder")["evidence"];
   EXPECT_EQ(kept.at("shutdown-event-present")["verdict"], "pass");
   EXPECT_EQ(kept.at("companion-shutdown")["verdict"], "skip");
-  EXPECT_TRUE(IsProcessRunningInConsoleSession(kCompanionExeName)) << "check alone never ends the companion";
+  EXPECT_TRUE(FindCompanionOfThisRun() != 0) << "check alone never ends the companion";
 
   const ScriptRun run = Run({"check", "--json", "--rounds", "1", "--shutdown", "--timeout", "30s"});
   const std::map<std::string, nlohmann::json> stopped = Rows(ParseJson(run.out));
   ASSERT_TRUE(stopped.contains("companion-shutdown")) << run.out;
   EXPECT_EQ(stopped.at("companion-shutdown")["verdict"], "pass") << stopped.at("companion-shutdown")["evidence"];
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_FALSE(IsProcessRunningInConsoleSession(kCompanionExeName));
+  EXPECT_FALSE(FindCompanionOfThisRun() != 0);
 }
 
 }  // namespace

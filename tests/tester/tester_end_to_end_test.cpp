@@ -75,9 +75,9 @@ class TesterEndToEndTest : public IsolatedObjectsTest {
  protected:
   void SetUp() override {
     IsolatedObjectsTest::SetUp();
-    // The companion is recognised by name across the machine: no other one may run (ctest serialises the
-    // tests that start one; this waits out a companion that is just ending).
-    if (!RunEventsUntil([] { return !IsProcessRunningInConsoleSession(kCompanionExeName); })) {
+    // Only the companion started under this test's object prefix counts (without a prefix, every one in the
+    // console session does); this waits out one that is just ending.
+    if (!RunEventsUntil([] { return FindCompanionOfThisRun() == 0; })) {
       if (const std::string note = ForeignProcessNote(kCompanionExeName); !note.empty()) GTEST_SKIP() << note;
     }
     ASSERT_TRUE(driver_.Start(BinFile("vostrel-driver-sim"), {}));
@@ -91,9 +91,9 @@ class TesterEndToEndTest : public IsolatedObjectsTest {
 
   void TearDown() override {
     dialog_.reset();
-    if (IsProcessRunningInConsoleSession(kCompanionExeName)) {
+    if (FindCompanionOfThisRun() != 0) {
       RequestCompanionShutdown();
-      EXPECT_TRUE(RunEventsUntil([] { return !IsProcessRunningInConsoleSession(kCompanionExeName); }));
+      EXPECT_TRUE(RunEventsUntil([] { return FindCompanionOfThisRun() == 0; }));
     }
     driver_.RequestStop();
     EXPECT_EQ(driver_.Wait(), 0);
@@ -171,7 +171,7 @@ TEST_F(TesterEndToEndTest, StartAndTerminateTheCompanionFromTheDialog) {
   ASSERT_TRUE(RunEventsUntil([&] {
     return dialog.GetDlgItemText(IDC_START_TERMINATE) == kTerminate && dialog.IsDlgItemEnabled(IDC_START_TERMINATE);
   }));
-  EXPECT_TRUE(IsProcessRunningInConsoleSession(kCompanionExeName));
+  EXPECT_TRUE(FindCompanionOfThisRun() != 0);
   auto first_seen = std::find_if(dialog.ticks.begin(), dialog.ticks.end(),
                                  [](const ObservedDialog::Tick& t) { return t.companion_seen; });
   ASSERT_NE(first_seen, dialog.ticks.end());
@@ -189,7 +189,7 @@ TEST_F(TesterEndToEndTest, StartAndTerminateTheCompanionFromTheDialog) {
                                  [](const ObservedDialog::Tick& t) { return !t.companion_seen; });
   ASSERT_NE(first_gone, dialog.ticks.end());
   EXPECT_EQ(first_gone->button_text, kStart);
-  EXPECT_FALSE(IsProcessRunningInConsoleSession(kCompanionExeName));
+  EXPECT_FALSE(FindCompanionOfThisRun() != 0);
   EXPECT_FALSE(dialog.IsDlgItemEnabled(IDC_TRIGGER_UPDATE));
 }
 

@@ -42,9 +42,9 @@ class TesterFaultTest : public IsolatedObjectsTest {
  protected:
   void SetUp() override {
     IsolatedObjectsTest::SetUp();
-    // The companion is recognised by name across the machine: no other one may run (ctest runs the tests
-    // that start one under a shared lock; this waits out one that is just ending).
-    if (!RunEventsUntil([] { return !IsProcessRunningInConsoleSession(kCompanionExeName); })) {
+    // Only the companion started under this test's object prefix counts (without a prefix, every one in the
+    // console session does); this waits out one that is just ending.
+    if (!RunEventsUntil([] { return FindCompanionOfThisRun() == 0; })) {
       if (const std::string note = ForeignProcessNote(kCompanionExeName); !note.empty()) GTEST_SKIP() << note;
     }
   }
