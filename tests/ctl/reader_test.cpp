@@ -92,7 +92,9 @@ TEST_F(ReaderTest, UsageErrorsNameTheProblem) {
     EXPECT_EQ(run.status, 64) << c.args[0];
     // Both lines end as the system's lines do.
     const std::string line_end(platform::SystemLineEnd());
-    EXPECT_EQ(run.output, "vostrel-read: " + c.message + line_end + "Try 'vostrel-read --help'." + line_end);
+    std::string expected = "vostrel-read: " + c.message;
+    expected.append(line_end).append("Try 'vostrel-read --help'.").append(line_end);
+    EXPECT_EQ(run.output, expected);
   }
 }
 
