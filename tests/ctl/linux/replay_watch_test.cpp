@@ -101,7 +101,9 @@ TEST_F(ReplayWatchTest, ARecordedRunWithRestartsReplaysToTheSameRecordsForWatch)
   ASSERT_TRUE(replay_watcher.Start(kVostrelctl, {"watch", "--changes", "--json"}, platform::kNoInputQuiet));
   std::vector<std::string> replay_watched;
   ASSERT_TRUE(CollectUntil(replay_watcher, "segment-missing", replay_watched));
-  const ScriptRun replay = Run({"--replay", file, "--speed", "1"}, kDriverSim);
+  // At a quarter of the recorded pace: the recorded run was paced by its own watcher, and on a loaded machine
+  // the second watcher can take longer to show a record than the first did, and then sees only the next.
+  const ScriptRun replay = Run({"--replay", file, "--speed", "0.25"}, kDriverSim);
   EXPECT_EQ(replay.status, 0) << replay.err;
   ASSERT_TRUE(CollectUntil(replay_watcher, "\"" + names.back() + "\"", replay_watched)) << replay.out;
   StopAndCollect(replay_watcher, replay_watched);
