@@ -36,7 +36,7 @@ import json, os, sys
 top = os.getcwd() + "/"
 for entry in json.load(open(sys.argv[1])):
     path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
-    if path.startswith(top) and not path.startswith(top + "build/"):
+    if path.startswith(top) and not path.startswith(top + "build/") and path.endswith(".cpp"):
         print(path[len(top):])
 ' "$1" | sort -u
 }

@@ -188,7 +188,7 @@ for name in format dev-build dev-tests tsan-build tsan-tests win-build win-tests
     total=$((total + runs)) failed=$((failed + bad))
     figures="$runs tests, $bad failed${figures:+; $figures}"
   fi
-  tidy_line=$(grep -E '^tidy: ' "$logs/$name.log" 2>/dev/null | tail -n 1)
+  tidy_line=$(grep -E '^tidy: [0-9]+ files' "$logs/$name.log" 2>/dev/null | tail -n 1)
   [[ -n $tidy_line ]] && figures="${tidy_line#tidy: }"
   win_line=$(grep -E '^win: ' "$logs/$name.log" 2>/dev/null | tr '\n' ' ')
   [[ -n $win_line ]] && figures="${figures:+$figures; }${win_line% }"

@@ -42,7 +42,7 @@ std::u16string DomainName(std::vector<unsigned char>& sid, const std::u16string&
   DWORD domain_size = 256;
   SID_NAME_USE use{};
   if (!LookupAccountSidW(nullptr, sid.data(), name, &name_size, domain, &domain_size, &use)) return {};
-  const std::u16string result = win32::FromWide(std::wstring_view(domain, domain_size));
+  std::u16string result = win32::FromWide(std::wstring_view(domain, domain_size));
   const std::wstring a = win32::ToWide(result);
   const std::wstring b = win32::ToWide(computer);
   if (CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==

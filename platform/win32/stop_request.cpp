@@ -57,7 +57,9 @@ struct StopRequest::Native {
 
 const char* StopRequestsText() { return "Ctrl+C, Ctrl+Break or the closing of the console window"; }
 
-StopRequest::StopRequest(std::function<void()> on_stop, std::function<void()> /*on_reload*/)
+// Windows has no signal that asks for a re-read: programs that offer one listen for it in their own way.
+StopRequest::StopRequest(std::function<void()> on_stop,
+                         std::function<void()> /*on_reload*/)  // NOLINT(performance-unnecessary-value-param)
     : StopRequest(std::move(on_stop)) {}
 
 StopRequest::StopRequest(std::function<void()> on_stop) : native_(std::make_unique<Native>()) {

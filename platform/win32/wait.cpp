@@ -49,7 +49,8 @@ class SetWatch {
     UniqueHandle armed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!seen_.IsValid() || !armed.IsValid()) return false;
     armed_ = armed.get();
-    thread_.Reset(CreateThread(nullptr, 64 * 1024, &SetWatch::Run, this, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+    thread_.Reset(
+        CreateThread(nullptr, SIZE_T{64} * 1024, &SetWatch::Run, this, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
     if (!thread_.IsValid()) return false;
     const HANDLE ends[] = {armed.get(), thread_.get()};
     return WaitForMultipleObjects(2, ends, FALSE, INFINITE) == WAIT_OBJECT_0;
