@@ -9,7 +9,8 @@
 //   - EncryptString and DecryptString for the library's parameter sets (target 1.05x the library's chain);
 //   - vostrelctl's request for fresh data answered by the simulated driver, until its record is read
 //     (target 1.3x two raw wakes between processes and one ReadPublishedData of the same record);
-//   - a one-shot `vostrelctl show`, whole process, wall and CPU time (target 1.5x `cat` of the segment's file).
+//   - a one-shot `vostrelctl show`, whole process, wall and CPU time (target 1.2x a C++ program
+//     that copies the segment out; `cat` of the segment's file for information).
 // Run it from the optimised build on a display (scripts/bench.sh provides one).
 //
 //   vostrel-measure [--idle-seconds S] [--idle-runs N] [--idle-extra N] [--quick | --smoke] [--only PART]
