@@ -1,6 +1,6 @@
 // vostrel-measure: measures the tester against its limits and prints one table, each figure next to a
 // baseline taken in the same run (medians of several runs):
-//   - driver signal -> the dialog shows the new report (target 1 ms), with a breakdown;
+//   - driver signal -> the dialog shows the new report (target 300 us), with a breakdown;
 //   - the idle tester's CPU time (target 0.1 % of a core) with 300 extra processes (--idle-extra), next to
 //     an empty Qt dialog of the same size;
 //   - start until the first report is shown, and peak resident memory (target 1.2x the empty dialog);
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
   if (Part(options, "request", "vostrelctl request -> record read")) {
     measured = MeasureRequestRoundTrip(bin, options.requests, rows) && measured;
   }
-  if (Part(options, "show", "vostrelctl show against cat of the segment's file")) {
+  if (Part(options, "show", "vostrelctl show against a C++ program that copies the segment out")) {
     measured = MeasureShowCost(bin, options.show_rounds, rows) && measured;
   }
   if (Part(options, "update", "driver signal -> report shown")) {
