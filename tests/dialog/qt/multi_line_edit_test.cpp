@@ -1,6 +1,8 @@
 // What only the Qt backend shows: a multi-line field whose text is set again replaces only the part that
 // changed, and ends exactly as a field whose whole text was replaced (the same paragraphs, the cursor at
 // the start, nothing to undo, not modified, scrolled to the top).
+#include "dialog/qt/multi_line_edit.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,8 +13,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-
-#include "dialog/qt/multi_line_edit.h"
 
 namespace vostrel {
 
