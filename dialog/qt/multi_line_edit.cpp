@@ -63,6 +63,9 @@ void SetMultiLineEditText(QPlainTextEdit& edit, std::u16string_view text) {
   while (head < shorter && held[head] == wanted[head]) ++head;
   qsizetype tail = 0;
   while (tail < shorter - head && held[held.size() - 1 - tail] == wanted[wanted.size() - 1 - tail]) ++tail;
+  // A character beyond the first plane is replaced whole, never half of its surrogate pair.
+  if (head > 0 && held[head - 1].isHighSurrogate()) --head;
+  if (tail > 0 && held[held.size() - tail].isLowSurrogate()) --tail;
 
   const bool undo = document.isUndoRedoEnabled();
   document.setUndoRedoEnabled(false);

@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Change{"ParagraphBreakBecomesBareLineFeed", u"a\r\nb", u"a\nb"},
                       Change{"LoneCarriageReturn", u"a\r\nb", u"a\rb"},
                       Change{"ParagraphSeparatorCharacter", u"a b", u"a\u2029b"},
+                      Change{"CharacterBeyondTheFirstPlane", u"x \U0001F469 y", u"x \U0001F468 y"},
+                      Change{"SameLowSurrogateBehind", u"x \U0001F469 y", u"x \U0001F869 y"},
                       Change{"LongReportOneLineChanged", ManyLines(u"Computer: ONE"), ManyLines(u"Computer: TWO")}),
     [](const ::testing::TestParamInfo<Change>& param_info) { return std::string(param_info.param.name); });
 
