@@ -7,7 +7,6 @@
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
 #include "services/system_time.h"
-#include "textutil/shown_text.h"
 #include "textutil/utf_convert.h"
 
 namespace vostrel {
@@ -125,8 +124,8 @@ void CVostrelntesterDlg::OnSetAuthFailed() { SetNamedEvent(kAuthFailedEventName)
 std::u16string CVostrelntesterDlg::ReadReport() {
   // The values are for an engineer to read exactly: each line break, control and invisible character in
   // them shows as its code, so that no value passes for a report line or hides part of itself. The rest of
-  // the text (a failure's object name) is shown the same way.
-  std::u16string report = ShowHiddenCharacters(ReadPublishedData(m_sharedMemory, ReportReader::kPerson));
+  // the text (a failure's object name) is shown the same way; the person's form does both.
+  std::u16string report = ReadPublishedData(m_sharedMemory, ReportReader::kPerson);
   const auto append_line = [&report](std::u16string_view line) {
     if (!report.empty() && report.back() != u'\n') report += u'\n';
     report += line;

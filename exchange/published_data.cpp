@@ -2,6 +2,7 @@
 
 #include "loginparams/login_params.h"
 #include "textutil/replace_all.h"
+#include "textutil/shown_text.h"
 #include "textutil/utf_convert.h"
 
 namespace vostrel {
@@ -38,7 +39,12 @@ std::u16string PublishedDataText(const PublishedDocument& read, bool* valid, Rep
       break;
     default: {
       std::u16string line = Cause(read);
-      if (!read.object.empty()) line += u" (" + Utf8ToWide(read.object) + u")";
+      if (read.object.empty()) return line;
+      // The object's name is anyone's text: a person sees what would mislead written as its code, as in
+      // the report's values, and a line break in it cannot pass for a line of its own.
+      const std::u16string object = Utf8ToWide(read.object);
+      line +=
+          u" (" + (reader == ReportReader::kPerson ? ShowHiddenCharacters(object, LineBreaks::kEscape) : object) + u")";
       return line;
     }
   }

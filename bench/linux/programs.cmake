@@ -18,3 +18,8 @@ add_executable(vostrel-bench
   linux/notify_wake.cpp
   linux/read_published.cpp)
 target_link_libraries(vostrel-bench PRIVATE bench_support cmdline exchange loginparams vostrel_options)
+
+# The floor of a one-shot C++ tool that shows the record, with the project's compiler and link flags: the
+# baseline of `vostrelctl show`.
+add_executable(vostrel-copy-segment linux/copy_segment_main.cpp)
+target_link_libraries(vostrel-copy-segment PRIVATE vostrel_options)

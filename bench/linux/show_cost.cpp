@@ -23,7 +23,7 @@ namespace vostrel {
 
 namespace {
 
-constexpr double kTargetRatio = 1.5;
+constexpr double kTargetRatio = 1.2;
 
 struct ProcessCost {
   std::int64_t wall_ns = 0;
@@ -100,22 +100,27 @@ bool MeasureShowCost(const std::string& bin, int rounds, std::vector<ResultRow>&
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     file = SegmentFile(prefix != nullptr ? prefix : "");
   }
+  const std::vector<std::string> floor = {bin + "/vostrel-copy-segment", file};
   const std::vector<std::string> cat = {"cat", file};
   bool measured = !file.empty();
-  std::vector<double> show_wall, show_cpu, cat_wall, cat_cpu;
+  std::vector<double> show_wall, show_cpu, floor_wall, floor_cpu, cat_wall, cat_cpu;
   // Two runs of each first, while the page cache and the loader settle; then alternating turns, so that a
-  // change in the machine's load hits both.
+  // change in the machine's load hits all three.
   for (int i = 0; measured && i < rounds + 2; ++i) {
     const ProcessCost s = Run(show);
+    const ProcessCost f = Run(floor);
     const ProcessCost c = Run(cat);
-    if (s.status != 0 || c.status != 0) {
-      std::fprintf(stderr, "vostrelctl show exited with %d, cat of %s with %d\n", s.status, file.c_str(), c.status);
+    if (s.status != 0 || f.status != 0 || c.status != 0) {
+      std::fprintf(stderr, "vostrelctl show exited with %d, vostrel-copy-segment with %d, cat of %s with %d\n",
+                   s.status, f.status, file.c_str(), c.status);
       measured = false;
       break;
     }
     if (i < 2) continue;
     show_wall.push_back(static_cast<double>(s.wall_ns));
     show_cpu.push_back(static_cast<double>(s.cpu_ns));
+    floor_wall.push_back(static_cast<double>(f.wall_ns));
+    floor_cpu.push_back(static_cast<double>(f.cpu_ns));
     cat_wall.push_back(static_cast<double>(c.wall_ns));
     cat_cpu.push_back(static_cast<double>(c.cpu_ns));
   }
@@ -125,21 +130,24 @@ bool MeasureShowCost(const std::string& bin, int rounds, std::vector<ResultRow>&
     if (file.empty()) std::fprintf(stderr, "the simulated driver published no segment\n");
     return false;
   }
-  const auto row = [&](const std::string& figure, const std::vector<double>& value, const std::vector<double>& base) {
+  const auto row = [&](const std::string& figure, const std::vector<double>& value, const std::vector<double>& base,
+                       const std::vector<double>& cat_figure) {
     ResultRow r;
     r.figure = figure;
-    const double v = Median(value), b = Median(base);
+    const double v = Median(value), b = Median(base), c = Median(cat_figure);
     r.value = Ms(v);
-    r.baseline = Ms(b) + " (cat of the segment's file)";
+    r.baseline = Ms(b) + " (a C++ program that copies the segment out)";
     r.ratio = b > 0 ? v / b : 0;
     r.target = "<= " + Fixed(kTargetRatio, 2) + "x";
     r.pass = b > 0 && r.ratio <= kTargetRatio;
     r.notes.push_back("whole process, spawn until reaped, median of " + std::to_string(value.size()) +
                       " runs each, alternating");
+    r.notes.push_back("for information: cat of the segment's file " + Ms(c) +
+                      (c > 0 ? " (" + Fixed(v / c, 2) + "x)" : std::string()));
     rows.push_back(std::move(r));
   };
-  row("vostrelctl show, wall time", show_wall, cat_wall);
-  row("vostrelctl show, CPU time", show_cpu, cat_cpu);
+  row("vostrelctl show, wall time", show_wall, floor_wall, cat_wall);
+  row("vostrelctl show, CPU time", show_cpu, floor_cpu, cat_cpu);
   return true;
 }
 

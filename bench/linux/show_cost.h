@@ -1,7 +1,9 @@
 #pragma once
-// `vostrelctl show` as a script runs it, one process per record read, against `cat` of the segment's file:
-// the whole process, from its start until it has been reaped, in wall time and in CPU time (user and
-// system). Both read the record that the simulated driver from `bin` publishes, in alternating turns.
+// `vostrelctl show` as a script runs it, one process per record read, against the floor of such a tool:
+// vostrel-copy-segment, a C++ program built like ours that copies the segment's file out and writes it
+// (and, for information, `cat` of that file). The whole process, from its start until it has been reaped,
+// in wall time and in CPU time (user and system). All read the record that the simulated driver from `bin`
+// publishes, in alternating turns.
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // vostrel-measure: measures the tester against its limits and prints one table, each figure next to a
 // baseline taken in the same run (medians of several runs):
-//   - driver signal -> the dialog shows the new report (target 1 ms), with a breakdown;
+//   - driver signal -> the dialog shows the new report (target 300 us), with a breakdown;
 //   - the idle tester's CPU time (target 0.1 % of a core) with 300 extra processes (--idle-extra), next to
 //     an empty Qt dialog of the same size;
 //   - start until the first report is shown, and peak resident memory (target 1.2x the empty dialog);
@@ -9,7 +9,8 @@
 //   - EncryptString and DecryptString for the library's parameter sets (target 1.05x the library's chain);
 //   - vostrelctl's request for fresh data answered by the simulated driver, until its record is read
 //     (target 1.3x two raw wakes between processes and one ReadPublishedData of the same record);
-//   - a one-shot `vostrelctl show`, whole process, wall and CPU time (target 1.5x `cat` of the segment's file).
+//   - a one-shot `vostrelctl show`, whole process, wall and CPU time (target 1.2x a C++ program
+//     that copies the segment out; `cat` of the segment's file for information).
 // Run it from the optimised build on a display (scripts/bench.sh provides one).
 //
 //   vostrel-measure [--idle-seconds S] [--idle-runs N] [--idle-extra N] [--quick | --smoke] [--only PART]
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
   if (Part(options, "request", "vostrelctl request -> record read")) {
     measured = MeasureRequestRoundTrip(bin, options.requests, rows) && measured;
   }
-  if (Part(options, "show", "vostrelctl show against cat of the segment's file")) {
+  if (Part(options, "show", "vostrelctl show against a C++ program that copies the segment out")) {
     measured = MeasureShowCost(bin, options.show_rounds, rows) && measured;
   }
   if (Part(options, "update", "driver signal -> report shown")) {

@@ -20,7 +20,7 @@ add_executable(vostrel-measure
 target_link_libraries(vostrel-measure PRIVATE bench_support bench_startup cmdline ctl tester ui_driver Qt6::Widgets
                       PkgConfig::CRYPTOPP)
 add_dependencies(vostrel-measure vostrel-tester-probe vostrel-empty-dialog vostrelntester vostrel-driver-sim
-                 vostreln3 vostrelctl)
+                 vostreln3 vostrelctl vostrel-copy-segment)
 
 # Stress and fault runs of the tester, with their figures.
 add_executable(vostrel-stress

@@ -1,6 +1,5 @@
 #include "update_latency.h"
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -13,19 +12,18 @@
 #include "app/vostrelntester_dlg.h"
 #include "dialog/qt/qt_dialog_window.h"
 #include "dialog/ui_driver.h"
-#include "exchange/object_names.h"
 #include "exchange/published_data.h"
+#include "exchange/published_document.h"
 #include "exchange/shared_memory.h"
 #include "linux/sample_record.h"
 #include "linux/timing.h"
 #include "loginparams/login_params.h"
-#include "textutil/replace_all.h"
 
 namespace vostrel {
 
 namespace {
 
-constexpr double kTargetUs = 1000;
+constexpr double kTargetUs = 300;
 
 // The tester's dialog, noting when it has handled an update command and when its report field paints.
 class TimedDialog final : public CVostrelntesterDlg, public QObject {
@@ -137,39 +135,37 @@ bool MeasureUpdateLatency(LatencyDriver& driver, int rounds, std::vector<ResultR
   const std::u16string last_shown = dialog.GetDlgItemText(IDC_USER_INFO);
   const bool shows_last = last_shown.find(SampleComputerName(driver.LastVariant())) != std::u16string::npos;
 
-  // The dialog's work step by step, on the record that the driver published last.
+  // The handler's work step by step, on the record that the driver published last and the one before it,
+  // which differ in one line as the driver's publications do: the field changes with every set.
   const int steps = std::max(rounds, 100);
-  std::array<char, kUserDataSegmentSize + 1> buffer{};
-  const double read_us = MedianUs(steps, [&](int) {
-    ESharedMemory segment;
-    if (ESharedMemory::Exists(kUserDataSegmentName, true) &&
-        segment.Create(kUserDataSegmentName, kUserDataSegmentSize, true)) {
-      segment.Read(buffer.data(), kUserDataSegmentSize);
-    }
-    segment.Close();
-  });
-  const double parse_us = MedianUs(steps, [&](int) {
-    VostrelLoginParams record;
-    record.FromXml(buffer.data(), "");
-  });
+  ESharedMemory segment;
+  PublishedDocument read;
+  const double read_us = MedianUs(steps, [&](int) { read = ReadPublishedDocument(segment); });
   VostrelLoginParams record;
-  record.FromXml(buffer.data(), "");
+  const double parse_us = MedianUs(steps, [&](int) { RecordFromDocument(read, record); });
   std::u16string report;
-  const double report_us = MedianUs(steps, [&](int) {
-    report.clear();
-    record.AppendReport(report);
-    ReplaceAll(report, u"\n", u"\r\n");
-  });
-  ESharedMemory reader;
-  const std::u16string other_report = ReadPublishedData(reader) + u" ";
-  const double set_text_us = MedianUs(steps, [&](int i) {
-    dialog.SetDlgItemText(IDC_USER_INFO, i % 2 == 0 ? report : other_report);
-    dialog.ShowUpdateTime();
-  });
-  const double whole_read_us = MedianUs(steps, [&](int) {
-    ESharedMemory segment;
-    ReadPublishedData(segment);
-  });
+  const double report_us = MedianUs(steps, [&](int) { report = ShownReportText(record); });
+  VostrelLoginParams previous;
+  previous.FromXml(SampleRecordDocument(driver.LastVariant() + 1).c_str(), "");
+  const std::u16string other_report = ShownReportText(previous);
+  const double set_text_us =
+      MedianUs(steps, [&](int i) { dialog.SetDlgItemText(IDC_USER_INFO, i % 2 == 0 ? other_report : report); });
+  const double time_us = MedianUs(steps, [&](int) { dialog.ShowUpdateTime(); });
+  // For information: the whole text replaced and laid out again, as a field does when nothing is kept.
+  auto* window = dynamic_cast<QtDialogWindow*>(dialog.Window());
+  auto* edit = window != nullptr ? qobject_cast<QPlainTextEdit*>(window->Control(IDC_USER_INFO)) : nullptr;
+  const QString plain[] = {QString::fromStdU16String(other_report), QString::fromStdU16String(report)};
+  const double replace_whole_us =
+      edit == nullptr ? 0 : MedianUs(steps, [&](int i) { edit->setPlainText(plain[i % 2]); });
+  // The handler as a whole, called directly while its code and data are warm, the field holding the other
+  // record's report before each call.
+  std::vector<std::int64_t> direct;
+  for (int i = 0; i < steps; ++i) {
+    dialog.SetDlgItemText(IDC_USER_INFO, other_report);
+    const std::int64_t start = NowNs();
+    dialog.OnUserDataUpdated();
+    direct.push_back(NowNs() - start);
+  }
 
   driver.Stop();
   bare_thread.join();
@@ -186,15 +182,20 @@ bool MeasureUpdateLatency(LatencyDriver& driver, int rounds, std::vector<ResultR
   row.value = Us(shown_us);
   row.baseline = Us(bare_us);
   row.ratio = shown_us / bare_us;
-  row.target = "<= 1 ms";
+  row.target = "<= 300 us";
   row.pass = shown_us <= kTargetUs && shows_last;
   row.notes.push_back("medians of " + std::to_string(shown.size()) + " updates; p90 " + Us(QuantileUs(shown, 0.9)) +
                       "; the last record is shown: " + (shows_last ? "yes" : "NO"));
   row.notes.push_back("signal -> the handler starts (wake, reset, post, dispatch) " + Us(QuantileUs(to_handler, 0.5)) +
-                      "; the handler (command 1004) " + Us(QuantileUs(handler, 0.5)));
-  row.notes.push_back("the handler's steps, each alone: read (probe, map, copy) " + Us(read_us) + ", parse " +
-                      Us(parse_us) + ", report " + Us(report_us) + ", set text and time " + Us(set_text_us) +
-                      "; ReadPublishedData as a whole " + Us(whole_read_us));
+                      "; the handler (the update command) " + Us(QuantileUs(handler, 0.5)) +
+                      "; the same handler called directly, warm, " + Us(QuantileUs(direct, 0.5)));
+  row.notes.push_back("the handler's steps, each alone: read (open, map, two agreeing copies) " + Us(read_us) +
+                      ", parse " + Us(parse_us) + ", report " + Us(report_us) + ", set the report (one line changed) " +
+                      Us(set_text_us) + ", set the time " + Us(time_us));
+  if (replace_whole_us > 0) {
+    row.notes.push_back("for information: the report field's text replaced whole (setPlainText) " +
+                        Us(replace_whole_us));
+  }
   if (!painted.empty()) {
     row.notes.push_back("until the report field begins to paint (for information): " + Us(QuantileUs(painted, 0.5)));
   }

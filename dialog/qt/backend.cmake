@@ -4,6 +4,7 @@ find_package(Fontconfig REQUIRED)
 target_sources(dialog PRIVATE
   qt/display_check.cpp
   qt/font_config_preload.cpp
+  qt/multi_line_edit.cpp
   qt/qt_application.cpp
   qt/qt_dialog_window.cpp)
 target_link_libraries(dialog PRIVATE Qt6::Widgets Fontconfig::Fontconfig Threads::Threads)

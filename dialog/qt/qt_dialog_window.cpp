@@ -14,12 +14,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocument>
 #include <QTimerEvent>
 
 #include "dialog/dialog.h"
+#include "dialog/qt/multi_line_edit.h"
 
 namespace vostrel {
 
@@ -70,34 +69,6 @@ bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter;
 constexpr const char* kTextProperty = "dialogText";
 
 }  // namespace
-
-std::u16string MultiLineEditText(const QPlainTextEdit& edit) {
-  std::u16string text;
-  const QTextDocument* document = edit.document();
-  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-    if (block != document->begin()) text += u"\r\n";
-    for (const QChar c : block.text()) text += c == QChar::LineSeparator ? u'\n' : c.unicode();
-  }
-  return text;
-}
-
-void SetMultiLineEditText(QPlainTextEdit& edit, std::u16string_view text) {
-  // CR LF (or a lone CR) separates paragraphs; a bare LF becomes a line separator inside the paragraph so
-  // that it reads back as a bare LF.
-  QString shown;
-  shown.reserve(static_cast<qsizetype>(text.size()));
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\r') {
-      if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-      shown += QChar(u'\n');
-    } else if (text[i] == u'\n') {
-      shown += QChar(QChar::LineSeparator);
-    } else {
-      shown += QChar(text[i]);
-    }
-  }
-  edit.setPlainText(shown);
-}
 
 QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog_template, DialogEvents& events, QWidget* parent)
     : QWidget(parent), events_(events), templates_(dialog_template.controls) {

@@ -68,9 +68,4 @@ class QtDialogWindow final : public QWidget, public DialogWindow {
   QPixmap big_icon_;
 };
 
-// Text of a multi-line edit field in the dialog's line-end convention, and back: a line break between
-// paragraphs reads as CR LF, a bare line feed stays a bare line feed (shown as a line break).
-std::u16string MultiLineEditText(const QPlainTextEdit& edit);
-void SetMultiLineEditText(QPlainTextEdit& edit, std::u16string_view text);
-
 }  // namespace vostrel

@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include "dialog/qt/multi_line_edit.h"
 #include "dialog/qt/qt_dialog_window.h"
 
 namespace vostrel {

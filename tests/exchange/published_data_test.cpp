@@ -174,6 +174,18 @@ TEST(PublishedDataTextTest, EachOutcomeHasItsOwnText) {
   }
 }
 
+// The person's text is shown as a whole: an object name (anyone's text) with a line break, a control or an
+// invisible character shows them as their codes, while a program takes the name's bytes.
+TEST(PublishedDataTextTest, APersonSeesTheHiddenCharactersOfAnObjectName) {
+  PublishedDocument read;
+  read.outcome = PublishedDocumentOutcome::kBusy;
+  read.error = platform::Error::kBusy;
+  read.object = "seg\nment\x1b[2J\xe2\x80\xae";  // line feed, escape sequence, right-to-left override
+  const std::u16string cause = u"Shared memory is busy: another process holds it locked (";
+  EXPECT_EQ(PublishedDataText(read, nullptr, ReportReader::kPerson), cause + u"seg\\x0ament\\x1b[2J\\u202e)");
+  EXPECT_EQ(PublishedDataText(read, nullptr, ReportReader::kProgram), cause + u"seg\nment\x1b[2J\u202e)");
+}
+
 }  // namespace
 
 }  // namespace vostrel
