@@ -152,9 +152,10 @@ ExitStatus RunRecord(const Words& args) {
   }
 
   Recorder recorder(file ? file.get() : stdout, with_password);
-  if (!recorder.WriteHeader() || !recorder.ReadAndWrite(false)) return out.Finish(ExitStatus::kOutputFailed);
+  if (!recorder.WriteHeader()) return out.Finish(ExitStatus::kOutputFailed);
   // The mark is taken before each read that follows a notice: a signal during the read counts next time.
   platform::EventMark mark = platform::MarkEvent(notice);
+  if (!recorder.ReadAndWrite(false)) return out.Finish(ExitStatus::kOutputFailed);
   const char* reason = "timed out";
   for (;;) {
     bool signalled = false;

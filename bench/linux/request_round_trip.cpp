@@ -23,6 +23,7 @@
 #include "exchange/published_data.h"
 #include "exchange/shared_memory.h"
 #include "platform/wait.h"
+#include "recorder_beside.h"
 #include "sample_record.h"
 #include "tests/support/child_process.h"
 #include "timing.h"
@@ -280,8 +281,9 @@ bool MeasureRequestRoundTrip(const std::string& bin, int requests, std::vector<R
   const cpu_set_t& all_cpus = cpus.all;
   const cpu_set_t& one_cpu = cpus.first;
 
-  Samples pinned, free_placement;
-  bool ok = false;
+  Samples pinned, free_placement, beside;
+  std::vector<ResultRow> recorder_rows;
+  bool ok = false, beside_measured = false;
   long logged = 0, sent = 0;
   {
     // The driver under this run's object prefix, which it inherits: no real driver is ever asked.
@@ -302,7 +304,14 @@ bool MeasureRequestRoundTrip(const std::string& bin, int requests, std::vector<R
       ok = opened && Place(one_cpu, sim.id(), partner) && Measure(trips, requests, pinned) &&
            Place(all_cpus, sim.id(), partner) && Measure(trips, requests, free_placement);
       sched_setaffinity(0, sizeof all_cpus, &all_cpus);
-      sent = pinned.sent + free_placement.sent;
+      const TimedRequest timed = [&trips, &beside](std::int64_t& ns) {
+        if (!trips.Request(beside, true)) return false;
+        ns = beside.request.back();
+        return true;
+      };
+      beside_measured = ok && MeasureBesideRecorder(
+                                  bin, requests, timed, [&trips] { trips.Drain(); }, recorder_rows);
+      sent = pinned.sent + free_placement.sent + beside.sent;
       trips.AwaitLogged(sent, std::chrono::seconds(5));
       logged = trips.logged();
       if (logged != sent) std::fprintf(stderr, "request: the driver logged %ld requests of %ld\n", logged, sent);
@@ -355,7 +364,8 @@ bool MeasureRequestRoundTrip(const std::string& bin, int requests, std::vector<R
                       Us(QuantileUs(free_placement.to_notice, 0.5)) + ", two raw wakes " +
                       Us(QuantileUs(free_placement.wakes, 0.5)));
   rows.push_back(row);
-  return true;
+  rows.insert(rows.end(), recorder_rows.begin(), recorder_rows.end());
+  return beside_measured;
 }
 
 }  // namespace vostrel

@@ -11,7 +11,8 @@
 namespace vostrel {
 
 // Starts vostrel-driver-sim from `bin` and forks the baseline's partner: call while the process has no
-// other thread. `requests` round trips of each kind. Appends one row; false when it could not be measured.
+// other thread. `requests` round trips of each kind. Appends two rows, the second the same request beside a
+// recorder; false when either could not be measured.
 bool MeasureRequestRoundTrip(const std::string& bin, int requests, std::vector<ResultRow>& rows);
 
 }  // namespace vostrel

@@ -15,6 +15,7 @@ add_executable(vostrel-measure
   linux/companion_cost.cpp
   linux/idle_cost.cpp
   linux/idle_processes.cpp
+  linux/recorder_beside.cpp
   linux/request_round_trip.cpp
   linux/show_cost.cpp)
 target_link_libraries(vostrel-measure PRIVATE bench_support bench_startup cmdline ctl tester ui_driver Qt6::Widgets

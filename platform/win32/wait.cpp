@@ -3,7 +3,10 @@
 // The system keeps no history of an event's Sets, so a mark (MarkEvent) of a manual-reset event starts a
 // watch: a small thread that waits on the event from the mark on and records the first time it is set,
 // even when another process resets it at once. The thread arms its wait and reports that it has in one
-// step (SignalObjectAndWait), so the mark is in force when MarkEvent returns.
+// step (SignalObjectAndWait), so the mark is in force when MarkEvent returns. An event that is signalled
+// at the mark cannot be waited on for its next Set until someone resets it, and the system has no wait for
+// a reset: that watch looks every millisecond until the event is clear, then waits. A Reset and Set that
+// both fall within one such look are not told apart from the standing signal.
 #include "platform/wait.h"
 
 #include <windows.h>
@@ -26,6 +29,8 @@ using win32::UniqueHandle;
 
 // Marks that no wait has used yet are kept at most this many; older ones lose their history.
 constexpr std::size_t kMaxWatches = 64;
+// How often a watch that began on a signalled event looks whether it has been reset, in milliseconds.
+constexpr DWORD kResetLookInterval = 1;
 
 class SetWatch {
  public:
@@ -66,9 +71,19 @@ class SetWatch {
 
   static DWORD WINAPI Run(void* self) {
     auto& watch = *static_cast<SetWatch*>(self);
-    if (SignalObjectAndWait(watch.armed_, watch.event_.get(), INFINITE, TRUE) == WAIT_OBJECT_0) {
-      SetEvent(watch.seen_.get());
+    const HANDLE event = watch.event_.get();
+    DWORD waited = WAIT_FAILED;
+    if (WaitForSingleObject(event, 0) != WAIT_OBJECT_0) {
+      waited = SignalObjectAndWait(watch.armed_, event, INFINITE, TRUE);
+    } else {
+      SetEvent(watch.armed_);
+      // Quit's call ends the sleep (WAIT_IO_COMPLETION) as it ends the wait.
+      while (WaitForSingleObject(event, 0) == WAIT_OBJECT_0) {
+        if (SleepEx(kResetLookInterval, TRUE) == WAIT_IO_COMPLETION) return 0;
+      }
+      waited = WaitForSingleObjectEx(event, INFINITE, TRUE);
     }
+    if (waited == WAIT_OBJECT_0) SetEvent(watch.seen_.get());
     return 0;
   }
 
@@ -172,9 +187,6 @@ WaitResult WaitAny(std::span<Event* const> events, std::chrono::milliseconds tim
 
 EventMark MarkEvent(const Event& event) {
   if (!event.IsValid() || event.mode() != ResetMode::kManual) return {};
-  // A Set of a signalled event changes nothing, and a wait sees the event signalled: no watch needed.
-  bool signaled = false;
-  if (event.PeekSignaled(signaled) && signaled) return {};
   auto watch = std::make_shared<SetWatch>();
   if (!watch->Start(event.native()->handle.get())) return {};
   WatchRegistry& registry = Watches();

@@ -1,6 +1,6 @@
 // Waits from a mark on Windows, where the system keeps no history of an event's Sets and a watch thread
 // per mark keeps it instead: a Set and Reset between the mark and the wait must still count, and a
-// signalled event at the mark must not count once it has been reset.
+// signalled event at the mark must not count once it has been reset, while its next Set does.
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -64,8 +64,7 @@ TEST_F(EventMarkTest, OnlySetsAfterTheMarkCountAndAMarkServesUntilAWaitEnds) {
       ASSERT_TRUE(driver.Set());
       ASSERT_TRUE(driver.Reset());
       const platform::WaitResult again = platform::WaitAnySince(events, marks, 50ms);
-      EXPECT_EQ(again.status, c.set_before_mark ? WaitStatus::kTimedOut : WaitStatus::kSignaled)
-          << "a mark taken on a set event has no history to keep";
+      EXPECT_EQ(again.status, WaitStatus::kSignaled);
     }
   }
 }
