@@ -22,18 +22,12 @@ constexpr LoginParamsField Text(std::u16string_view name, std::u16string Record:
 constexpr LoginParamsField Number(std::u16string_view name, std::int32_t (*get)(const Record&),
                                   void (*set)(Record&, std::int32_t), std::u16string_view (*label)(std::int32_t),
                                   std::int32_t default_number) {
-  return {name,
-          label != nullptr ? FieldKind::kLabelled : FieldKind::kNumber,
-          nullptr,
-          get,
-          set,
-          label,
-          false,
-          default_number,
-          false,
-          {},
-          false,
-          nullptr};
+  return {name,    label != nullptr ? FieldKind::kLabelled : FieldKind::kNumber,
+          nullptr, get,
+          set,     label,
+          false,   default_number,
+          false,   {},
+          false,   nullptr};
 }
 
 // The two enumerations: a missing element sets 0, and the report prints the label alone.

@@ -2,11 +2,11 @@
 // edit: the simulated driver's record fits, an overlong value does not.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-
-#include <string>
 
 #include "app/main_dialog_template.h"
 #include "app/resource.h"
