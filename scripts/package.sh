@@ -71,7 +71,7 @@ if ((test)); then
   ((EUID == 0)) || { echo "package.sh: --test runs piuparts, which needs root (sudo scripts/package.sh --test)" >&2; exit 1; }
   SECONDS=0
   # The root is the system the packages were built on: its release, from the mirror its apt uses.
-  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  codename=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)
   [[ -n $codename ]] || { echo "package.sh: /etc/os-release names no release" >&2; exit 1; }
   mirror=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
   [[ -n $mirror ]] || mirror=$(awk '/^deb / {print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)
@@ -91,7 +91,7 @@ if ((test)); then
   # upgrades it to these packages.
   if compgen -G "$previous/*.deb" >/dev/null; then
     (cd "$previous" && dpkg-scanpackages --multiversion . >Packages 2>/dev/null)
-    echo "upgrading from the previous build: $(cd "$previous" && ls -- *.deb | paste -sd' ')" >&2
+    echo "upgrading from the previous build: $(cd "$previous" && printf '%s ' ./*.deb)" >&2
     piuparts_args+=(--bindmount "$previous" --extra-repo "deb [trusted=yes] file://$previous ./")
   else
     echo "no previous build in $previous: install and purge only" >&2
