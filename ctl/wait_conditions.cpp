@@ -10,12 +10,6 @@ namespace vostrel {
 
 namespace {
 
-// The report prints every field under its element name but this one.
-constexpr struct {
-  std::string_view label;
-  std::u16string_view element;
-} kReportLabels[] = {{"VostrelLoginOption", u"ClientLoginOption"}};
-
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -89,11 +83,12 @@ bool ReadValue(FieldCondition& condition, std::string& error) {
 }  // namespace
 
 const LoginParamsField* FindFieldByAnyName(std::string_view name) {
-  for (const auto& [label, element] : kReportLabels) {
-    if (EqualsIgnoringAsciiCase(name, label)) return FindLoginParamsField(element);
-  }
+  // The element name or the name the report prints.
   for (const LoginParamsField& field : LoginParamsFields()) {
-    if (EqualsIgnoringAsciiCase(name, WideToUtf8(field.name))) return &field;
+    if (EqualsIgnoringAsciiCase(name, WideToUtf8(field.name)) ||
+        EqualsIgnoringAsciiCase(name, WideToUtf8(ReportName(field)))) {
+      return &field;
+    }
   }
   return nullptr;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "loginparams/login_params.h"
+#include "loginparams/login_params_fields.h"
 
 namespace vostrel::fuzz {
 
@@ -14,13 +15,11 @@ inline void Require(bool condition) {
 }
 
 inline bool SameFields(const VostrelLoginParams& a, const VostrelLoginParams& b) {
-  return a.DataValid == b.DataValid && a.ClientLoginOption == b.ClientLoginOption &&
-         a.ClientLoginParamsSource == b.ClientLoginParamsSource && a.AuthenticationName == b.AuthenticationName &&
-         a.AuthenticationPassword == b.AuthenticationPassword && a.ComputerName == b.ComputerName &&
-         a.DomainName == b.DomainName && a.DomainSID == b.DomainSID && a.ServerName == b.ServerName &&
-         a.ServerPort == b.ServerPort && a.HostLocation == b.HostLocation && a.SSLMode == b.SSLMode &&
-         a.LumacordMode == b.LumacordMode && a.LumacordVennetID == b.LumacordVennetID &&
-         a.LumacordController == b.LumacordController;
+  if (a.DataValid != b.DataValid) return false;
+  for (const LoginParamsField& field : LoginParamsFields()) {
+    if (FieldValueText(a, field) != FieldValueText(b, field)) return false;
+  }
+  return true;
 }
 
 // Whether a text value reads back unchanged from the writer's document. Raw spaces are condensed by the
@@ -33,10 +32,8 @@ inline bool KeptByDocument(std::u16string_view text) {
 }
 
 inline bool KeptByDocument(const VostrelLoginParams& record) {
-  for (const std::u16string* text :
-       {&record.AuthenticationName, &record.AuthenticationPassword, &record.ComputerName, &record.DomainName,
-        &record.DomainSID, &record.ServerName, &record.LumacordVennetID, &record.LumacordController}) {
-    if (!KeptByDocument(*text)) return false;
+  for (const LoginParamsField& field : LoginParamsFields()) {
+    if (field.kind == FieldKind::kText && !KeptByDocument(record.*field.text)) return false;
   }
   return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The record's value fields, described once: their element names in the XML document, their
-// kinds, and how to get and set them. The document's reader and writer and the tools that show or compare
-// single fields go through this table.
+// The record's value fields, described once: their element names in the XML document, their kinds, how to
+// get and set them and how the report prints them. The document's reader and writer, the report, the tools
+// that show or compare single fields and the shell completions (made from it at build time) go through
+// this table.
 
 #include <cstdint>
 #include <span>
@@ -37,6 +38,12 @@ struct LoginParamsField {
   std::int32_t default_number;
   // The field holds a secret that is shown only as its length.
   bool secret;
+  // The report's name for the field when it is not the element name (ClientLoginOption's).
+  std::u16string_view report_name;
+  // kLabelled: the report prints the label alone, without the number (the two enumerations).
+  bool report_label_only;
+  // Whether the report has the field's line for this record; null: always.
+  bool (*reported)(const VostrelLoginParams&);
 };
 
 // The fields in document order.
@@ -44,6 +51,9 @@ std::span<const LoginParamsField> LoginParamsFields();
 
 // The field of that element name; null when there is none.
 const LoginParamsField* FindLoginParamsField(std::u16string_view name);
+
+// The name the report prints for the field.
+std::u16string_view ReportName(const LoginParamsField& field);
 
 // The field's value as text: a text as it stands, a number in decimal.
 std::u16string FieldValueText(const VostrelLoginParams& record, const LoginParamsField& field);

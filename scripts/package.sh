@@ -5,10 +5,11 @@
 # that of the first entry of dist/linux/debian/changelog (configuring fails when the two disagree).
 # Usage: scripts/package.sh [--check] [--test]
 #   --check  runs lintian on the packages, informational tags shown; fails on any error, warning or info
-#   --test   installs the packages with apt-get on a fresh minimal Debian 12 root (a chroot, built once and
-#            cached by ../shared/tools/fresh-machine-check), runs vostrelctl against the simulated driver
-#            there, removes the packages and checks that their commands are gone. Takes minutes: not part
-#            of scripts/test.sh.
+#   --test   (as root) runs piuparts: installs the packages in a throwaway root of this system's release
+#            (a minimal one made once by mmdebstrap and kept in ~/.cache/vostrel/piuparts), upgrades to
+#            them from the last build that passed the test, removes and purges them and checks that
+#            nothing is left; after installing, dist/linux/piuparts/ runs vostrelctl against the simulated
+#            driver there. Takes minutes: not part of scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,13 +18,14 @@ for arg in "$@"; do
   case $arg in
     --check) check=1 ;;
     --test) test=1 ;;
-    -h | --help) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,13s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) echo "package.sh: unknown option '$arg'" >&2; exit 64 ;;
   esac
 done
 
 extra=(dpkg-dev)
 ((check)) && extra+=(lintian)
+((test)) && extra+=(piuparts mmdebstrap)
 scripts/install-deps.sh "${extra[@]}"
 
 version=$(sed -n 's/^project(vostrelntester VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -65,58 +67,44 @@ if ((check)); then
 fi
 
 if ((test)); then
-  echo "== install, use and remove on a fresh Debian 12 root" >&2
-  tool=$PWD/../shared/tools/fresh-machine-check
-  [[ -x $tool ]] || tool=/work/shared/tools/fresh-machine-check
-  # The tool runs a command in a copy of a git tree's HEAD: the tree here holds the package and the check.
-  stage=$(mktemp -d "${TMPDIR:-/tmp}/vostrel-package-test.XXXXXX")
-  trap 'rm -rf "$stage"' EXIT
-  cp "${debs[@]}" "$stage/"
-  cat >"$stage/check.sh" <<'CHECK'
-set -euo pipefail
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq ./vostrelntester_*.deb >/tmp/apt.log 2>&1 || { cat /tmp/apt.log; exit 1; }
-echo "installed: $(dpkg-query -W -f='${Package} ${Version}, depends: ${Depends}' vostrelntester)"
-for p in vostrel-driver-sim vostreln3.exe; do
-  [[ ! -e /usr/libexec/vostrelntester/$p ]] || { echo "the tester's package brought the simulator $p"; exit 1; }
-done
-echo "the tester's package holds no simulator"
-apt-get install -y -qq ./vostrelntester-simulators_*.deb >/tmp/apt.log 2>&1 || { cat /tmp/apt.log; exit 1; }
-echo "installed: $(dpkg-query -W -f='${Package} ${Version}, depends: ${Depends}' vostrelntester-simulators)"
-for p in vostrelntester vostrelctl vostrel-read vostrel-driver-sim vostreln3.exe; do
-  missing=$(ldd "/usr/libexec/vostrelntester/$p" | grep 'not found' || true)
-  [[ -z $missing ]] || { echo "$p: libraries missing: $missing"; exit 1; }
-done
-echo "every program finds its libraries"
-! ldd /usr/libexec/vostrelntester/vostrelctl | grep -q libsystemd || { echo "vostrelctl loads libsystemd at start"; exit 1; }
-echo "vostrelctl does not load libsystemd at its start"
-vostrelctl --help >/dev/null && echo "vostrelctl --help: exit 0"
-/usr/libexec/vostrelntester/vostrel-driver-sim --name jdoe >/tmp/driver.log 2>&1 &
-driver=$!
-vostrelctl wait --valid --timeout 10
-vostrelctl request --timeout 10 >/dev/null && vostrelctl wait AuthenticationName=jdoe --timeout 5 &&
-  echo "vostrelctl request && vostrelctl wait AuthenticationName=jdoe --timeout 5: exit 0"
-set +e
-json=$(vostrelctl show --json); status=$?
-set -e
-echo "vostrelctl show --json: exit $status"
-echo "$json"
-kill "$driver"; wait "$driver" || true
-[[ $status == 0 ]] && grep -Eq '"valid": ?true' <<<"$json" || { echo "no valid record"; exit 1; }
-tester_out=$(env -u DISPLAY -u WAYLAND_DISPLAY vostrelntester 2>&1) && { echo "the tester ran without a display"; exit 1; }
-echo "vostrelntester without a display: $tester_out"
-[[ $tester_out == *"xvfb-run vostrelntester" && $tester_out != *scripts/* ]] ||
-  { echo "the installed tester's advice names no installed command"; exit 1; }
-apt-get remove -y -qq vostrelntester vostrelntester-simulators >/tmp/apt.log 2>&1 || { cat /tmp/apt.log; exit 1; }
-for f in /usr/bin/vostrelctl /usr/bin/vostrelntester /usr/bin/vostrel-read /usr/libexec/vostrelntester; do
-  [[ ! -e $f && ! -L $f ]] || { echo "$f is still there after removal"; exit 1; }
-done
-echo "removed: /usr/bin/vostrelctl, the other commands and the simulators are gone"
-echo "package test passed"
-CHECK
-  git -C "$stage" init -q
-  git -C "$stage" add -A
-  git -C "$stage" -c user.name=package.sh -c user.email=package.sh@localhost commit -q -m "package test"
-  "$tool" "$stage" 'bash check.sh'
+  echo "== piuparts: install, upgrade from the previous build, remove and purge in a throwaway root" >&2
+  ((EUID == 0)) || { echo "package.sh: --test runs piuparts, which needs root (sudo scripts/package.sh --test)" >&2; exit 1; }
+  SECONDS=0
+  # The root is the system the packages were built on: its release, from the mirror its apt uses.
+  codename=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)
+  [[ -n $codename ]] || { echo "package.sh: /etc/os-release names no release" >&2; exit 1; }
+  mirror=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
+  [[ -n $mirror ]] || mirror=$(awk '/^deb / {print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)
+  mirror=${VOSTREL_DEBIAN_MIRROR:-${mirror:-http://deb.debian.org/debian}}
+  cache=${XDG_CACHE_HOME:-$HOME/.cache}/vostrel/piuparts
+  base=$cache/$codename-minbase.tar.gz
+  previous=$cache/previous
+  mkdir -p "$cache"
+  if [[ ! -f $base ]]; then
+    echo "making the base root $base with mmdebstrap (once; delete it to make it afresh)" >&2
+    mmdebstrap --variant=minbase --quiet "$codename" "$base.part.tar.gz" "$mirror"
+    mv "$base.part.tar.gz" "$base"
+  fi
+  piuparts_args=(--basetgz "$base" --distribution "$codename" --mirror "$mirror"
+                 --scriptsdir "$PWD/dist/linux/piuparts")
+  # The last build that passed, offered by a local repository: piuparts installs it with apt-get first and
+  # upgrades it to these packages.
+  if compgen -G "$previous/*.deb" >/dev/null; then
+    (cd "$previous" && dpkg-scanpackages --multiversion . >Packages 2>/dev/null)
+    echo "upgrading from the previous build: $(cd "$previous" && printf '%s ' ./*.deb)" >&2
+    piuparts_args+=(--bindmount "$previous" --extra-repo "deb [trusted=yes] file://$previous ./")
+  else
+    echo "no previous build in $previous: install and purge only" >&2
+  fi
+  log=$out/piuparts.log
+  if ! piuparts "${piuparts_args[@]}" --log-file "$log" "${debs[@]}" >/dev/null 2>&1; then
+    grep -E 'FAIL|ERROR|^  ' "$log" | tail -60 >&2
+    echo "package.sh: piuparts failed after ${SECONDS} s; the whole log is $log" >&2
+    exit 1
+  fi
+  grep -E 'post_install_vostrel_use|^  (installed|every|the tester|vostrel)' "$log" | sed 's/^ */  /' | sort -u || true
+  rm -rf "$previous"
+  mkdir -p "$previous"
+  cp "${debs[@]}" "$previous/"
+  echo "piuparts: passed in ${SECONDS} s (log: $log)"
 fi

@@ -138,7 +138,8 @@ QWidget* QtDialogWindow::CreateControl(const ControlTemplate& control) {
         auto* edit = new QPlainTextEdit(this);
         const bool no_wrap = (styles & (control_style::kAutoHScroll | control_style::kHScroll)) != 0;
         edit->setLineWrapMode(no_wrap ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-        edit->setHorizontalScrollBarPolicy((styles & control_style::kHScroll) != 0 ? Qt::ScrollBarAlwaysOn
+        // A scroll bar style offers the bar; it shows only while a line is wider than the edit.
+        edit->setHorizontalScrollBarPolicy((styles & control_style::kHScroll) != 0 ? Qt::ScrollBarAsNeeded
                                                                                    : Qt::ScrollBarAlwaysOff);
         edit->setVerticalScrollBarPolicy((styles & control_style::kVScroll) != 0 ? Qt::ScrollBarAlwaysOn
                                                                                  : Qt::ScrollBarAlwaysOff);

@@ -52,4 +52,8 @@ notice. For testing vostrelntester and vostrelctl on a machine without the
 real driver; do not install them beside the real companion.")
 set(CPACK_DEBIAN_SIMULATORS_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_SIMULATORS_PACKAGE_RECOMMENDS "vostrelntester")
+# cpack counts a linked program once for its file and once for each link to it; the packages say what
+# their files take instead.
+set(CPACK_VOSTREL_LINUX_DIST_DIR "${CMAKE_CURRENT_LIST_DIR}")
+set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/deb_installed_size.cmake")
 include(CPack)

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "ctl_fixture.h"
+#include "loginparams/login_params_fields.h"
+#include "textutil/utf_convert.h"
 
 namespace vostrel {
 
@@ -82,9 +84,8 @@ TEST_F(ShowTest, JsonHasEveryFieldTheValueSetsLabelledAndThePasswordsLengthOnly)
   EXPECT_EQ(json["SSLMode"], nlohmann::json({{"value", 1}, {"label", "enabled"}}));
   EXPECT_EQ(json["HostLocation"], nlohmann::json({{"value", 2}, {"label", "dns"}}));
   EXPECT_EQ(json["ClientLoginOption"]["label"], "USERIMPLICIT");
-  for (const char* field : {"ClientLoginParamsSource", "ComputerName", "DomainName", "DomainSID", "ServerName",
-                            "LumacordMode", "LumacordVennetID", "LumacordController"}) {
-    EXPECT_TRUE(json.contains(field)) << field;
+  for (const LoginParamsField& field : LoginParamsFields()) {
+    EXPECT_TRUE(json.contains(WideToUtf8(field.name))) << WideToUtf8(field.name);
   }
 
   driver_.RequestStop();

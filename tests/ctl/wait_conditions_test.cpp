@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "exchange/published_data.h"
+#include "loginparams/login_params_fields.h"
 #include "textutil/utf_convert.h"
 
 namespace vostrel {
@@ -115,7 +117,9 @@ TEST(WaitConditionsTest, EveryLabelOfTheReportNamesAField) {
     ASSERT_NE(field, nullptr);
     ++labels;
   }
-  EXPECT_EQ(labels, 13);
+  // Every field but the password has its line.
+  const auto compared = std::ranges::count_if(LoginParamsFields(), [](const LoginParamsField& f) { return !f.secret; });
+  EXPECT_EQ(labels, compared);
 }
 
 }  // namespace

@@ -5,12 +5,20 @@
 # Then, given the program, checks that the completion offers what the program itself names in its help and
 # messages: the commands, each command's options, the companion's actions, the fields that wait compares and
 # the labels of each value set; and that the zsh and fish completions name the same.
-# Usage: completion_test.sh COMPLETION_FILE [VOSTRELCTL [ZSH_COMPLETION FISH_COMPLETION]]
+# The completion files are the ones the build fills in from the record's field table; the fields are those
+# that vostrelctl names, never a list of our own.
+# Usage: completion_test.sh COMPLETION_FILE VOSTRELCTL [ZSH_COMPLETION FISH_COMPLETION]
 set -uo pipefail
 # shellcheck source=/dev/null
 source "$1" || { echo "FAIL: cannot source $1"; exit 1; }
+program=${2:?usage: completion_test.sh COMPLETION_FILE VOSTRELCTL [ZSH_COMPLETION FISH_COMPLETION]}
 
-fields='AuthenticationName= ClientLoginOption= ClientLoginParamsSource= ComputerName= DomainName= DomainSID= HostLocation= LumacordController= LumacordMode= LumacordVennetID= SSLMode= ServerName= ServerPort='
+# The distinct words of the input, sorted, on one line.
+words() { tr ' ' '\n' | grep -v '^$' | LC_ALL=C sort -u | paste -sd' '; }
+
+# wait names the fields it compares when given one it does not know.
+fields=$("$program" wait NoSuchField=1 2>&1 | sed -n 's/.*(fields: \(.*\)).*/\1/p' | tr -d ',' | sed 's/\([^ ]*\)/\1=/g' | words)
+[[ -n $fields ]] || { echo "FAIL: vostrelctl wait names no fields"; exit 1; }
 cases=(
   "vostrelctl ''|auth-failed check companion dump help objects record request show wait watch xml"
   "vostrelctl w|wait watch"
@@ -21,6 +29,7 @@ cases=(
   "vostrelctl help show ''|"
   "vostrelctl show --|--crlf --field --help --json"
   "vostrelctl show --field Auth|AuthenticationName"
+  "vostrelctl show --field ''|${fields//=/}"
   "vostrelctl show -- -|"
   "vostrelctl xml --|--help --show-password"
   "vostrelctl watch --c|--changes --count --crlf"
@@ -93,61 +102,52 @@ offered() {
 }
 # The long options that a help text names in its usage line and in its table of options.
 options_in() { grep -E '^(usage:| +(-[a-zA-Z], )?--)' | grep -o -- '--[a-z-]*' | grep -vx -- '--help' | words; }
-# The distinct words of the input, sorted, on one line.
-words() { tr ' ' '\n' | grep -v '^$' | LC_ALL=C sort -u | paste -sd' '; }
 same() {
   [[ $2 == "$3" ]] || { echo "FAIL: $1: the program has [$2], the completion offers [$3]"; failures=$((failures + 1)); }
 }
 
-if [[ -n ${2-} ]]; then
-  program=$2
-  commands=$("$program" --help | sed -n '/^Commands:/,/^$/s/^  \([a-z-]*\) .*/\1/p' | words)
-  same "commands" "$(words <<<"$commands help")" "$(offered "vostrelctl ''")"
-  for command in $commands; do
-    [[ $command == companion ]] && continue
-    same "$command options" "$("$program" "$command" --help | options_in)" \
-      "$(offered "vostrelctl $command --")"
-  done
-  companion_help=$("$program" companion --help)
-  actions=$(sed -n 's/^ *\(usage: \)\?vostrelctl companion \([a-z]*\).*/\2/p' <<<"$companion_help" | words)
-  same "companion actions" "$actions" "$(offered "vostrelctl companion ''")"
-  # Each action is offered the options that say they go with it; together, all of them.
-  all_offered=
-  for action in $actions; do
-    same "companion $action options" \
-      "$(grep -E "^ +(-[a-zA-Z], )?--[a-z-]+( [A-Z]+)? +with [a-z ]*\<$action\>" <<<"$companion_help" |
-        sed -E 's/^ +(-[a-zA-Z], )?(--[a-z-]+).*/\2/' | words)" \
-      "$(offered "vostrelctl companion $action --")"
-    all_offered+=" $(offered "vostrelctl companion $action --")"
-  done
-  same "companion options" "$(options_in <<<"$companion_help")" \
-    "$(words <<<"$all_offered")"
-  # wait names the fields it compares when given one it does not know.
-  fields=$("$program" wait NoSuchField=1 2>&1 | sed -n 's/.*(fields: \(.*\)).*/\1/p' | tr -d ',' | sed 's/\([^ ]*\)/\1=/g' | words)
-  [[ -n $fields ]] || { echo "FAIL: vostrelctl wait names no fields"; failures=$((failures + 1)); }
-  same "wait fields" "$fields" "$(offered "vostrelctl wait ''")"
-  # wait names a value set's labels when given one it lacks; the report's label of a field counts too.
-  for field in ${fields//=/} VostrelLoginOption; do
-    labels=$("$program" wait "$field=no-such-label" --timeout 0 2>&1 | sed -n 's/.*(values: \(.*\), or a number).*/\1/p' | tr -d ',' | words)
-    same "$field labels" "$labels" "$(offered "vostrelctl wait $field =")"
-  done
+commands=$("$program" --help | sed -n '/^Commands:/,/^$/s/^  \([a-z-]*\) .*/\1/p' | words)
+same "commands" "$(words <<<"$commands help")" "$(offered "vostrelctl ''")"
+for command in $commands; do
+  [[ $command == companion ]] && continue
+  same "$command options" "$("$program" "$command" --help | options_in)" \
+    "$(offered "vostrelctl $command --")"
+done
+companion_help=$("$program" companion --help)
+actions=$(sed -n 's/^ *\(usage: \)\?vostrelctl companion \([a-z]*\).*/\2/p' <<<"$companion_help" | words)
+same "companion actions" "$actions" "$(offered "vostrelctl companion ''")"
+# Each action is offered the options that say they go with it; together, all of them.
+all_offered=
+for action in $actions; do
+  same "companion $action options" \
+    "$(grep -E "^ +(-[a-zA-Z], )?--[a-z-]+( [A-Z]+)? +with [a-z ]*\<$action\>" <<<"$companion_help" |
+      sed -E 's/^ +(-[a-zA-Z], )?(--[a-z-]+).*/\2/' | words)" \
+    "$(offered "vostrelctl companion $action --")"
+  all_offered+=" $(offered "vostrelctl companion $action --")"
+done
+same "companion options" "$(options_in <<<"$companion_help")" \
+  "$(words <<<"$all_offered")"
+# wait names a value set's labels when given one it lacks; the report's label of a field counts too.
+for field in ${fields//=/} VostrelLoginOption; do
+  labels=$("$program" wait "$field=no-such-label" --timeout 0 2>&1 | sed -n 's/.*(values: \(.*\), or a number).*/\1/p' | tr -d ',' | words)
+  same "$field labels" "$labels" "$(offered "vostrelctl wait $field =")"
+done
 
-  # The zsh and fish completions name every command, option, field and label that bash offers.
-  for other in ${3-} ${4-}; do
-    [[ -r $other ]] || { echo "FAIL: cannot read $other"; failures=$((failures + 1)); continue; }
-    names="$commands $("$program" --help | options_in)"
-    for command in $commands; do names+=" $("$program" "$command" --help | options_in)"; done
-    names+=" ${fields//=/} $actions"
-    for field in ${fields//=/}; do
-      names+=" $("$program" wait "$field=no-such-label" --timeout 0 2>&1 | sed -n 's/.*(values: \(.*\), or a number).*/\1/p' | tr -d ',')"
-    done
-    for name in $(words <<<"$names"); do
-      # fish names a long option without its dashes: "-l json".
-      [[ $other == *.fish && $name == --* ]] && name="-l ${name#--}"
-      grep -qF -- "$name" "$other" || { echo "FAIL: $other does not name $name"; failures=$((failures + 1)); }
-    done
+# The zsh and fish completions name every command, option, field and label that bash offers.
+for other in ${3-} ${4-}; do
+  [[ -r $other ]] || { echo "FAIL: cannot read $other"; failures=$((failures + 1)); continue; }
+  names="$commands $("$program" --help | options_in)"
+  for command in $commands; do names+=" $("$program" "$command" --help | options_in)"; done
+  names+=" ${fields//=/} $actions"
+  for field in ${fields//=/}; do
+    names+=" $("$program" wait "$field=no-such-label" --timeout 0 2>&1 | sed -n 's/.*(values: \(.*\), or a number).*/\1/p' | tr -d ',')"
   done
-  if command -v zsh >/dev/null && [[ -n ${3-} ]]; then zsh -n "$3" || { echo "FAIL: zsh cannot read $3"; failures=$((failures + 1)); }; fi
-  if command -v fish >/dev/null && [[ -n ${4-} ]]; then fish -n "$4" || { echo "FAIL: fish cannot read $4"; failures=$((failures + 1)); }; fi
-fi
+  for name in $(words <<<"$names"); do
+    # fish names a long option without its dashes: "-l json".
+    [[ $other == *.fish && $name == --* ]] && name="-l ${name#--}"
+    grep -qF -- "$name" "$other" || { echo "FAIL: $other does not name $name"; failures=$((failures + 1)); }
+  done
+done
+if command -v zsh >/dev/null && [[ -n ${3-} ]]; then zsh -n "$3" || { echo "FAIL: zsh cannot read $3"; failures=$((failures + 1)); }; fi
+if command -v fish >/dev/null && [[ -n ${4-} ]]; then fish -n "$4" || { echo "FAIL: fish cannot read $4"; failures=$((failures + 1)); }; fi
 ((failures == 0))

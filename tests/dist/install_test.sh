@@ -66,7 +66,7 @@ done
 
 for completion in bash-completion/completions/vostrelctl:vostrelctl zsh/vendor-completions/_vostrelctl:_vostrelctl \
   fish/vendor_completions.d/vostrelctl.fish:vostrelctl.fish; do
-  cmp -s "$root/share/${completion%%:*}" "$dist/completion/${completion#*:}" ||
+  cmp -s "$root/share/${completion%%:*}" "$build/dist/linux/completion/${completion#*:}" ||
     fail "the completion ${completion#*:} is not installed"
 done
 [[ -f $root/share/doc/vostrelntester/copyright ]] || fail "copyright file missing"

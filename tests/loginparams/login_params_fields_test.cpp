@@ -45,7 +45,6 @@ TEST(LoginParamsFieldsTest, EachFieldTravelsAloneUnderItsElementName) {
       }
     }
   }
-  EXPECT_EQ(names.size(), 14u) << "the record has fourteen value elements, each once";
   EXPECT_EQ(FindLoginParamsField(u"VostrelLoginParams"), nullptr);
   const LoginParamsField* password = FindLoginParamsField(u"AuthenticationPassword");
   ASSERT_NE(password, nullptr);

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "loginparams/login_params.h"
+#include "loginparams/login_params_fields.h"
+#include "textutil/utf_convert.h"
 
 namespace vostrel {
 
@@ -162,35 +164,26 @@ struct ShownValueCase {
 class LoginParamsShownReport : public testing::TestWithParam<ShownValueCase> {};
 
 TEST_P(LoginParamsShownReport, ValuesStayOnTheirLines) {
-  using Field = std::u16string VostrelLoginParams::*;
-  const struct {
-    Field field;
-    std::u16string_view label;
-  } fields[] = {
-      {&VostrelLoginParams::AuthenticationName, u"AuthenticationName: "},
-      {&VostrelLoginParams::ComputerName, u"ComputerName: "},
-      {&VostrelLoginParams::DomainName, u"DomainName: "},
-      {&VostrelLoginParams::DomainSID, u"DomainSID: "},
-      {&VostrelLoginParams::ServerName, u"ServerName: "},
-      {&VostrelLoginParams::LumacordVennetID, u"LumacordVennetID: "},
-      {&VostrelLoginParams::LumacordController, u"LumacordController: "},
-  };
-  for (const auto& f : fields) {
-    SCOPED_TRACE(std::string(f.label.begin(), f.label.end()));
+  for (const LoginParamsField& field : LoginParamsFields()) {
+    if (field.kind != FieldKind::kText || field.secret) continue;
+    const std::u16string label = std::u16string(ReportName(field)) + u": ";
+    SCOPED_TRACE(WideToUtf8(label));
     VostrelLoginParams record;
     record.LumacordMode = 1;
-    record.*f.field = GetParam().value;
+    record.*field.text = GetParam().value;
     std::u16string shown;
     record.AppendShownReport(shown);
     // The lines of the report with an empty field, the field's line now holding the shown value.
     VostrelLoginParams empty;
     empty.LumacordMode = 1;
     std::u16string expected = Report(empty);
-    const std::u16string line = std::u16string(f.label) + u"\n";
-    expected.replace(expected.find(line), line.size(), std::u16string(f.label) + GetParam().shown + u"\n");
+    const std::u16string line = label + u"\n";
+    const auto at = expected.find(line);
+    ASSERT_NE(at, std::u16string::npos) << "the report has no line for the field";
+    expected.replace(at, line.size(), label + GetParam().shown + u"\n");
     EXPECT_EQ(shown, expected);
-    // The password's line is never a value's.
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), u'\n'), 16);
+    // No value adds a line: the report keeps as many as the empty record's.
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), u'\n'), std::count(expected.begin(), expected.end(), u'\n'));
   }
 }
 

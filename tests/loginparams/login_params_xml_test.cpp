@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "loginparams/login_params.h"
+#include "loginparams/login_params_fields.h"
 #include "loginparams/xml_child_value.h"
+#include "textutil/utf_convert.h"
 
 namespace vostrel {
 
@@ -29,20 +31,9 @@ std::string ToXml(const VostrelLoginParams& record, const char* passphrase = "")
 
 void ExpectSameFields(const VostrelLoginParams& a, const VostrelLoginParams& b) {
   EXPECT_EQ(a.DataValid, b.DataValid);
-  EXPECT_EQ(a.ClientLoginOption, b.ClientLoginOption);
-  EXPECT_EQ(a.ClientLoginParamsSource, b.ClientLoginParamsSource);
-  EXPECT_EQ(a.AuthenticationName, b.AuthenticationName);
-  EXPECT_EQ(a.AuthenticationPassword, b.AuthenticationPassword);
-  EXPECT_EQ(a.ComputerName, b.ComputerName);
-  EXPECT_EQ(a.DomainName, b.DomainName);
-  EXPECT_EQ(a.DomainSID, b.DomainSID);
-  EXPECT_EQ(a.ServerName, b.ServerName);
-  EXPECT_EQ(a.ServerPort, b.ServerPort);
-  EXPECT_EQ(a.HostLocation, b.HostLocation);
-  EXPECT_EQ(a.SSLMode, b.SSLMode);
-  EXPECT_EQ(a.LumacordMode, b.LumacordMode);
-  EXPECT_EQ(a.LumacordVennetID, b.LumacordVennetID);
-  EXPECT_EQ(a.LumacordController, b.LumacordController);
+  for (const LoginParamsField& field : LoginParamsFields()) {
+    EXPECT_EQ(FieldValueText(a, field), FieldValueText(b, field)) << WideToUtf8(field.name);
+  }
 }
 
 TEST(LoginParamsXmlWriter, ExampleDocumentByteForByte) {

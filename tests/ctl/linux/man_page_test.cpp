@@ -7,7 +7,9 @@
 #include <set>
 #include <sstream>
 
+#include "loginparams/login_params_fields.h"
 #include "tests/ctl/ctl_fixture.h"
+#include "textutil/utf_convert.h"
 
 namespace vostrel {
 
@@ -186,6 +188,33 @@ TEST_F(ManPageTest, VostrelReadPageHasTheHelpsOptionsAndStatuses) {
   const std::set<std::string> statuses = HelpExitStatuses(help.out);
   EXPECT_EQ(statuses.size(), 9u) << help.out;
   EXPECT_EQ(ManExitStatuses(page), statuses);
+}
+
+// The fields that wait compares, as the page lists them, against the record's field table: every field but
+// the password, under its element name and the name the report prints.
+TEST_F(ManPageTest, VostrelctlPageListsTheFieldsWaitCompares) {
+  const std::string page = ReadManPage("vostrelctl.1");
+  const std::size_t wait = page.find(".B wait ");
+  ASSERT_NE(wait, std::string::npos);
+  const std::string intro = "or the label the report prints, in any case:\n";
+  const std::size_t from = page.find(intro, wait);
+  ASSERT_NE(from, std::string::npos) << "the wait command's paragraph no longer introduces its fields so";
+  const std::size_t to = page.find("\nA number field", from);
+  ASSERT_NE(to, std::string::npos);
+  const std::string list = page.substr(from + intro.size(), to - from - intro.size());
+  std::set<std::string> listed;
+  const std::regex name(R"([A-Z][A-Za-z0-9]+)");
+  for (auto it = std::sregex_iterator(list.begin(), list.end(), name); it != std::sregex_iterator(); ++it) {
+    listed.insert(it->str());
+  }
+
+  std::set<std::string> compared;
+  for (const LoginParamsField& field : LoginParamsFields()) {
+    if (field.secret) continue;
+    compared.insert(WideToUtf8(field.name));
+    compared.insert(WideToUtf8(ReportName(field)));
+  }
+  EXPECT_EQ(listed, compared) << list;
 }
 
 TEST_F(ManPageTest, PagesNameTheSegmentByItsName) {
