@@ -2,9 +2,21 @@
 # The CI step a driver tester writes against the simulators, run twice at once under two object prefixes:
 # wait for a valid record, time 20 requests, read one field, start, ask for and stop the companion, then
 # watch for the next publication while the simulated driver re-reads a changed record file.
-# Usage: driver_ci_test.sh BIN_DIR
+# Usage: driver_ci_test.sh BIN_DIR [EMULATOR]
+# With EMULATOR (the Windows build's, which runs a program under Wine), the same step as a Windows CI runs
+# it: the .exe programs, CR LF line ends taken off what is compared, and the simulated driver ended the
+# way a Windows script ends a process (terminated, so its status is not looked at).
 set -uo pipefail
-export PATH=$(cd "$1" && pwd):$PATH
+bin=$(cd "$1" && pwd)
+if (($# > 1)); then
+  emulator=$2
+  vostrelctl() { "$emulator" "$bin/vostrelctl.exe" "$@"; }
+  vostrel-driver-sim() { "$emulator" "$bin/vostrel-driver-sim.exe" "$@"; }
+  windows=1
+else
+  export PATH=$bin:$PATH
+  windows=0
+fi
 
 record() {
   printf '%s' '<?xml version="1.0" encoding="utf-8" ?><VostrelLoginParams Version="1.0">' \
@@ -24,7 +36,7 @@ step() {
   sim=$!
   vostrelctl wait --valid -t 30s || fail "wait --valid"
   vostrelctl request --count 20 --json >request.json || fail "request --count 20 --json"
-  [[ $(vostrelctl show --field AuthenticationName) == jdoe ]] || fail "show --field AuthenticationName"
+  [[ $(vostrelctl show --field AuthenticationName | tr -d '\r') == jdoe ]] || fail "show --field AuthenticationName"
   { vostrelctl companion start && vostrelctl companion status && vostrelctl companion stop; } >companion.txt ||
     fail "companion start, status, stop: $(cat companion.txt)"
   vostrelctl watch -c -n 1 -t 60s >changes.txt &
@@ -34,9 +46,9 @@ step() {
   record alice >rec.xml
   vostrel-driver-sim --reload >/dev/null || fail "vostrel-driver-sim --reload"
   wait "$watcher" || fail "watch ended with status $?"
-  grep -qx 'AuthenticationName: jdoe -> alice' changes.txt || fail "changes.txt: $(cat changes.txt)"
+  tr -d '\r' <changes.txt | grep -qx 'AuthenticationName: jdoe -> alice' || fail "changes.txt: $(cat changes.txt)"
   kill "$sim"
-  wait "$sim" || fail "the simulated driver ended with status $?: $(cat sim.log)"
+  wait "$sim" || ((windows)) || fail "the simulated driver ended with status $?: $(cat sim.log)"
   cd / && rm -rf "$dir"
   return $status
 }
