@@ -32,16 +32,18 @@ struct ParameterSet {
   static constexpr bool kHasMac = kHasMac_;
 };
 
-using LegacySet = ParameterSet<PasswordBasedCipher<CryptoPP::DES_EDE2, CryptoPP::SHA1, void, 8, 16, 20, 8, 200>,
-                               CryptoPP::LegacyEncryptor, CryptoPP::LegacyDecryptor, false>;
-using LegacyMacSet = ParameterSet<
-    PasswordBasedCipher<CryptoPP::DES_EDE2, CryptoPP::SHA1, CryptoPP::HMAC<CryptoPP::SHA1>, 8, 16, 20, 8, 200>,
-    CryptoPP::LegacyEncryptorWithMAC, CryptoPP::LegacyDecryptorWithMAC, true>;
-using DefaultSet = ParameterSet<PasswordBasedCipher<CryptoPP::Rijndael, CryptoPP::SHA256, void, 16, 16, 32, 8, 2500>,
-                                CryptoPP::DefaultEncryptor, CryptoPP::DefaultDecryptor, false>;
-using DefaultMacSet = ParameterSet<
-    PasswordBasedCipher<CryptoPP::Rijndael, CryptoPP::SHA256, CryptoPP::HMAC<CryptoPP::SHA256>, 16, 16, 32, 8, 2500>,
-    CryptoPP::DefaultEncryptorWithMAC, CryptoPP::DefaultDecryptorWithMAC, true>;
+// Each set is a type of its own rather than an alias, so that a case's name shows the set's short name.
+struct LegacySet : ParameterSet<PasswordBasedCipher<CryptoPP::DES_EDE2, CryptoPP::SHA1, void, 8, 16, 20, 8, 200>,
+                                CryptoPP::LegacyEncryptor, CryptoPP::LegacyDecryptor, false> {};
+struct LegacyMacSet
+    : ParameterSet<
+          PasswordBasedCipher<CryptoPP::DES_EDE2, CryptoPP::SHA1, CryptoPP::HMAC<CryptoPP::SHA1>, 8, 16, 20, 8, 200>,
+          CryptoPP::LegacyEncryptorWithMAC, CryptoPP::LegacyDecryptorWithMAC, true> {};
+struct DefaultSet : ParameterSet<PasswordBasedCipher<CryptoPP::Rijndael, CryptoPP::SHA256, void, 16, 16, 32, 8, 2500>,
+                                 CryptoPP::DefaultEncryptor, CryptoPP::DefaultDecryptor, false> {};
+struct DefaultMacSet : ParameterSet<PasswordBasedCipher<CryptoPP::Rijndael, CryptoPP::SHA256,
+                                                        CryptoPP::HMAC<CryptoPP::SHA256>, 16, 16, 32, 8, 2500>,
+                                    CryptoPP::DefaultEncryptorWithMAC, CryptoPP::DefaultDecryptorWithMAC, true> {};
 
 const CryptoPP::byte* Bytes(std::string_view text) { return reinterpret_cast<const CryptoPP::byte*>(text.data()); }
 
@@ -103,19 +105,9 @@ class PasswordBasedCipherTest : public ::testing::Test {
   static constexpr std::size_t kBlockSize = Set::LibraryEncryptor::BLOCKSIZE;
 };
 
-class SetNames {
- public:
-  template <class Set>
-  static std::string GetName(int) {
-    if (std::is_same_v<Set, LegacySet>) return "Legacy";
-    if (std::is_same_v<Set, LegacyMacSet>) return "LegacyWithMac";
-    if (std::is_same_v<Set, DefaultSet>) return "Default";
-    return "DefaultWithMac";
-  }
-};
-
+// Without a name generator: ctest's discovery names each case after the set's type ("...<...::LegacySet>").
 using ParameterSets = ::testing::Types<LegacySet, LegacyMacSet, DefaultSet, DefaultMacSet>;
-TYPED_TEST_SUITE(PasswordBasedCipherTest, ParameterSets, SetNames);
+TYPED_TEST_SUITE(PasswordBasedCipherTest, ParameterSets);
 
 TYPED_TEST(PasswordBasedCipherTest, LibraryDecryptsOurOutput) {
   for (const auto& passphrase : kPassphrases) {
@@ -182,7 +174,7 @@ TYPED_TEST(PasswordBasedCipherTest, TruncatedTextIsRejected) {
 template <class Set>
 class UnauthenticatedCipherTest : public PasswordBasedCipherTest<Set> {};
 using UnauthenticatedSets = ::testing::Types<LegacySet, DefaultSet>;
-TYPED_TEST_SUITE(UnauthenticatedCipherTest, UnauthenticatedSets, SetNames);
+TYPED_TEST_SUITE(UnauthenticatedCipherTest, UnauthenticatedSets);
 
 TYPED_TEST(UnauthenticatedCipherTest, PaddingIsCheckedLikeTheLibrary) {
   const std::size_t block_size = TestFixture::kBlockSize;
