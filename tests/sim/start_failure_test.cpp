@@ -1,5 +1,7 @@
 // A simulator that cannot start: the advice on a refused segment, and the wait for Enter that its Start-menu
 // entry asks for, so that the console window it opened stays until the message has been read.
+#include "sim/start_failure.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,7 +11,6 @@
 
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
-#include "sim/start_failure.h"
 #include "simulators_fixture.h"
 
 namespace vostrel {
