@@ -104,9 +104,18 @@ on_display() {
     xwininfo -name "$caption" >/dev/null 2>&1 && break
     sleep 0.1
   done
-  sleep 1   # let the first paint finish
-  # The whole Wine desktop: the dialog's caption bar is drawn there, not in the dialog's own X window.
-  xwd -silent -name "vostrel - Wine desktop" | xwdtopnm 2>/dev/null | pnmtopng >"$out/vostrelntester-windows$suffix.png"
+  # The whole Wine desktop: the dialog's caption bar is drawn there, not in the dialog's own X window. Taken
+  # again until two shots a second apart are the same (up to 20 s): on a busy machine the first paint can
+  # take a while, and a shot in the middle of it shows empty controls.
+  local shot=$out/vostrelntester-windows$suffix.png previous=
+  for _ in $(seq 20); do
+    sleep 1
+    xwd -silent -name "vostrel - Wine desktop" | xwdtopnm 2>/dev/null | pnmtopng >"$shot"
+    [[ -n $previous ]] && cmp -s "$shot" "$previous" && break
+    previous=$shot.previous
+    cp "$shot" "$previous"
+  done
+  rm -f "$shot.previous"
   wine "$bin/vostrel-read.exe" </dev/null >"$out/report-windows.txt" 2>&1 || true
   # Ending the server ends the tester and its desktop.
 }
