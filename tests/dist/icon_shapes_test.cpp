@@ -91,7 +91,7 @@ TEST(MainIconTest, TheLargeIconIsTheSamePictureDrawnSmoothly) {
   int same = 0;
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 16; ++x) {
-      const std::uint32_t want = small.pixels[static_cast<std::size_t>(y * 16 + x)];
+      const std::uint32_t want = At(small.pixels, 16, x, y);
       if (Nearest(At(large, size, x * 16 + 8, y * 16 + 8), palette) == (want >> 24 == 0 ? 0 : want)) ++same;
     }
   }
