@@ -20,4 +20,10 @@ struct CurrentAccount {
 // Reads what it can; a field that cannot be read stays empty.
 CurrentAccount ReadCurrentAccount();
 
+// False when this process may not create shared segments in the name space of every session: Windows asks a
+// process outside the services' session for the right "Create global objects" (SeCreateGlobalPrivilege),
+// which a standard user and an administrator without elevation lack. True where no such right exists, and
+// when it cannot be told: nothing is said on a guess.
+bool MayCreateGlobalObjects();
+
 }  // namespace vostrel::platform

@@ -7,12 +7,32 @@
 # (build/run/vostrelntester-windows.png), its path and the report are printed, and everything ends.
 # The run has a Wine prefix of its own, build/wine-prefix-run, with Wine's X11 graphics driver: the tests'
 # prefix uses the null driver, which shows nothing. Only that prefix's server is ended.
+# --dpi N: the screen's dots per inch in that prefix (Wine's LogPixels; 96 is 100 %, 144 is 150 %, 192 is
+# 200 %; default 96), the virtual desktop and Xvfb's screen scaled to match; the screenshot of another DPI
+# than 96 is build/run/vostrelntester-windows-<N>dpi.png.
+# Usage: scripts/run-win.sh [--dpi N]   (or scripts/run.sh --windows [--dpi N])
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build/run
 bin=$root/build/win-release/bin
 caption="Pellago Sundrel user information"
+dpi=96
+on_display_args=()
+while (($#)); do
+  case $1 in
+    --dpi)
+      [[ ${2:-} =~ ^[0-9]+$ ]] && (($2 >= 96 && $2 <= 480)) ||
+        { echo "run-win.sh: --dpi needs a number of dots per inch from 96 to 480, such as 144 or 192" >&2; exit 64; }
+      dpi=$2; shift 2 ;;
+    --on-display) on_display_args=("$2"); shift 2 ;;
+    -h | --help) sed -n '2,14s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    *) echo "run-win.sh: unknown option '$1'" >&2; exit 64 ;;
+  esac
+done
+desktop=$((800 * dpi / 96))x$((600 * dpi / 96))
+suffix=
+((dpi == 96)) || suffix=-${dpi}dpi
 
 # On the display (ours or Xvfb's): the simulators, the tester in its desktop; headless, also the screenshot.
 on_display() {
@@ -44,6 +64,16 @@ on_display() {
     vostrel_wine_start
     touch "$WINEPREFIX/.vostrel-display"
   fi
+  # The DPI and the desktop's size of this run; a change restarts the server, so that every process of the
+  # run, the desktop's too, starts with them.
+  if [[ $(cat "$WINEPREFIX/.vostrel-dpi" 2>/dev/null) != "$dpi $desktop" ]]; then
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v vostrel /d "$desktop" /f </dev/null >/dev/null 2>&1
+    vostrel_wine_stop
+    wineserver -w
+    vostrel_wine_start
+    echo "$dpi $desktop" >"$WINEPREFIX/.vostrel-dpi"
+  fi
 
   wine "$bin/vostrel-driver-sim.exe" </dev/null >"$out/driver-windows.log" 2>&1 &
   pids+=($!)
@@ -74,15 +104,24 @@ on_display() {
     xwininfo -name "$caption" >/dev/null 2>&1 && break
     sleep 0.1
   done
-  sleep 1   # let the first paint finish
-  # The whole Wine desktop: the dialog's caption bar is drawn there, not in the dialog's own X window.
-  xwd -silent -name "vostrel - Wine desktop" | xwdtopnm 2>/dev/null | pnmtopng >"$out/vostrelntester-windows.png"
+  # The whole Wine desktop: the dialog's caption bar is drawn there, not in the dialog's own X window. Taken
+  # again until two shots a second apart are the same (up to 20 s): on a busy machine the first paint can
+  # take a while, and a shot in the middle of it shows empty controls.
+  local shot=$out/vostrelntester-windows$suffix.png previous=
+  for _ in $(seq 20); do
+    sleep 1
+    xwd -silent -name "vostrel - Wine desktop" | xwdtopnm 2>/dev/null | pnmtopng >"$shot"
+    [[ -n $previous ]] && cmp -s "$shot" "$previous" && break
+    previous=$shot.previous
+    cp "$shot" "$previous"
+  done
+  rm -f "$shot.previous"
   wine "$bin/vostrel-read.exe" </dev/null >"$out/report-windows.txt" 2>&1 || true
   # Ending the server ends the tester and its desktop.
 }
 
-if [[ ${1:-} == --on-display ]]; then
-  on_display "$2"
+if ((${#on_display_args[@]})); then
+  on_display "${on_display_args[0]}"
   exit 0
 fi
 
@@ -121,15 +160,15 @@ trap 'exit 130' INT
 trap 'exit 129' HUP
 
 if [[ -n ${DISPLAY:-} ]]; then
-  "$0" --on-display 0 </dev/null &
+  "$0" --dpi "$dpi" --on-display 0 </dev/null &
   run=$!
   wait "$run" || true
   exit 0
 fi
 
-screenshot=$out/vostrelntester-windows.png
+screenshot=$out/vostrelntester-windows$suffix.png
 rm -f "$screenshot" "$out/report-windows.txt"
-xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --on-display 1 </dev/null &
+xvfb-run -a -s "-screen 0 $((1280 * dpi / 96))x$((1024 * dpi / 96))x24" "$0" --dpi "$dpi" --on-display 1 </dev/null &
 run=$!
 wait "$run" || true
 if [[ ! -s $screenshot ]]; then

@@ -7,7 +7,7 @@
 # report text are printed, and everything ends by itself.
 # scripts/run.sh --windows runs the Windows build under Wine instead (scripts/run-win.sh).
 set -euo pipefail
-if [[ ${1:-} == --windows ]]; then exec "$(dirname "$0")/run-win.sh"; fi
+if [[ ${1:-} == --windows ]]; then exec "$(dirname "$0")/run-win.sh" "${@:2}"; fi
 cd "$(dirname "$0")/.."
 # A fresh machine spends minutes here: say what is going on, and show the build's progress.
 echo "== packages: installing what is missing (the first run on a fresh machine takes a few minutes)" >&2

@@ -16,6 +16,7 @@
 #include "platform/wait.h"
 #include "services/companion_control.h"
 #include "sim/console_log.h"
+#include "sim/start_failure.h"
 #include "textutil/utf_convert.h"
 
 namespace vostrel {
@@ -25,20 +26,18 @@ namespace {
 constexpr std::string_view kProgram = "vostreln3.exe";
 
 constexpr std::string_view kUsage =
-    "usage: vostreln3.exe\n"
+    "usage: vostreln3.exe [--pause-on-error]\n"
     "Stands in for the companion program: runs until \"TapixShutDownNotifyForInstallUninstall\" is signalled,\n"
     "or until SIGINT or SIGTERM (Ctrl+C on Windows). One runs at a time in a session. Under\n"
     "VOSTREL_OBJECT_PREFIX it holds an event that tells the tools of the same prefix that it is theirs.\n";
 
-}  // namespace
+constexpr vostrel::cmdline::Option kOptions[] = {{kPauseOnErrorOption, 0, "", kPauseOnErrorHelp}};
 
-}  // namespace vostrel
-
-int main(int argc, char** argv) {
-  using namespace vostrel;
+int Run(int argc, char** argv) {
   platform::UntranslatedStandardStreams();
-  // The tester starts it with no arguments; anything else asks about it.
-  const vostrel::cmdline::Syntax syntax{.program = kProgram, .usage = kUsage, .options = {}, .answers_version = true};
+  // The tester starts it with no arguments, its Start-menu entry with --pause-on-error.
+  const vostrel::cmdline::Syntax syntax{
+      .program = kProgram, .usage = kUsage, .options = kOptions, .answers_version = true};
   vostrel::cmdline::Parsed parsed;
   if (const auto status = vostrel::cmdline::ParseCommandLine(argc, argv, syntax, parsed)) return *status;
   platform::Event stop = platform::Event::CreateUnnamed(platform::ResetMode::kManual, false);
@@ -85,4 +84,14 @@ int main(int argc, char** argv) {
   }
   LogLine(kProgram, result.index == 1 ? "shutdown requested; ending" : "interrupted; ending");
   return 0;
+}
+
+}  // namespace
+
+}  // namespace vostrel
+
+int main(int argc, char** argv) {
+  const int status = vostrel::Run(argc, argv);
+  if (status != 0 && vostrel::AsksToPauseOnError(argc, argv)) vostrel::WaitForEnter();
+  return status;
 }

@@ -22,7 +22,6 @@
 #include "exchange/shared_memory.h"
 #include "platform/instance_lock.h"
 #include "platform/object_diagnostics.h"
-#include "platform/object_holders.h"
 #include "platform/program_arguments.h"
 #include "platform/standard_stream.h"
 #include "platform/stop_request.h"
@@ -32,6 +31,7 @@
 #include "sim/driver_faults.h"
 #include "sim/driver_record.h"
 #include "sim/replay.h"
+#include "sim/start_failure.h"
 #include "textutil/utf_convert.h"
 
 namespace vostrel {
@@ -54,6 +54,7 @@ std::vector<vostrel::cmdline::Option> Options() {
       {"--speed", 0, "FACTOR", "with --replay: play FACTOR times as fast (0.5 is half as fast; default 1)"},
       {"--loop", 0, "", "with --replay: play the recording over and over until stopped"},
       {"--fault", 0, "NAME", "break the contract on purpose in the way NAME (repeatable; the list below)"},
+      {kPauseOnErrorOption, 0, "", kPauseOnErrorHelp},
   };
   const std::vector<vostrel::cmdline::Option> fields = RecordFlagOptions();
   options.insert(options.end(), fields.begin(), fields.end());
@@ -87,12 +88,10 @@ constexpr std::u16string_view kReloadEventName = u"VostrelDriverSimReload";
 
 int UsageError(const std::string& message) { return vostrel::cmdline::UsageError(kProgram, message); }
 
-// Says which shared object could not be made, why, and what stands under its name. Returns the exit code.
+// Says which shared object could not be made, why, what stands under its name and what to do about it. Returns
+// the exit code.
 int CannotCreate(platform::ObjectType type, const std::u16string& full_name, platform::Error error) {
-  const std::string what = platform::DescribeNamedObject(type, full_name);
-  std::fprintf(stderr, "vostrel-driver-sim: cannot create the %s \"%s\": %s%s%s%s\n",
-               type == platform::ObjectType::kSegment ? "segment" : "event", WideToUtf8(full_name).c_str(),
-               platform::ErrorName(error), what.empty() ? "" : " (", what.c_str(), what.empty() ? "" : ")");
+  std::fprintf(stderr, "%s\n", CannotCreateMessage(kProgram, type, full_name, error).c_str());
   return 1;
 }
 
@@ -125,26 +124,6 @@ int AskForReload() {
   std::fprintf(stderr, "vostrel-driver-sim: no simulated driver to ask: the event \"%s\" cannot be signalled: %s\n",
                WideToUtf8(kReloadEventName).c_str(), platform::ErrorName(error));
   return 1;
-}
-
-// " (held by pid 12 vostrel-driver-sim (account ann): handle, mapping; ...)": the processes that hold the
-// request event, which only a driver creates, and the segment (a running driver holds both); empty when none can be
-// found.
-std::string RunningDriverHolders() {
-  const platform::HeldObject objects[] = {
-      {platform::ObjectType::kEvent, GlobalObjectName(kSetUserDataEventName)},
-      {platform::ObjectType::kSegment, SegmentObjectName(kUserDataSegmentName, true)}};
-  const platform::ObjectHolders found = platform::FindObjectHolders(objects);
-  std::string text;
-  std::vector<int> named;
-  for (const auto& list : found.holders) {
-    for (const platform::ObjectHolder& holder : list) {
-      if (std::find(named.begin(), named.end(), holder.pid) != named.end()) continue;
-      named.push_back(holder.pid);
-      text += (text.empty() ? " (held by " : "; ") + platform::DescribeHolder(holder);
-    }
-  }
-  return text.empty() ? text : text + ")";
 }
 
 // Publishes the document, then tells the readers (when there is a notice event).
@@ -224,12 +203,7 @@ int Replay(const Recording& recording, const ReplayPace& pace, ESharedMemory& se
   return 1;
 }
 
-}  // namespace
-
-}  // namespace vostrel
-
-int main(int native_argc, char** native_argv) {
-  using namespace vostrel;
+int Run(int native_argc, char** native_argv) {
   platform::UntranslatedStandardStreams();
   // UTF-8 arguments on every system.
   platform::ProgramArguments arguments(native_argc, native_argv);
@@ -416,4 +390,14 @@ int main(int native_argc, char** native_argv) {
   }
   LogLine(kProgram, "stopping; the segment and events go away");
   return 0;
+}
+
+}  // namespace
+
+}  // namespace vostrel
+
+int main(int argc, char** argv) {
+  const int status = vostrel::Run(argc, argv);
+  if (status != 0 && vostrel::AsksToPauseOnError(argc, argv)) vostrel::WaitForEnter();
+  return status;
 }

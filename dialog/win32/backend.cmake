@@ -6,7 +6,8 @@ target_sources(dialog PRIVATE
   win32/message_loop.cpp
   win32/win32_application.cpp
   win32/win32_dialog_window.cpp
-  win32/win32_icon.cpp)
+  win32/win32_icon.cpp
+  win32/window_dpi.cpp)
 target_link_libraries(dialog PRIVATE user32 gdi32 comctl32 ole32 oleaut32 oleacc)
 
 # The UI driver posts input as the keyboard would queue it and reads the windows back.

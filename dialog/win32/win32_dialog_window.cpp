@@ -5,6 +5,7 @@
 #include "dialog/win32/message_loop.h"
 #include "dialog/win32/wide_text.h"
 #include "dialog/win32/win32_icon.h"
+#include "dialog/win32/window_dpi.h"
 
 namespace vostrel {
 
@@ -164,8 +165,14 @@ bool Win32DialogWindow::StartTimer(int id, int period_ms) {
 }
 
 void Win32DialogWindow::SetIcon(const Icon& icon, bool big) {
-  const int size = ::GetSystemMetrics(big ? SM_CXICON : SM_CXSMICON);
-  UniqueIcon made = CreateIconFromPixels(icon, size);
+  (big ? big_picture_ : small_picture_) = icon;
+  MakeIcon(big, WindowDpi(handle_));
+}
+
+void Win32DialogWindow::MakeIcon(bool big, int dpi) {
+  const Icon& picture = big ? big_picture_ : small_picture_;
+  if (picture.IsEmpty()) return;
+  UniqueIcon made = CreateIconFromPixels(picture, CaptionIconSize(big, dpi));
   if (!made) return;
   ::SendMessageW(handle_, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(made.Get()));
   // The window no longer uses the old icon: it may go now.
@@ -221,6 +228,12 @@ INT_PTR Win32DialogWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
       return TRUE;
     case WM_PAINT:
       return PaintMinimised() ? TRUE : FALSE;
+    case WM_DPICHANGED:
+      // Moved to a monitor of another scale (or the scale changed): the caption icons at the new DPI. The
+      // dialog manager rescales the dialog itself.
+      MakeIcon(true, HIWORD(wparam));
+      MakeIcon(false, HIWORD(wparam));
+      return FALSE;
     case WM_QUERYDRAGICON:
       // One of the messages whose result the dialog procedure returns itself.
       return reinterpret_cast<INT_PTR>(big_icon_.Get());

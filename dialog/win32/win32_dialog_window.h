@@ -47,6 +47,8 @@ class Win32DialogWindow final : public DialogWindow {
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   INT_PTR HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   bool PaintMinimised();
+  // Makes the caption icon (`big` or small) from its picture at `dpi`.
+  void MakeIcon(bool big, int dpi);
   void CentreOverOwner(HWND owner);
 
   DialogEvents& events_;
@@ -55,6 +57,9 @@ class Win32DialogWindow final : public DialogWindow {
   bool quit_requested_ = false;
   // Line ends of the multi-line edit fields, by control number.
   std::map<int, EditLineEnds> line_ends_;
+  // The icons' pictures, made again when the window's DPI changes.
+  Icon big_picture_;
+  Icon small_picture_;
   // The window uses the icons until it is gone: they are destroyed after it.
   UniqueIcon big_icon_;
   UniqueIcon small_icon_;

@@ -28,7 +28,12 @@ UniqueIcon CreateIconFromPixels(const Icon& icon, int size) {
       ::CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!colour || bits == nullptr) return UniqueIcon();
   auto* out = static_cast<std::uint32_t*>(bits);
-  for (int y = 0; y < size; ++y) {
+  // A drawing in shapes is rendered at the size asked for; the pixels serve their own size.
+  const std::vector<std::uint32_t> rendered =
+      icon.render && size != icon.width ? icon.render(size) : std::vector<std::uint32_t>{};
+  const bool drawn = rendered.size() == static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
+  if (drawn) std::memcpy(out, rendered.data(), rendered.size() * sizeof(std::uint32_t));
+  for (int y = 0; !drawn && y < size; ++y) {
     const std::size_t source_row =
         static_cast<std::size_t>(y * icon.height / size) * static_cast<std::size_t>(icon.width);
     for (int x = 0; x < size; ++x) {

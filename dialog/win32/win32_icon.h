@@ -6,8 +6,9 @@
 
 namespace vostrel {
 
-// An icon of `size` x `size` pixels from `icon`, scaled without smoothing so that a small drawing stays
-// crisp when the system wants it larger. Null when the icon is empty or the system refuses.
+// An icon of `size` x `size` pixels from `icon`: rendered by the icon's drawing in shapes when it has one and
+// the size is not the pixels' own, otherwise the pixels scaled without smoothing. Null when the icon is empty
+// or the system refuses.
 UniqueIcon CreateIconFromPixels(const Icon& icon, int size);
 
 }  // namespace vostrel

@@ -1,10 +1,9 @@
-// Writes the tester's icon as a scalable SVG file: vostrel-write-icon FILE. The build renders the PNG sizes
-// from it.
+// Writes the tester's icon as a scalable SVG file: vostrel-write-icon FILE. The picture drawn as shapes, so
+// that it stays smooth at every size; the build renders the PNG sizes from it.
 #include <cstdio>
 #include <string>
 
 #include "app/main_icon.h"
-#include "dist/svg_icon.h"
 
 int main(int argc, char** argv) {
   using namespace vostrel;
@@ -12,8 +11,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: vostrel-write-icon FILE\n");
     return 64;
   }
-  const Icon icon = LoadMainIcon();
-  const std::string svg = EncodeSvg(icon.width, icon.height, icon.pixels);
+  const std::string svg = IconDrawingToSvg(MainIconDrawing());
   if (svg.empty()) {
     std::fprintf(stderr, "vostrel-write-icon: the icon is empty\n");
     return 1;

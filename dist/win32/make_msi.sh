@@ -6,7 +6,8 @@
 #     after the existing value), with the two standard actions that apply it;
 #   - the uninstall entry's InstallLocation, set before the product is registered (wixl sequences the
 #     custom action last otherwise);
-#   - the product added to an ADDLOCAL list before the features' states are computed (CostFinalize);
+#   - the simulators asked for on a plain upgrade of an installation that has them, then the product added to
+#     an ADDLOCAL list, both before the features' states are computed (CostFinalize);
 #   - the installed version removed right after InstallValidate, where wixl puts it for MajorUpgrade until
 #     the description has custom actions of its own;
 #   - ARPSIZE, the uninstall entry's EstimatedSize in KiB, from the files' sizes (everything, simulators
@@ -26,6 +27,7 @@ rm -f "$tmp"
   -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('RemoveEnvironmentStrings', 3300)" \
   -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('WriteEnvironmentStrings', 5200)" \
   -q "UPDATE \`InstallExecuteSequence\` SET \`Sequence\` = 1001 WHERE \`Action\` = 'SetInstallLocation'" \
+  -q "UPDATE \`InstallExecuteSequence\` SET \`Sequence\` = 940 WHERE \`Action\` = 'KeepSimulators'" \
   -q "UPDATE \`InstallExecuteSequence\` SET \`Sequence\` = 950 WHERE \`Action\` = 'AddProductToSimulators'" \
   -q "UPDATE \`InstallExecuteSequence\` SET \`Sequence\` = 1401 WHERE \`Action\` = 'RemoveExistingProducts'"
 # File rows: File, Component_, FileName, FileSize, ...

@@ -44,4 +44,7 @@ CurrentAccount ReadCurrentAccount() {
   return account;
 }
 
+// Every account may create segments that every reader of the machine sees.
+bool MayCreateGlobalObjects() { return true; }
+
 }  // namespace vostrel::platform

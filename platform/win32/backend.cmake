@@ -12,8 +12,9 @@ target_sources(platform_system PRIVATE
   win32/owner_only_security.cpp
   win32/stop_event.cpp
   win32/output_file.cpp)
-# advapi32: tokens, SIDs and ACLs, random bytes; shell32: splitting the wide command line.
-target_link_libraries(platform_system PRIVATE advapi32 shell32)
+# advapi32: tokens, SIDs and ACLs, random bytes; shell32: splitting the wide command line; wtsapi32: the
+# session's user.
+target_link_libraries(platform_system PRIVATE advapi32 shell32 wtsapi32)
 
 target_sources(platform_process PRIVATE
   win32/process.cpp

@@ -73,4 +73,29 @@ CurrentAccount ReadCurrentAccount() {
   return account;
 }
 
+bool MayCreateGlobalObjects() {
+  // The services' session needs no such right.
+  DWORD session = 0;
+  if (!ProcessIdToSessionId(GetCurrentProcessId(), &session) || session == 0) return true;
+  LUID right{};
+  if (!LookupPrivilegeValueW(nullptr, SE_CREATE_GLOBAL_NAME, &right)) return true;
+  HANDLE raw = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return true;
+  const win32::UniqueHandle token(raw);
+  DWORD size = 0;
+  GetTokenInformation(token.get(), TokenPrivileges, nullptr, 0, &size);
+  if (size == 0) return true;
+  // TOKEN_PRIVILEGES holds LUIDs and DWORDs: DWORD-aligned storage for it.
+  std::vector<DWORD> buffer((size + sizeof(DWORD) - 1) / sizeof(DWORD));
+  if (!GetTokenInformation(token.get(), TokenPrivileges, buffer.data(), size, &size)) return true;
+  const auto* held = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
+  for (DWORD i = 0; i < held->PrivilegeCount; ++i) {
+    const LUID_AND_ATTRIBUTES& entry = held->Privileges[i];
+    if (entry.Luid.LowPart == right.LowPart && entry.Luid.HighPart == right.HighPart) {
+      return (entry.Attributes & SE_PRIVILEGE_ENABLED) != 0;
+    }
+  }
+  return false;
+}
+
 }  // namespace vostrel::platform

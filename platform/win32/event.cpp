@@ -111,8 +111,10 @@ Event Event::CreateOrOpen(std::u16string_view name, ResetMode mode, bool signale
   // A service's CreateEventW of an event that exists asks for EVENT_ALL_ACCESS and fails with access
   // denied when the list grants less: the service accounts get what that call needs.
   const bool every_account = access == EventAccess::kEveryAccount;
+  // The account at this session's screen may wait on it and signal it even when we run elevated as another
+  // account.
   win32::OwnerOnlySecurity security(EVENT_ALL_ACCESS, every_account ? EVENT_ALL_ACCESS : 0,
-                                    every_account ? kEveryoneRights : 0);
+                                    every_account ? kEveryoneRights : 0, kUseRights | kQueryState);
   const DWORD flags =
       (mode == ResetMode::kManual ? CREATE_EVENT_MANUAL_RESET : 0u) | (signaled ? CREATE_EVENT_INITIAL_SET : 0u);
   // Only the rights the layer uses, so that an existing event that grants us just those still opens.

@@ -1,5 +1,10 @@
 #include "platform/win32/owner_only_security.h"
 
+#include <wtsapi32.h>
+
+#include <string>
+#include <utility>
+
 #include "platform/win32/unique_handle.h"
 
 namespace vostrel {
@@ -15,7 +20,48 @@ std::vector<unsigned char> WellKnownSid(WELL_KNOWN_SID_TYPE type) {
   return sid;
 }
 
+// The SID of a user account named "DOMAIN\name" or "name"; empty when there is none.
+std::vector<unsigned char> UserAccountSid(const std::wstring& name) {
+  DWORD sid_size = 0;
+  DWORD domain_size = 0;
+  SID_NAME_USE use{};
+  LookupAccountNameW(nullptr, name.c_str(), nullptr, &sid_size, nullptr, &domain_size, &use);
+  if (sid_size == 0) return {};
+  std::vector<unsigned char> sid(sid_size);
+  std::wstring domain(domain_size, L'\0');
+  if (!LookupAccountNameW(nullptr, name.c_str(), sid.data(), &sid_size, domain.data(), &domain_size, &use) ||
+      use != SidTypeUser || !IsValidSid(sid.data())) {
+    return {};
+  }
+  sid.resize(GetLengthSid(sid.data()));
+  return sid;
+}
+
+// One text of this session's, such as its user's name; empty when the system does not tell it.
+std::wstring SessionText(WTS_INFO_CLASS what) {
+  wchar_t* text = nullptr;
+  DWORD bytes = 0;
+  if (!WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, WTS_CURRENT_SESSION, what, &text, &bytes) ||
+      text == nullptr) {
+    return {};
+  }
+  std::wstring result = text;
+  WTSFreeMemory(text);
+  return result;
+}
+
 }  // namespace
+
+std::vector<unsigned char> SessionUserSid() {
+  const std::wstring user = SessionText(WTSUserName);
+  if (user.empty()) return {};
+  const std::wstring domain = SessionText(WTSDomainName);
+  if (!domain.empty()) {
+    std::vector<unsigned char> sid = UserAccountSid(domain + L"\\" + user);
+    if (!sid.empty()) return sid;
+  }
+  return UserAccountSid(user);
+}
 
 std::vector<unsigned char> CurrentUserSid() {
   HANDLE raw = nullptr;
@@ -33,7 +79,13 @@ std::vector<unsigned char> CurrentUserSid() {
   return std::vector<unsigned char>(bytes, bytes + GetLengthSid(sid));
 }
 
-OwnerOnlySecurity::OwnerOnlySecurity(DWORD all_access, DWORD service_access, DWORD everyone_access) {
+OwnerOnlySecurity::OwnerOnlySecurity(DWORD all_access, DWORD service_access, DWORD everyone_access,
+                                     DWORD session_user_access)
+    : OwnerOnlySecurity(all_access, service_access, everyone_access, session_user_access,
+                        session_user_access != 0 ? SessionUserSid() : std::vector<unsigned char>{}) {}
+
+OwnerOnlySecurity::OwnerOnlySecurity(DWORD all_access, DWORD service_access, DWORD everyone_access,
+                                     DWORD session_user_access, std::vector<unsigned char> session_user) {
   attributes_.nLength = sizeof attributes_;
   attributes_.bInheritHandle = FALSE;
   attributes_.lpSecurityDescriptor = nullptr;
@@ -51,6 +103,10 @@ OwnerOnlySecurity::OwnerOnlySecurity(DWORD all_access, DWORD service_access, DWO
     entries.push_back({WellKnownSid(WinLocalServiceSid), service_access});
   }
   if (everyone_access != 0) entries.push_back({WellKnownSid(WinWorldSid), everyone_access});
+  // Elevated as another account: the person at this session's screen still reads and signals what we made.
+  if (session_user_access != 0 && !session_user.empty() && !user_.empty() && session_user != user_) {
+    entries.push_back({std::move(session_user), session_user_access});
+  }
   DWORD acl_size = sizeof(ACL);
   for (const auto& entry : entries) {
     if (entry.sid.empty()) return;

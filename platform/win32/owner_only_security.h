@@ -9,6 +9,10 @@
 // asked for; one that every account must use grants Everyone just the rights of that use (never the right to
 // change the list or the owner); never a null DACL, which would let anyone change the list too.
 //
+// Run elevated as another account (an administrator's name and password typed into the elevation prompt of a
+// standard user's session), the token user is that account, not the person at the screen: objects that person
+// must read or signal also grant the account logged on to this session the rights of that use.
+//
 // Existing objects are opened with the rights the caller needs; the system's access check decides.
 
 #include <windows.h>
@@ -22,12 +26,20 @@ namespace platform::win32 {
 // The token user's SID of this process; empty when it cannot be read.
 std::vector<unsigned char> CurrentUserSid();
 
+// The SID of the account logged on to this process's session (the interactive user); empty when the session
+// has none (a service's session 0) or it cannot be looked up.
+std::vector<unsigned char> SessionUserSid();
+
 class OwnerOnlySecurity {
  public:
   // `all_access`: the object kind's full rights (SECTION_ALL_ACCESS, EVENT_ALL_ACCESS). `service_access`:
   // the rights of NetworkService and LocalService; `everyone_access`: the rights of every account (the
-  // Everyone group); 0 leaves them out.
-  explicit OwnerOnlySecurity(DWORD all_access, DWORD service_access = 0, DWORD everyone_access = 0);
+  // Everyone group); `session_user_access`: the rights of `session_user` (by default the account logged on to
+  // this session) when that is not the token user; 0 leaves them out.
+  explicit OwnerOnlySecurity(DWORD all_access, DWORD service_access = 0, DWORD everyone_access = 0,
+                             DWORD session_user_access = 0);
+  OwnerOnlySecurity(DWORD all_access, DWORD service_access, DWORD everyone_access, DWORD session_user_access,
+                    std::vector<unsigned char> session_user);
   OwnerOnlySecurity(const OwnerOnlySecurity&) = delete;
   OwnerOnlySecurity& operator=(const OwnerOnlySecurity&) = delete;
 

@@ -53,7 +53,8 @@ SharedSegment SharedSegment::CreateOrOpen(std::u16string_view name, std::size_t 
   }
   const std::wstring native_name = win32::NativeObjectName(name, error);
   if (native_name.empty()) return {};
-  win32::OwnerOnlySecurity security(SECTION_ALL_ACCESS);
+  // The account at this session's screen may read it even when we run elevated as another account.
+  win32::OwnerOnlySecurity security(SECTION_ALL_ACCESS, 0, 0, SECTION_QUERY | SECTION_MAP_READ);
   const auto size64 = static_cast<std::uint64_t>(size);
   std::unique_ptr<Native, NativeDeleter> native(new Native);
   native->mapping = win32::UniqueHandle(CreateFileMappingW(INVALID_HANDLE_VALUE, security.attributes(), PAGE_READWRITE,

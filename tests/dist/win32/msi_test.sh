@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The installer package under Wine, in the project's prefix. First its tables (msiinfo): the summary, the
-# uninstall entry's properties, the optional Simulators feature and the PATH entry. Then it installs the
-# package with msiexec /qn the default way (the tester and the command-line tools, their folder on the
-# machine's PATH, no simulators) and uninstalls it; installs it with ADDLOCAL=Simulators (the simulators in
-# their subfolder with their Start-menu entries), runs the installed vostrel-read.exe against the installed
-# vostrel-driver-sim.exe, replaces it with the same description at a higher version (one entry left, the
-# newer one), is refused a downgrade, uninstalls and checks that the folders, the shortcuts, the PATH entry
-# and the uninstall entry are gone.
+# uninstall entry's properties, the optional Simulators feature, the PATH entry and the simulators' shortcuts'
+# arguments. Then it installs the package with msiexec /qn the default way (the tester and the command-line
+# tools, their folder on the machine's PATH, no simulators), upgrades it plainly (msiexec /i of the same
+# description at a higher version, no features named: still no simulators) and uninstalls it; installs it with
+# ADDLOCAL=Simulators (the simulators in their subfolder with their Start-menu entries), runs the installed
+# vostrel-read.exe against the installed vostrel-driver-sim.exe, upgrades it plainly (one entry left, the newer
+# one, the simulators kept), is refused a downgrade, uninstalls and checks that the folders, the shortcuts, the
+# PATH entry and the uninstall entry are gone. After each install the features' states are read back from the
+# installer's own record.
 # Usage: msi_test.sh WINE_ENV MAKE_MSI WIXL MSIBUILD TITLE_EXE WXS MSI VERSION BIN_DIR
 # Exit codes of Wine programs arrive cut to 8 bits: 1603 (fatal error, here the refused downgrade) is 67.
 set -uo pipefail
@@ -67,7 +69,15 @@ for a in WriteEnvironmentStrings RemoveEnvironmentStrings; do
 done
 (($(sequence SetInstallLocation) < $(sequence RegisterProduct))) || fail "InstallLocation is set after the product is registered"
 (($(sequence AddProductToSimulators) < $(sequence CostFinalize))) || fail "ADDLOCAL gets the product after the features' states are set"
+(($(sequence KeepSimulators) < $(sequence AddProductToSimulators))) || fail "a plain upgrade asks for the simulators too late"
+(($(sequence AppSearch) < $(sequence KeepSimulators))) || fail "the installed simulators are looked for after they are asked for"
 (($(sequence RemoveExistingProducts) < $(sequence InstallInitialize))) || fail "an upgrade removes the installed version only at its end"
+# Shortcut rows: Shortcut, Directory_, Name, Component_, Target, Arguments, ... The simulators' entries open a
+# console that closes with the program: they ask it to wait for Enter after a failure.
+for shortcut in DriverSimStartMenu CompanionStartMenu; do
+  arguments=$(table "$msi" Shortcut | awk -F'\t' -v s="$shortcut" '$1 == s { print $6 }')
+  [[ $arguments == --pause-on-error ]] || fail "the shortcut $shortcut passes '$arguments', not --pause-on-error"
+done
 
 # Product codes of the installed packages of this name, one a line ("{GUID}|||name" in Wine's list).
 products() { wine uninstaller --list 2>/dev/null | tr -d '\r' | sed -n "s/^\({[0-9A-F-]*}\)|||$name\$/\1/p"; }
@@ -78,6 +88,17 @@ machine_path() { wine reg query "$environment_key" /v PATH 2>/dev/null | tr -d '
 on_path() { tr ';' '\n' <<<"$(machine_path)" | grep -Fxiq -e "$win_folder" -e "$win_folder\\"; }
 # The PATH's entries, empty ones left out (Wine's uninstall leaves the separator it had added).
 path_entries() { tr ';' '\n' <<<"$(machine_path)" | sed '/^$/d'; }
+# The installer's own record of the features of the installed product $1 ("{GUID}"), one "Feature=state" a
+# line, sorted: "absent" when the value begins with character 6, as Windows Installer marks an absent feature,
+# "local" otherwise. The key is named by the product code packed: each group's hex digits reversed, and in the
+# last two groups each byte's two digits swapped.
+feature_states() {
+  local g=${1//[\{\}-]/} packed i
+  packed=$(rev <<<"${g:0:8}")$(rev <<<"${g:8:4}")$(rev <<<"${g:12:4}")
+  for ((i = 16; i < 32; i += 2)); do packed+=${g:i+1:1}${g:i:1}; done
+  wine reg query "HKLM\\Software\\Classes\\Installer\\Features\\$packed" 2>/dev/null | tr -d '\r' |
+    awk '$2 ~ /^REG_/ { print $1 "=" (substr($3, 1, 1) == "\006" ? "absent" : "local") }' | sort
+}
 start_menu() { find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs*' "$@" 2>/dev/null; }
 msiexec() {
   wine msiexec "$@" </dev/null >"$work/msiexec.log" 2>&1
@@ -104,6 +125,11 @@ check_installed() {
     got=$(entry_value "${codes[0]}" NoModify)
     [[ $((got)) == 1 ]] || fail "the uninstall entry offers to modify (NoModify '$got')"
   fi
+  # The features as the installer records them, which is what the next upgrade carries over.
+  local states="Complete=local"$'\n'"Simulators=absent"
+  ((with_simulators)) && states="Complete=local"$'\n'"Simulators=local"
+  ((${#codes[@]} == 1)) && [[ $(feature_states "${codes[0]}") != "$states" ]] &&
+    fail "the features' states are $(echo $(feature_states "${codes[0]}")), expected $(echo $states)"
   local expected=("${product[@]}")
   ((with_simulators)) && expected+=("${simulators[@]/#/simulators/}")
   local listed
@@ -136,13 +162,27 @@ check_removed() {
 for code in $(products); do msiexec /x "$code" /qn || true; done
 path_before=$(path_entries)
 
+# The same description at the next version, for the upgrades.
+IFS=. read -r major minor patch <<<"$version"
+newer=$major.$minor.$((patch + 1))
+newer_msi=$work/$name-$newer-x64.msi
+if ! bash "$make_msi" "$wixl" "$msibuild" "$newer" "$wxs" "$newer_msi" wine "$title_exe" >"$work/make.log" 2>&1; then
+  fail "could not build version $newer"; cat "$work/make.log"
+  newer_msi=
+fi
+
 echo "== install $msi (default: no simulators)"
 msiexec /i "$msi" /qn || fail "msiexec /i exited with $?"
 check_installed "$version" 0
 # A command found through the machine's PATH, by its bare name.
 wine cmd /c 'vostrelctl.exe --help' </dev/null >"$work/help.txt" 2>&1 || fail "vostrelctl.exe is not found on the PATH"
+if [[ -n $newer_msi ]]; then
+  echo "== plain upgrade to $newer of the default installation (still no simulators)"
+  msiexec /i "$newer_msi" /qn || fail "msiexec /i of $newer exited with $?"
+  check_installed "$newer" 0
+fi
 echo "== uninstall"
-msiexec /x "$msi" /qn || fail "msiexec /x exited with $?"
+msiexec /x "${newer_msi:-$msi}" /qn || fail "msiexec /x exited with $?"
 check_removed
 [[ $(path_entries) == "$path_before" ]] || fail "the machine's PATH changed: '$path_before' became '$(path_entries)'"
 
@@ -176,14 +216,10 @@ driver=
 [[ $status == 0 ]] || { fail "vostrel-driver-sim.exe ended with $status after Ctrl+C"; cat "$work/driver.log"; }
 unset VOSTREL_OBJECT_PREFIX
 
-echo "== upgrade"
-IFS=. read -r major minor patch <<<"$version"
-newer=$major.$minor.$((patch + 1))
-newer_msi=$work/$name-$newer-x64.msi
-if ! bash "$make_msi" "$wixl" "$msibuild" "$newer" "$wxs" "$newer_msi" wine "$title_exe" >"$work/make.log" 2>&1; then
-  fail "could not build version $newer"; cat "$work/make.log"
-else
-  msiexec /i "$newer_msi" ADDLOCAL=Simulators /qn || fail "msiexec /i of $newer exited with $?"
+echo "== plain upgrade to $newer of the installation with the simulators"
+if [[ -n $newer_msi ]]; then
+  # No features named: the installed ones carry over, the simulators included.
+  msiexec /i "$newer_msi" /qn || fail "msiexec /i of $newer exited with $?"
   check_installed "$newer" 1
   echo "== downgrade to $version (refused)"
   msiexec /i "$msi" /qn; status=$?

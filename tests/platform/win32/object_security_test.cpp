@@ -13,6 +13,7 @@
 #include "platform/shared_segment.h"
 #include "platform/stop_request.h"
 #include "platform/win32/native_name.h"
+#include "platform/win32/owner_only_security.h"
 #include "platform/win32/unique_handle.h"
 #include "tests/support/win32/access_list.h"
 
@@ -99,6 +100,46 @@ TEST_F(ObjectSecurityTest, AnExistingEventKeepsItsOwnList) {
   std::vector<AccessRow> rows;
   ASSERT_TRUE(ReadAccessList(object.get(), owner, rows));
   EXPECT_EQ(rows, OwnerRows(EVENT_ALL_ACCESS));
+}
+
+// Run elevated as another account (an administrator's password typed into a standard user's elevation prompt),
+// the token user is not the person at the screen: the list also admits the session's user, with the rights
+// given for it. Wine runs every process as the session's user, so the other account is made up here.
+TEST(SessionUserSecurityTest, AnotherAccountAtTheScreenGetsItsRowAndTheSameOneNone) {
+  const std::vector<unsigned char> me = platform::win32::CurrentUserSid();
+  ASSERT_FALSE(me.empty());
+  EXPECT_EQ(platform::win32::SessionUserSid(), me) << "the session's user is looked up, and under Wine is us";
+  PSID made_up = nullptr;
+  ASSERT_TRUE(ConvertStringSidToSidA("S-1-5-21-1-2-3-1001", &made_up));
+  const auto* bytes = static_cast<const unsigned char*>(made_up);
+  const std::vector<unsigned char> other(bytes, bytes + GetLengthSid(made_up));
+  LocalFree(made_up);
+
+  constexpr DWORD kSignal = SYNCHRONIZE | EVENT_MODIFY_STATE | 0x0001;  // and the query-state right
+  std::vector<AccessRow> with_other = OwnerRows(EVENT_ALL_ACCESS);
+  with_other.push_back({"S-1-5-21-1-2-3-1001", kSignal});
+  const struct {
+    const char* what;
+    std::vector<unsigned char> session_user;
+    DWORD rights;
+    std::vector<AccessRow> rows;
+  } cases[] = {
+      {"another account at the screen", other, kSignal, with_other},
+      {"the same account at the screen", me, kSignal, OwnerRows(EVENT_ALL_ACCESS)},
+      {"a session without a user", {}, kSignal, OwnerRows(EVENT_ALL_ACCESS)},
+      {"no rights asked for it", other, 0, OwnerRows(EVENT_ALL_ACCESS)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::win32::OwnerOnlySecurity security(EVENT_ALL_ACCESS, 0, 0, c.rights, c.session_user);
+    const UniqueHandle event(CreateEventW(security.attributes(), TRUE, FALSE, nullptr));
+    ASSERT_TRUE(event.IsValid()) << GetLastError();
+    std::string owner;
+    std::vector<AccessRow> rows;
+    ASSERT_TRUE(ReadAccessList(event.get(), owner, rows));
+    EXPECT_EQ(owner, "user");
+    EXPECT_EQ(rows, c.rows);
+  }
 }
 
 TEST(StopEventSecurityTest, TheStopEventIsTheOwnersOnly) {
