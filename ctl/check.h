@@ -17,7 +17,8 @@
 #include "loginparams/login_params.h"
 #include "platform/error.h"
 
-#include <nlohmann/json.hpp>
+// Declarations only: most checks never touch JSON, and the whole library costs each unit seconds to compile.
+#include <nlohmann/json_fwd.hpp>
 
 namespace vostrel {
 

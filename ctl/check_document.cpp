@@ -2,6 +2,7 @@
 // is plain XML, and its root.
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 

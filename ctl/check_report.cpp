@@ -4,6 +4,8 @@
 
 #include "ctl/check.h"
 
+#include <nlohmann/json.hpp>
+
 namespace vostrel {
 
 namespace {

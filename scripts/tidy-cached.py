@@ -24,13 +24,38 @@ CACHE = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.
 JOBS = int(os.environ.get("VOSTREL_TIDY_JOBS", "2"))
 
 
+def without_precompiled_header(args):
+    """The compile command without the build's precompiled header: clang cannot read GCC's, and a unit read
+    without it shows an include it lacks."""
+    out, skip = [], False
+    for i, arg in enumerate(args):
+        if skip:
+            skip = False
+        elif arg == "-include" and i + 1 < len(args) and args[i + 1].endswith("cmake_pch.hxx"):
+            skip = True
+        elif arg != "-Winvalid-pch":
+            out.append(arg)
+    return out
+
+
 def compile_commands(build_dir):
     commands = {}
     for entry in json.load(open(os.path.join(build_dir, "compile_commands.json"))):
         path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
-        args = entry.get("arguments") or shlex.split(entry["command"])
+        args = without_precompiled_header(entry.get("arguments") or shlex.split(entry["command"]))
         commands[os.path.relpath(path, TOP)] = (entry["directory"], args)
     return commands
+
+
+def write_tidy_database(build_dir, commands):
+    """The commands as clang-tidy is to read them, in a folder of their own; returns the folder."""
+    folder = os.path.join(build_dir, "CMakeFiles", "tidy-commands")
+    os.makedirs(folder, exist_ok=True)
+    entries = [{"directory": directory, "file": os.path.join(TOP, file), "arguments": args}
+               for file, (directory, args) in commands.items()]
+    with open(os.path.join(folder, "compile_commands.json"), "w") as out:
+        json.dump(entries, out)
+    return folder
 
 
 def preprocess_args(args):
@@ -64,12 +89,12 @@ def unit_key(file, directory, args, fixed):
     return digest.hexdigest()
 
 
-def check(file, command, fixed, build_dir, extra):
+def check(file, command, fixed, database, extra):
     directory, args = command
     key = unit_key(file, directory, args, fixed)
     if key is not None and os.path.exists(os.path.join(CACHE, key)):
         return file, True, ""
-    tidy = subprocess.run(["clang-tidy", "--quiet", "-p", build_dir] + [f"--extra-arg={a}" for a in extra] + [file],
+    tidy = subprocess.run(["clang-tidy", "--quiet", "-p", database] + [f"--extra-arg={a}" for a in extra] + [file],
                           cwd=TOP, capture_output=True, text=True, errors="replace")
     if tidy.returncode != 0:
         return file, False, tidy.stdout + tidy.stderr
@@ -92,12 +117,13 @@ def main(argv):
     if missing:
         print("tidy: not in %s/compile_commands.json: %s" % (build_dir, " ".join(missing)), file=sys.stderr)
         return 1
+    database = write_tidy_database(build_dir, commands)
     version = subprocess.run(["clang-tidy", "--version"], capture_output=True, text=True).stdout
     config = open(os.path.join(TOP, ".clang-tidy"), "rb").read()
     fixed = version.encode() + b"\0" + config + b"\0" + "\0".join(extra).encode() + b"\0"
     failed, cached = 0, 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=JOBS) as pool:
-        work = pool.map(lambda f: check(f, commands[f], fixed, build_dir, extra), rest)
+        work = pool.map(lambda f: check(f, commands[f], fixed, database, extra), rest)
         for done, (file, hit, findings) in enumerate(work, 1):
             cached += hit
             print("[%d/%d] %s%s" % (done, len(rest), file, " (cached)" if hit else ""), flush=True)
