@@ -29,7 +29,9 @@ scripts/install-deps.sh clang-tidy clang-format python3 || exit 1
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+# ThreadSanitizer sleeps a second at every process's exit so that threads still running may report: our
+# programs join their threads before they end, and the suite starts some hundreds of processes.
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:atexit_sleep_ms=50
 
 # The targets and ctest arguments of each Linux tree: tsan (with the headless dialog backend, no Qt) builds
 # only the suites where threads and processes meet (label "thread") and the fuzz corpus replays ("fuzz").
