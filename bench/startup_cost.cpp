@@ -11,8 +11,6 @@ namespace vostrel {
 
 namespace {
 
-constexpr double kStartTargetRatio = 1.2;
-
 // Runs `program` to its first paint: time from its start, and its peak resident memory in KiB.
 bool RunToFirstPaint(const std::string& program, const std::vector<std::string>& args, double& ms, long& peak_kib,
                      std::string* shown_line = nullptr) {
@@ -47,8 +45,8 @@ ResultRow RatioRow(const std::string& figure, double value, double baseline, con
 
 }  // namespace
 
-bool MeasureStartup(const std::string& bin, int runs, const std::string& toolkit, std::vector<ResultRow>& rows,
-                    int& width, int& height) {
+bool MeasureStartup(const std::string& bin, int runs, const std::string& toolkit, double target_ratio,
+                    std::vector<ResultRow>& rows, int& width, int& height) {
   Counterparts counterparts;
   if (!counterparts.Start(bin)) return false;
   const std::string probe = bin + "/" VOSTREL_TESTER_PROBE_FILE;
@@ -80,27 +78,24 @@ bool MeasureStartup(const std::string& bin, int runs, const std::string& toolkit
     controls_ms.push_back(ms);
     controls_mib.push_back(static_cast<double>(kib) / 1024.0);
   }
-  ResultRow start = RatioRow("start of the tester -> first report shown", Median(tester_ms), Median(empty_ms), "ms", 1,
-                             kStartTargetRatio);
-  start.notes.push_back("medians of " + std::to_string(runs) +
-                        " starts each, after one warm-up start; baseline: an "
-                        "empty " +
-                        toolkit + " dialog of " + std::to_string(width) + " x " + std::to_string(height) +
-                        " pixels that ends at its first paint");
-  // For information: the same window filled with the toolkit's plain controls and text, which is what
-  // showing any text costs on this system (the font system starts on first use), apart from the tester's
-  // own code.
-  const auto controls_note = [&toolkit](double tester_value, double controls_value, double empty_value,
-                                        const std::string& unit) {
-    return "for information: plain " + toolkit + " dialog with the same kinds of controls and text " +
-           Fixed(controls_value, 1) + " " + unit + " (" + Fixed(controls_value / empty_value, 3) +
-           "x the empty one); the tester " + Fixed(tester_value / controls_value, 3) + "x that";
+  // Judged against the same window filled with the toolkit's plain controls and text: what showing any text
+  // costs on this system (the font system starts on first use) apart from the tester's own code. The empty
+  // dialog, which draws no text, is shown for information.
+  const std::string runs_note = "medians of " + std::to_string(runs) + " starts each, after one warm-up start";
+  const std::string baseline_note = "baseline: a plain " + toolkit + " dialog of " + std::to_string(width) + " x " +
+                                    std::to_string(height) +
+                                    " pixels with the same kinds of controls and text, ending at its first paint";
+  const auto empty_note = [&toolkit](double tester_value, double empty_value, const std::string& unit) {
+    return "for information: an empty " + toolkit + " dialog of that size " + Fixed(empty_value, 1) + " " + unit +
+           "; the tester " + Fixed(tester_value / empty_value, 3) + "x that";
   };
-  start.notes.push_back(controls_note(Median(tester_ms), Median(controls_ms), Median(empty_ms), "ms"));
+  ResultRow start = RatioRow("start of the tester -> first report shown", Median(tester_ms), Median(controls_ms), "ms",
+                             1, target_ratio);
+  start.notes = {runs_note, baseline_note, empty_note(Median(tester_ms), Median(empty_ms), "ms")};
   rows.push_back(start);
-  ResultRow memory = RatioRow("peak resident memory of that start", Median(tester_mib), Median(empty_mib), "MiB", 1,
-                              kStartTargetRatio);
-  memory.notes.push_back(controls_note(Median(tester_mib), Median(controls_mib), Median(empty_mib), "MiB"));
+  ResultRow memory =
+      RatioRow("peak resident memory of that start", Median(tester_mib), Median(controls_mib), "MiB", 1, target_ratio);
+  memory.notes = {empty_note(Median(tester_mib), Median(empty_mib), "MiB")};
   rows.push_back(memory);
   return true;
 }

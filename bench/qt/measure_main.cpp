@@ -3,7 +3,8 @@
 //   - driver signal -> the dialog shows the new report (target 300 us), with a breakdown;
 //   - the idle tester's CPU time (target 0.1 % of a core) with 300 extra processes (--idle-extra), next to
 //     an empty Qt dialog of the same size;
-//   - start until the first report is shown, and peak resident memory (target 1.2x the empty dialog);
+//   - start until the first report is shown, and peak resident memory (target 1.05x a plain Qt dialog with
+//     the same kinds of controls and text; the empty dialog for information);
 //   - the companion check of one tick with 2,000 extra processes, with and without a running companion
 //     (target 1.3x a bare /proc scan);
 //   - EncryptString and DecryptString for the library's parameter sets (target 1.05x the library's chain);
@@ -47,6 +48,9 @@
 namespace vostrel {
 
 namespace {
+
+// The tester's start and peak memory, at most this many times the plain dialog's.
+constexpr double kStartTargetRatio = 1.05;
 
 struct Options {
   int idle_seconds = 60;
@@ -180,7 +184,8 @@ int main(int argc, char** argv) {
   const bool startup = Part(options, "startup", "start-up and peak memory");
   const bool idle = options.only.empty() || options.only == "idle";
   if (startup || idle) {
-    const bool started = MeasureStartup(bin, startup ? options.startup_runs : 0, "Qt", rows, width, height);
+    const bool started =
+        MeasureStartup(bin, startup ? options.startup_runs : 0, "Qt", kStartTargetRatio, rows, width, height);
     measured = started && measured;
     if (started && Part(options, "idle", "idle CPU")) {
       measured = MeasureIdle(bin, options.idle_seconds, options.idle_runs, options.idle_extra_processes, width, height,

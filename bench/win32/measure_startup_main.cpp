@@ -1,6 +1,7 @@
 // vostrel-measure-startup (Windows): the tester's start until its report is first shown, and the peak
-// working set of that start, next to an empty Win32 dialog of the same size, side by side in one run, with
-// the simulated driver and companion running (scripts/bench.sh --windows runs it under Wine).
+// working set of that start, next to a plain Win32 dialog of the same size with the same kinds of controls
+// and text (target 1.1x; an empty dialog for information), side by side in one run, with the simulated
+// driver and companion running (scripts/bench.sh --windows runs it under Wine).
 //   vostrel-measure-startup [--quick | --smoke] [--runs N]
 // Prints the table; the exit status is 0 when both targets are met, 1 when one is missed, 2 when a
 // measurement could not be made. --smoke makes one start of each to see that the measurement runs, as the
@@ -19,6 +20,13 @@
 #include "table.h"
 #include "textutil/utf_convert.h"
 
+namespace {
+
+// The tester's start and peak working set, at most this many times the plain dialog's.
+constexpr double kStartTargetRatio = 1.1;
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace vostrel;
   static constexpr vostrel::cmdline::Option kOptions[] = {
@@ -28,7 +36,7 @@ int main(int argc, char** argv) {
   };
   static constexpr vostrel::cmdline::Syntax kSyntax{
       .program = "vostrel-measure-startup",
-      .usage = "usage: vostrel-measure-startup [OPTIONS]\nThe tester's start next to an empty Win32 dialog.\n",
+      .usage = "usage: vostrel-measure-startup [OPTIONS]\nThe tester's start next to a plain Win32 dialog.\n",
       .options = kOptions};
   vostrel::cmdline::Parsed parsed;
   if (const auto status = vostrel::cmdline::ParseCommandLine(argc, argv, kSyntax, parsed)) return *status;
@@ -47,7 +55,7 @@ int main(int argc, char** argv) {
   std::vector<ResultRow> rows;
   int width = 0;
   int height = 0;
-  const bool measured = MeasureStartup(bin, runs, "Win32", rows, width, height);
+  const bool measured = MeasureStartup(bin, runs, "Win32", kStartTargetRatio, rows, width, height);
   PrintTable(rows);
   if (!measured) {
     std::printf("the measurement could not be made (see the messages above)\n");
