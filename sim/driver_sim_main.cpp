@@ -126,10 +126,14 @@ int AskForReload() {
   return 1;
 }
 
-// Publishes the document, then tells the readers (when there is a notice event).
-void Publish(ESharedMemory& segment, platform::Event& published, const std::string& document) {
+// Publishes the document, then tells the readers (when there is a notice event), then logs `cause` (when
+// given) and the publication: the log is written after the notice, so that a reader of the log never delays
+// an answer.
+void Publish(ESharedMemory& segment, platform::Event& published, const std::string& document,
+             std::string_view cause = {}) {
   PublishDocument(segment, document);
   if (published.IsValid()) published.Set();
+  if (!cause.empty()) LogLine(kProgram, cause);
   LogLine(kProgram, "published record (" + std::to_string(document.size()) + " bytes), signalled " +
                         std::string(WideToUtf8(kGetUserDataEventName)));
 }
@@ -138,6 +142,13 @@ void Publish(ESharedMemory& segment, platform::Event& published, const std::stri
 // when a stop came while waiting.
 bool AnswerRequest(const DriverFaults& faults, platform::Event& stop, platform::Event& requested,
                    ESharedMemory& segment, platform::Event& published, const std::string& document) {
+  const std::string request_line = "request: " + WideToUtf8(kSetUserDataEventName);
+  if (!faults.Has(DriverFault::kNoAnswer) && !faults.Has(DriverFault::kSlowAnswer) &&
+      !faults.Has(DriverFault::kEarlyNotice)) {
+    Publish(segment, published, document, request_line);
+    return true;
+  }
+  LogLine(kProgram, request_line);
   if (faults.Has(DriverFault::kNoAnswer)) return true;
   if (faults.Has(DriverFault::kSlowAnswer) &&
       platform::WaitAny({&stop}, faults.answer_delay).status != platform::WaitStatus::kTimedOut) {
@@ -371,7 +382,6 @@ int Run(int native_argc, char** native_argv) {
     }
     if (result.index == 0) break;
     if (result.index == 1) {
-      LogLine(kProgram, "request: " + WideToUtf8(kSetUserDataEventName));
       if (!AnswerRequest(faults, stop, requested, segment, published, document)) break;
     } else if (result.index >= 3) {
       std::string fresh;
