@@ -2,7 +2,8 @@
 // an in-memory template with the tester's font, its client area of a given size.
 //   vostrel-empty-dialog WIDTH HEIGHT [--first-paint] [--controls]
 // Without --first-paint it shows the dialog until it is closed or terminated. With it, it ends once its
-// first paint is done (first_paint.h says what it prints). --controls fills the dialog with the tester's
+// first paint is done, or with --controls its report field's, as the tester's probe ends (first_paint.h says
+// what it prints). --controls fills the dialog with the tester's
 // kinds of controls and a report-sized text, as plain Win32 windows: what any dialog that shows such text
 // costs, without the tester's own code.
 #include <windows.h>
@@ -37,32 +38,47 @@ std::vector<WORD> EmptyTemplate() {
   return words;
 }
 
-void AddControl(HWND dialog, const wchar_t* window_class, const wchar_t* text, DWORD style, int x, int y, int width,
+HWND AddControl(HWND dialog, const wchar_t* window_class, const wchar_t* text, DWORD style, int x, int y, int width,
                 int height) {
   HWND control = CreateWindowExW(0, window_class, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, dialog,
                                  nullptr, GetModuleHandleW(nullptr), nullptr);
   SendMessageW(control, WM_SETFONT, static_cast<WPARAM>(SendMessageW(dialog, WM_GETFONT, 0, 0)), FALSE);
+  return control;
 }
 
-// Roughly the tester's layout: a heading, the report field with some thirty lines, the time field with its
-// label, three buttons.
-void AddControls(HWND dialog, int width, int height) {
-  AddControl(dialog, L"STATIC", L"The following user information was collected", 0, 10, 10, width - 20, 14);
+// The report field's own window procedure runs first: the paint is done when it returns.
+LRESULT CALLBACK ReportFieldProc(HWND field, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR /*id*/,
+                                 DWORD_PTR /*data*/) {
+  const LRESULT result = DefSubclassProc(field, message, wparam, lparam);
+  if (message == WM_PAINT) ReportFirstPaintAndExit(nullptr);
+  return result;
+}
+
+// Roughly the tester's layout, in the tester's order (which is the order its controls paint in): the first
+// button, the report field with some thirty lines, the heading, the time field with its label, the other
+// two buttons. Returns the report field.
+HWND AddControls(HWND dialog, int width, int height) {
+  const wchar_t* buttons[] = {L"&Trigger update", L"Set Auth failed", L"Start program"};
+  const auto add_button = [&](int i) {
+    AddControl(dialog, L"BUTTON", buttons[i], BS_PUSHBUTTON | WS_TABSTOP, 10 + i * (width - 20) / 3, height - 30,
+               (width - 20) / 3 - 6, 24);
+  };
+  add_button(0);
   std::wstring text;
   for (int i = 0; i < 30; ++i) {
     text += L"Field number " + std::to_wstring(i) + L": some value of the record\r\n";
   }
-  AddControl(dialog, L"EDIT", text.c_str(),
-             WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_READONLY, 10, 30,
-             width - 20, height * 7 / 10);
+  HWND report = AddControl(
+      dialog, L"EDIT", text.c_str(),
+      WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_READONLY | WS_TABSTOP,
+      10, 30, width - 20, height * 7 / 10);
+  AddControl(dialog, L"STATIC", L"The following user information was collected", 0, 10, 10, width - 20, 14);
+  AddControl(dialog, L"EDIT", L"05.03.2024 14:07:09:045", WS_BORDER | ES_READONLY | WS_TABSTOP, 140,
+             height * 7 / 10 + 40, width - 150, 20);
   AddControl(dialog, L"STATIC", L"Information updated:", 0, 10, height * 7 / 10 + 40, 120, 20);
-  AddControl(dialog, L"EDIT", L"05.03.2024 14:07:09:045", WS_BORDER | ES_READONLY, 140, height * 7 / 10 + 40,
-             width - 150, 20);
-  const wchar_t* buttons[] = {L"Start program", L"&Trigger update", L"Set Auth failed"};
-  for (int i = 0; i < 3; ++i) {
-    AddControl(dialog, L"BUTTON", buttons[i], BS_PUSHBUTTON | WS_TABSTOP, 10 + i * (width - 20) / 3, height - 30,
-               (width - 20) / 3 - 6, 24);
-  }
+  add_button(1);
+  add_button(2);
+  return report;
 }
 
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -76,7 +92,13 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
                          static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
       SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                    SWP_NOMOVE | SWP_NOZORDER);
-      if (options.controls) AddControls(dialog, options.width, options.height);
+      // With controls, the run ends at the report field's first paint, as the tester's probe does: the
+      // dialog's own paint comes before its controls paint theirs.
+      if (options.controls && options.first_paint) {
+        SetWindowSubclass(AddControls(dialog, options.width, options.height), ReportFieldProc, 1, 0);
+      } else if (options.controls) {
+        AddControls(dialog, options.width, options.height);
+      }
       return TRUE;
     }
     case WM_PAINT: {
@@ -84,7 +106,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
       PAINTSTRUCT paint;
       BeginPaint(dialog, &paint);
       EndPaint(dialog, &paint);
-      if (options != nullptr && options->first_paint) ReportFirstPaintAndExit(nullptr);
+      if (options != nullptr && options->first_paint && !options->controls) ReportFirstPaintAndExit(nullptr);
       return TRUE;
     }
     case WM_COMMAND:
@@ -118,7 +140,8 @@ int main(int argc, char** argv) {
     write(STD_ERROR_HANDLE, vostrel::cmdline::UsageErrorText(kEmptyDialogSyntax.program, line.error));
     return vostrel::cmdline::kUsageExitStatus;
   }
-  const INITCOMMONCONTROLSEX common{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+  // As the tester asks for them.
+  const INITCOMMONCONTROLSEX common{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&common);
   const std::vector<WORD> dialog_template = EmptyTemplate();
   DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(dialog_template.data()), nullptr,
