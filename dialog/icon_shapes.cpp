@@ -61,6 +61,38 @@ std::string Paint(const char* what, std::uint32_t colour) {
   return paint;
 }
 
+// The box outside which a shape covers no point: most samples lie outside most shapes.
+struct Bounds {
+  double left, top, right, bottom;
+  bool Holds(double px, double py) const { return px >= left && px <= right && py >= top && py <= bottom; }
+};
+
+Bounds BoundsOf(const IconShape& shape) {
+  switch (shape.kind) {
+    case IconShape::Kind::kRoundedRect:
+      return {shape.x, shape.y, shape.x + shape.width, shape.y + shape.height};
+    case IconShape::Kind::kEllipse:
+      return {shape.x - shape.width, shape.y - shape.height, shape.x + shape.width, shape.y + shape.height};
+    case IconShape::Kind::kStroke: {
+      if (shape.points.empty()) return {1, 1, 0, 0};
+      const double half = shape.width / 2;
+      Bounds bounds{shape.points[0].first, shape.points[0].second, shape.points[0].first, shape.points[0].second};
+      for (const auto& [px, py] : shape.points) {
+        bounds = {std::min(bounds.left, px), std::min(bounds.top, py), std::max(bounds.right, px),
+                  std::max(bounds.bottom, py)};
+      }
+      return {bounds.left - half, bounds.top - half, bounds.right + half, bounds.bottom + half};
+    }
+  }
+  return {1, 1, 0, 0};
+}
+
+// A little wider than the shape, so that rounding in the box never decides what Covers decides.
+Bounds Padded(Bounds bounds) {
+  constexpr double kPad = 1e-9;
+  return {bounds.left - kPad, bounds.top - kPad, bounds.right + kPad, bounds.bottom + kPad};
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> RenderIconDrawing(const IconDrawing& drawing, int size) {
@@ -68,6 +100,9 @@ std::vector<std::uint32_t> RenderIconDrawing(const IconDrawing& drawing, int siz
   const auto count = static_cast<std::size_t>(size);
   std::vector<std::uint32_t> pixels(count * count, 0);
   const double unit = drawing.extent / size / kSamples;
+  std::vector<Bounds> bounds;
+  bounds.reserve(drawing.shapes.size());
+  for (const IconShape& shape : drawing.shapes) bounds.push_back(Padded(BoundsOf(shape)));
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       // Premultiplied sums of the samples, each the colour of the last shape that covers it.
@@ -80,8 +115,12 @@ std::vector<std::uint32_t> RenderIconDrawing(const IconDrawing& drawing, int siz
           const double px = ((x * kSamples) + sx + 0.5) * unit;
           const double py = ((y * kSamples) + sy + 0.5) * unit;
           std::uint32_t colour = 0;
-          for (const IconShape& shape : drawing.shapes) {
-            if (Covers(shape, px, py)) colour = shape.colour;
+          // The last shape that covers the sample is the one seen: look from the last.
+          for (std::size_t i = drawing.shapes.size(); i-- > 0;) {
+            if (bounds[i].Holds(px, py) && Covers(drawing.shapes[i], px, py)) {
+              colour = drawing.shapes[i].colour;
+              break;
+            }
           }
           const double alpha = (colour >> 24) / 255.0;
           a += alpha;

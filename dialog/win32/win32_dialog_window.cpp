@@ -11,6 +11,16 @@ namespace vostrel {
 
 namespace {
 
+// What setting a text does to an edit field besides the text: the caret at the start with nothing
+// selected, the view at the top left, nothing to undo, not modified.
+void ResetEditAsIfSet(HWND edit) {
+  ::SendMessageW(edit, EM_SETSEL, 0, 0);
+  ::SendMessageW(edit, WM_VSCROLL, SB_TOP, 0);
+  ::SendMessageW(edit, WM_HSCROLL, SB_LEFT, 0);
+  ::SendMessageW(edit, EM_EMPTYUNDOBUFFER, 0, 0);
+  ::SendMessageW(edit, EM_SETMODIFY, FALSE, 0);
+}
+
 // A command queued from any thread for the window's thread: wParam carries its number.
 constexpr UINT kPostedCommandMessage = WM_APP + 1;
 
@@ -133,7 +143,15 @@ void Win32DialogWindow::SetControlText(int id, std::u16string_view text) {
   HWND control = Control(id);
   if (control == nullptr) return;
   if (const auto found = line_ends_.find(id); found != line_ends_.end()) {
-    WriteWindowText(control, found->second.Shown(text));
+    const std::u16string shown = found->second.Shown(text);
+    // A republished record often leaves the report as it was. Setting the same text again would lay out
+    // every line and redraw the scroll bars while the person sees no change; the field is only left as
+    // setting it leaves it.
+    if (ReadWindowText(control) == shown) {
+      ResetEditAsIfSet(control);
+    } else {
+      WriteWindowText(control, shown);
+    }
   } else {
     WriteWindowText(control, text);
   }
