@@ -7,13 +7,10 @@ find_package(Threads REQUIRED)
 
 # The record's XML form.
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET GLOBAL tinyxml)
-# Its static archive where one is installed, as for Crypto++ below: the shared library is loaded,
-# relocated and bound call by call (it is not linked for immediate binding) at every start of a one-shot
-# `vostrelctl show`, for the parser alone.
-find_library(TINYXML_STATIC_LIBRARY libtinyxml.a HINTS ${TINYXML_LIBRARY_DIRS} NO_CACHE)
-if(TINYXML_STATIC_LIBRARY)
-  set_property(TARGET PkgConfig::TINYXML PROPERTY INTERFACE_LINK_LIBRARIES "${TINYXML_STATIC_LIBRARY}")
-endif()
+# Its shared library, though a one-shot `vostrelctl show` starts faster with the static archive (the shared
+# one is loaded, relocated and bound call by call): the parser reads what another program wrote, so the
+# distribution's fixes to it must reach the tool without a rebuild, and Debian's checks refuse a package
+# that embeds it (lintian: embedded-library).
 
 # The passphrase cipher and the digest of over-long object names. Its static archive where one is
 # installed: loading the shared library (its initialisers and thousands of relocations) cost the tester
