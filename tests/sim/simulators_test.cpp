@@ -2,6 +2,7 @@
 // their own.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -153,11 +154,18 @@ TEST_F(SimulatorsTest, OfTwoDriversStartedTogetherExactlyOneRuns) {
       }
     }
     for (int i = 0; i < 2; ++i) {
+      // A driver that hangs fails the case here, with what it said, rather than holding the run.
       if (published[i]) {
         ++running;
         drivers[i].RequestStop();
+        ASSERT_TRUE(drivers[i].WaitForEnd(std::chrono::seconds(60)))
+            << "pair " << pair << ", driver " << i << " did not end on a stop request\n"
+            << outputs[i];
         EXPECT_EQ(drivers[i].Wait(), 0);
       } else {
+        ASSERT_TRUE(drivers[i].WaitForEnd(std::chrono::seconds(60)))
+            << "pair " << pair << ", driver " << i << " neither published nor ended\n"
+            << outputs[i];
         EXPECT_EQ(drivers[i].Wait(), 1) << outputs[i];
         // One line; where the system tells, it names the running driver as the holder.
         EXPECT_TRUE(outputs[i].starts_with(kAnotherDriver.substr(0, kAnotherDriver.size() - 1))) << outputs[i];
