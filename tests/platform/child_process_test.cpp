@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "platform_helper.h"
+#include "tests/support/emulator.h"
 #include "tests/support/isolated_objects.h"
 
 namespace vostrel {
@@ -91,7 +93,11 @@ TEST_F(ChildProcessTest, UsageTellsTheProcessorTimeAndMemoryUsed) {
   platform::ChildUsage usage{
       .user_cpu = std::chrono::microseconds(-1), .system_cpu = std::chrono::microseconds(-1), .peak_memory_kib = -1};
   ASSERT_EQ(child.Wait(&usage), 0);
-  EXPECT_GT(usage.user_cpu + usage.system_cpu, std::chrono::microseconds(0));
+  // Wine reads a process's processor time from the process while it lives: once it has ended, what it
+  // spent can read as none (one run in several). Windows keeps it with the process.
+  if (!RunsUnderWine()) {
+    EXPECT_GT(usage.user_cpu + usage.system_cpu, std::chrono::microseconds(0));
+  }
   EXPECT_GE(usage.user_cpu.count(), 0);
   EXPECT_GE(usage.system_cpu.count(), 0);
   EXPECT_GE(usage.peak_memory_kib, 0);

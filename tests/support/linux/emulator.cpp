@@ -1,0 +1,7 @@
+#include "tests/support/emulator.h"
+
+namespace vostrel {
+
+bool RunsUnderWine() { return false; }
+
+}  // namespace vostrel
