@@ -3,9 +3,8 @@
 //   vostrel-empty-dialog WIDTH HEIGHT [--first-paint] [--controls]
 // Without --first-paint it shows the dialog until it is closed or terminated. With it, it ends once its
 // first paint is done, or with --controls its report field's, as the tester's probe ends (first_paint.h says
-// what it prints). --controls fills the dialog with the tester's
-// kinds of controls and a report-sized text, as plain Win32 windows: what any dialog that shows such text
-// costs, without the tester's own code.
+// what it prints). --controls fills the dialog with the tester's kinds of controls and a report-sized text,
+// as plain Win32 windows: what any dialog that shows such text costs, without the tester's own code.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -44,14 +43,6 @@ HWND AddControl(HWND dialog, const wchar_t* window_class, const wchar_t* text, D
                                  nullptr, GetModuleHandleW(nullptr), nullptr);
   SendMessageW(control, WM_SETFONT, static_cast<WPARAM>(SendMessageW(dialog, WM_GETFONT, 0, 0)), FALSE);
   return control;
-}
-
-// The report field's own window procedure runs first: the paint is done when it returns.
-LRESULT CALLBACK ReportFieldProc(HWND field, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR /*id*/,
-                                 DWORD_PTR /*data*/) {
-  const LRESULT result = DefSubclassProc(field, message, wparam, lparam);
-  if (message == WM_PAINT) ReportFirstPaintAndExit(nullptr);
-  return result;
 }
 
 // Roughly the tester's layout, in the tester's order (which is the order its controls paint in): the first
@@ -95,7 +86,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
       // With controls, the run ends at the report field's first paint, as the tester's probe does: the
       // dialog's own paint comes before its controls paint theirs.
       if (options.controls && options.first_paint) {
-        SetWindowSubclass(AddControls(dialog, options.width, options.height), ReportFieldProc, 1, 0);
+        EndAtFirstPaintOf(AddControls(dialog, options.width, options.height));
       } else if (options.controls) {
         AddControls(dialog, options.width, options.height);
       }

@@ -1,5 +1,7 @@
 #include "first_paint.h"
 
+#include <commctrl.h>
+
 #include <chrono>
 #include <string>
 
@@ -23,5 +25,18 @@ void ReportFirstPaintAndExit(HWND window) {
   TerminateProcess(GetCurrentProcess(), 0);
   ExitProcess(0);
 }
+
+namespace {
+
+LRESULT CALLBACK FirstPaintProc(HWND field, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR /*id*/,
+                                DWORD_PTR /*data*/) {
+  const LRESULT result = DefSubclassProc(field, message, wparam, lparam);
+  if (message == WM_PAINT) ReportFirstPaintAndExit(GetParent(field));
+  return result;
+}
+
+}  // namespace
+
+void EndAtFirstPaintOf(HWND field) { SetWindowSubclass(field, FirstPaintProc, 1, 0); }
 
 }  // namespace vostrel

@@ -10,4 +10,8 @@ namespace vostrel {
 
 [[noreturn]] void ReportFirstPaintAndExit(HWND window);
 
+// Ends the process as above once `field` has painted for the first time (its own window procedure runs
+// first: the paint is done when it returns), with the client area of the field's dialog.
+void EndAtFirstPaintOf(HWND field);
+
 }  // namespace vostrel
