@@ -76,6 +76,10 @@ TEST_F(TesterFaultTest, AKilledDriverLeavesNoSegmentAndANewDriversRecordIsShownA
   TickRecordingDialog& dialog = MakeDialog();
   const std::u16string report = ReadReportNow();
   ASSERT_EQ(dialog.GetDlgItemText(IDC_USER_INFO), report);
+  // The dialog's notice thread opens the event on its own time: only once a notice has reached the dialog
+  // does it surely hold the event that outlives the driver.
+  ASSERT_TRUE(SetNamedEvent(kGetUserDataEventName));
+  ASSERT_TRUE(RunEventsUntil([&] { return !dialog.GetDlgItemText(IDC_UPDATE_TIME).empty(); }));
 
   driver.KillHard();
   ASSERT_EQ(driver.Wait(), platform::kKilledExitCode);
