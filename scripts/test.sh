@@ -60,7 +60,8 @@ stage() {
   local begin=$SECONDS before after
   before=$(ccache_counts)
   echo "== $name: started" >&2
-  "$@" >"$logs/$name.log" 2>&1
+  # The stage's processor time (user and system, its processes' together), from bash's own accounting.
+  ( "$@" >"$logs/$name.log" 2>&1; rc=$?; times >"$logs/$name.times"; exit "$rc" )
   local rc=$?
   after=$(ccache_counts)
   echo "$((SECONDS - begin))" >"$logs/$name.time"
@@ -73,6 +74,12 @@ stage() {
     tail -n 150 "$logs/$name.log" >&2
   fi
   return "$rc"
+}
+
+# The processor seconds of a stage's processes, user and system together.
+cpu_seconds() {
+  awk 'NR == 2 { t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] }
+                 printf "%d\n", t + 0.5 }' "$1" 2>/dev/null
 }
 
 skip() {
@@ -174,7 +181,7 @@ wait "$build_pid" "$test_pid"
 
 # The table of the stages, then one line in ctest's words over every test run.
 status=0 total=0 failed=0
-printf '\n%-12s %-8s %7s  %s\n' stage result seconds "cache and counts" >&2
+printf '\n%-12s %-8s %7s %7s  %s\n' stage result seconds "cpu s" "cache and counts" >&2
 for name in format dev-build dev-tests tsan-build tsan-tests win-build win-tests asan-build asan-tests tidy tidy-win \
   tidy-tsan; do
   rc=$(cat "$logs/$name.rc" 2>/dev/null || echo missing)
@@ -194,7 +201,8 @@ for name in format dev-build dev-tests tsan-build tsan-tests win-build win-tests
   [[ -n $tidy_line ]] && figures="${tidy_line#tidy: }"
   win_line=$(grep -E '^win: ' "$logs/$name.log" 2>/dev/null | tr '\n' ' ')
   [[ -n $win_line ]] && figures="${figures:+$figures; }${win_line% }"
-  printf '%-12s %-8s %7s  %s\n' "$name" "$result" "$(cat "$logs/$name.time" 2>/dev/null)" "$figures" >&2
+  printf '%-12s %-8s %7s %7s  %s\n' "$name" "$result" "$(cat "$logs/$name.time" 2>/dev/null)" \
+    "$(cpu_seconds "$logs/$name.times")" "$figures" >&2
 done
 printf '%-12s %-8s %7s\n\n' total "" "$((SECONDS - started_at))" >&2
 if command -v ccache >/dev/null; then ccache --show-stats 2>/dev/null | sed -n '1,8p' >&2; fi
