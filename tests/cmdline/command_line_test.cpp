@@ -17,7 +17,7 @@ using vostrel::cmdline::Option;
 using vostrel::cmdline::Syntax;
 using Outcome = CommandLine::Outcome;
 
-constexpr Option kOptions[] = {
+constexpr Option kCommandOptions[] = {
     {"--smoke", 0, "", "the fewest rounds"},
     {"--runs", 0, "N", "starts of each"},
 };
@@ -45,7 +45,7 @@ TEST(CommandLineTest, OutcomeAndMessageOfEachLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const Syntax syntax{
-        .program = "vostrel-x", .usage = "usage: vostrel-x\n", .options = kOptions, .max_words = c.max_words};
+        .program = "vostrel-x", .usage = "usage: vostrel-x\n", .options = kCommandOptions, .max_words = c.max_words};
     const CommandLine line = vostrel::cmdline::ReadCommandLine(c.args, syntax);
     EXPECT_EQ(line.outcome, c.outcome);
     EXPECT_EQ(line.error, c.error);
@@ -58,7 +58,7 @@ TEST(CommandLineTest, OutcomeAndMessageOfEachLine) {
 TEST(CommandLineTest, HelpHasUsageTableAndNotesAndErrorsPointToIt) {
   const Syntax syntax{.program = "vostrel-x",
                       .usage = "usage: vostrel-x [OPTIONS]\nDoes x.\n",
-                      .options = kOptions,
+                      .options = kCommandOptions,
                       .notes = "Exit status 0.\n"};
   EXPECT_EQ(vostrel::cmdline::HelpText(syntax),
             "usage: vostrel-x [OPTIONS]\nDoes x.\n"
@@ -92,12 +92,12 @@ TEST(CommandLineTest, VersionIsAnsweredWhereTheProgramAnswersIt) {
     SCOPED_TRACE(c.label);
     const Syntax syntax{.program = "vostrel-x",
                         .usage = "usage: vostrel-x\n",
-                        .options = kOptions,
+                        .options = kCommandOptions,
                         .answers_version = c.answers_version};
     EXPECT_EQ(vostrel::cmdline::ReadCommandLine(c.args, syntax).outcome, c.outcome);
   }
   const Syntax syntax{
-      .program = "vostrel-x", .usage = "usage: vostrel-x\n", .options = kOptions, .answers_version = true};
+      .program = "vostrel-x", .usage = "usage: vostrel-x\n", .options = kCommandOptions, .answers_version = true};
   EXPECT_NE(vostrel::cmdline::HelpText(syntax).find("      --version  print the version\n"), std::string::npos);
 
   std::string arg0 = "vostrel-x";
@@ -111,7 +111,8 @@ TEST(CommandLineTest, VersionIsAnsweredWhereTheProgramAnswersIt) {
 }
 
 TEST(CommandLineTest, ParseCommandLineEndsOnlyForHelpAndUsageErrors) {
-  const Syntax syntax{.program = "vostrel-x", .usage = "usage: vostrel-x\n", .options = kOptions, .max_words = 1};
+  const Syntax syntax{
+      .program = "vostrel-x", .usage = "usage: vostrel-x\n", .options = kCommandOptions, .max_words = 1};
   const struct {
     const char* label;
     std::vector<std::string> argv;  // with the program's name

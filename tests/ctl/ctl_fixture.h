@@ -79,6 +79,8 @@ class CtlTest : public IsolatedObjectsTest {
   }
 
   static std::string ReadFile(const std::string& path);
+  // Writes `text` to a file `name` in the test's temporary folder; returns its path.
+  static std::string WriteTempFile(const std::string& name, const std::string& text);
 
   platform::ChildProcess driver_;
 };
@@ -92,6 +94,15 @@ inline std::string CtlTest::ReadFile(const std::string& path) {
     std::fclose(file);
   }
   return text;
+}
+
+inline std::string CtlTest::WriteTempFile(const std::string& name, const std::string& text) {
+  std::string path = testing::TempDir() + name;
+  if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+  }
+  return path;
 }
 
 // Parses one line of JSON; a null value when it is none.

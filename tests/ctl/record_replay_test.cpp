@@ -1,6 +1,5 @@
 // vostrelctl record beside the tester's peers, and the simulated driver's replay of what it wrote: a
 // recorded run played back gives watch the same records, and recording takes no notice from anyone.
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,12 +12,6 @@ namespace vostrel {
 namespace {
 
 using RecordReplayTest = CtlTest;
-
-std::string WriteTempFile(const std::string& name, const std::string& text) {
-  std::string path = testing::TempDir() + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
 
 TEST_F(RecordReplayTest, RecordingTakesNoNoticeFromWatchAndMissesNoDocument) {
   StartStandIn();

@@ -1,7 +1,6 @@
 // A recorded run of the simulated driver with two restarts, replayed at its own pace, gives watch the same
 // records as the original run.
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,12 +13,6 @@ namespace vostrel {
 namespace {
 
 using ReplayWatchTest = CtlTest;
-
-std::string WriteTempFile(const std::string& name, const std::string& text) {
-  std::string path = testing::TempDir() + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
 
 // The recording in short, for a failure's message: each event, with the name a document holds.
 std::string RecordingSummary(const std::vector<std::string>& recording) {

@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr const char* kDeclaration = R"(<?xml version="1.0" encoding="utf-8" ?>)";
+constexpr const char* kNestingDeclaration = R"(<?xml version="1.0" encoding="utf-8" ?>)";
 
 // A record document whose root holds elements nested `depth` - 1 deep.
 std::string NestedRecord(int depth) {
@@ -28,8 +28,8 @@ std::string NestedRecord(int depth) {
     open += "<Extra>";
     close += "</Extra>";
   }
-  return std::string(kDeclaration) + R"(<VostrelLoginParams Version="1.0"><ServerName>srv</ServerName>)" + open + "x" +
-         close + "</VostrelLoginParams>";
+  return std::string(kNestingDeclaration) + R"(<VostrelLoginParams Version="1.0"><ServerName>srv</ServerName>)" + open +
+         "x" + close + "</VostrelLoginParams>";
 }
 
 TEST(XmlNesting, RecordsUpToTheLimitAreReadDeeperOnesAreRefusedAndReset) {
@@ -89,8 +89,8 @@ TEST(XmlNesting, CountsWhatTheParserSeesAsElements) {
       {"quoted '>' in the declaration", R"(<?xml version="1>"?><a><b/></a>)", 2},
       {"bare attribute value", "<a x=1/><b x=2><c/></b>", 2},
       {"end tags counted without their names", "<a><b></c><d/></a>", 2},
-      {"a UTF-8 lead byte swallows an end tag", std::string(kDeclaration) + "<a>\xE2</a><b/>", 2},
-      {"a lead byte swallows a quote", std::string(kDeclaration) + "<a x=\"\xC3\"/><b/>\"><c/></a>", 2},
+      {"a UTF-8 lead byte swallows an end tag", std::string(kNestingDeclaration) + "<a>\xE2</a><b/>", 2},
+      {"a lead byte swallows a quote", std::string(kNestingDeclaration) + "<a x=\"\xC3\"/><b/>\"><c/></a>", 2},
       {"a byte-order mark makes it UTF-8 from the start", "\xEF\xBB\xBF<a>\xE2</a><b/>", 2},
       {"a character reference hides an end tag", "<a>&#x</a>&#x41;<b/></a>", 2},
       {"a malformed character reference hides nothing", "<a>&#x</a>&#xZ;<b/>", 1},

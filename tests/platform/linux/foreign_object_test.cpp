@@ -29,7 +29,7 @@ using platform::Error;
 using platform::linux_backend::ObjectKind;
 using platform::linux_backend::ObjectPath;
 
-constexpr char16_t kName[] = u"Global\\Planted";
+constexpr char16_t kPlantedName[] = u"Global\\Planted";
 
 struct ForeignCase {
   const char* what;
@@ -75,8 +75,8 @@ TEST_P(ForeignObjectTest, RefusedAtOnceUntouchedAndDescribed) {
   PlantOptions options{.type = c.type, .mode = c.mode, .size = 4096, .lock = c.lock};
   if (c.type == FileType::kSymlink) options.target = MakeLinkTarget();
 
-  const std::string segment_path = ObjectPath(ObjectKind::kSegment, kName);
-  const std::string event_path = ObjectPath(ObjectKind::kEvent, kName);
+  const std::string segment_path = ObjectPath(ObjectKind::kSegment, kPlantedName);
+  const std::string event_path = ObjectPath(ObjectKind::kEvent, kPlantedName);
   PlantedFile segment_file;
   PlantedFile event_file;
   std::string why;
@@ -86,16 +86,17 @@ TEST_P(ForeignObjectTest, RefusedAtOnceUntouchedAndDescribed) {
   {
     Watchdog watchdog;
     Error error = Error::kNone;
-    EXPECT_FALSE(platform::SharedSegment::Exists(kName, &error));
+    EXPECT_FALSE(platform::SharedSegment::Exists(kPlantedName, &error));
     EXPECT_EQ(error, c.expected) << "SharedSegment::Exists: " << platform::ErrorName(error);
     error = Error::kNone;
-    EXPECT_FALSE(platform::SharedSegment::CreateOrOpen(kName, 4096, nullptr, &error).IsValid());
+    EXPECT_FALSE(platform::SharedSegment::CreateOrOpen(kPlantedName, 4096, nullptr, &error).IsValid());
     EXPECT_EQ(error, c.expected) << "SharedSegment::CreateOrOpen: " << platform::ErrorName(error);
     error = Error::kNone;
-    EXPECT_FALSE(platform::Event::Open(kName, &error).IsValid());
+    EXPECT_FALSE(platform::Event::Open(kPlantedName, &error).IsValid());
     EXPECT_EQ(error, c.expected) << "Event::Open: " << platform::ErrorName(error);
     error = Error::kNone;
-    EXPECT_FALSE(platform::Event::CreateOrOpen(kName, platform::ResetMode::kManual, false, nullptr, &error).IsValid());
+    EXPECT_FALSE(
+        platform::Event::CreateOrOpen(kPlantedName, platform::ResetMode::kManual, false, nullptr, &error).IsValid());
     EXPECT_EQ(error, c.expected) << "Event::CreateOrOpen: " << platform::ErrorName(error);
   }
 
@@ -116,9 +117,9 @@ TEST_P(ForeignObjectTest, RefusedAtOnceUntouchedAndDescribed) {
   const std::string owner = account.name.empty()
                                 ? "uid " + std::to_string(account.uid)
                                 : "account " + account.name + " (uid " + std::to_string(account.uid) + ")";
-  EXPECT_EQ(platform::DescribeNamedObject(platform::ObjectType::kSegment, kName),
+  EXPECT_EQ(platform::DescribeNamedObject(platform::ObjectType::kSegment, kPlantedName),
             std::string(c.kind_described) + " " + segment_path + ", owned by " + owner + ", mode " + mode);
-  EXPECT_EQ(platform::DescribeNamedObject(platform::ObjectType::kEvent, kName),
+  EXPECT_EQ(platform::DescribeNamedObject(platform::ObjectType::kEvent, kPlantedName),
             std::string(c.kind_described) + " " + event_path + ", owned by " + owner + ", mode " + mode);
 }
 

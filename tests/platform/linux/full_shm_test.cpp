@@ -28,7 +28,7 @@ using platform::Error;
 using platform::linux_backend::ObjectKind;
 using platform::linux_backend::ObjectPath;
 
-constexpr char16_t kName[] = u"Global\\Full";
+constexpr char16_t kFullName[] = u"Global\\Full";
 constexpr std::size_t kSegmentSize = std::size_t{64} * 1024;
 
 // Exit codes of a case's child besides 0 (as expected).
@@ -57,7 +57,7 @@ void TouchAll(void* data, std::size_t size) {
 
 Error CreateOrOpenSegment() {
   Error error = Error::kNone;
-  platform::SharedSegment segment = platform::SharedSegment::CreateOrOpen(kName, kSegmentSize, nullptr, &error);
+  platform::SharedSegment segment = platform::SharedSegment::CreateOrOpen(kFullName, kSegmentSize, nullptr, &error);
   if (!segment.IsValid()) return error;
   TouchAll(segment.data(), segment.size());
   return Error::kNone;
@@ -65,7 +65,8 @@ Error CreateOrOpenSegment() {
 
 Error CreateOrOpenEvent() {
   Error error = Error::kNone;
-  platform::Event event = platform::Event::CreateOrOpen(kName, platform::ResetMode::kManual, false, nullptr, &error);
+  platform::Event event =
+      platform::Event::CreateOrOpen(kFullName, platform::ResetMode::kManual, false, nullptr, &error);
   if (!event.IsValid()) return error;
   event.Set();
   return Error::kNone;
@@ -73,7 +74,7 @@ Error CreateOrOpenEvent() {
 
 Error OpenEvent() {
   Error error = Error::kNone;
-  platform::Event event = platform::Event::Open(kName, &error);
+  platform::Event event = platform::Event::Open(kFullName, &error);
   if (!event.IsValid()) return error;
   event.Set();
   return Error::kNone;
@@ -81,7 +82,7 @@ Error OpenEvent() {
 
 // A file of this account's under the name, sized but never written, held as a live object.
 bool PlantSparse(ObjectKind kind, off_t size) {
-  const int fd = open(ObjectPath(kind, kName).c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+  const int fd = open(ObjectPath(kind, kFullName).c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
   // The descriptor stays open: its shared lock makes the file a live object until the child ends.
   return fd >= 0 && fchmod(fd, 0600) == 0 && ftruncate(fd, size) == 0 && flock(fd, LOCK_SH) == 0;
 }

@@ -24,7 +24,7 @@ using platform::Error;
 using platform::linux_backend::ObjectKind;
 using platform::linux_backend::ObjectPath;
 
-constexpr char16_t kName[] = u"Global\\Locked";
+constexpr char16_t kLockedName[] = u"Global\\Locked";
 
 using LockedObjectTest = IsolatedObjectsTest;
 
@@ -36,20 +36,20 @@ TEST_F(LockedObjectTest, StoppedExclusiveHolderMakesOpensBusyNotBlocked) {
   const PlantOptions segment{.size = 4096, .lock = HeldLock::kExclusive, .stopped = true};
   const PlantOptions event{
       .size = sizeof(platform::linux_backend::EventBlock), .lock = HeldLock::kExclusive, .stopped = true};
-  ASSERT_TRUE(segment_file.Plant(ObjectPath(ObjectKind::kSegment, kName), OwnAccount(), segment, &why)) << why;
-  ASSERT_TRUE(event_file.Plant(ObjectPath(ObjectKind::kEvent, kName), OwnAccount(), event, &why)) << why;
+  ASSERT_TRUE(segment_file.Plant(ObjectPath(ObjectKind::kSegment, kLockedName), OwnAccount(), segment, &why)) << why;
+  ASSERT_TRUE(event_file.Plant(ObjectPath(ObjectKind::kEvent, kLockedName), OwnAccount(), event, &why)) << why;
 
   const struct {
     const char* what;
     std::function<bool(Error*)> open;
   } opens[] = {
-      {"SharedSegment::Exists", [](Error* e) { return platform::SharedSegment::Exists(kName, e); }},
+      {"SharedSegment::Exists", [](Error* e) { return platform::SharedSegment::Exists(kLockedName, e); }},
       {"SharedSegment::CreateOrOpen",
-       [](Error* e) { return platform::SharedSegment::CreateOrOpen(kName, 4096, nullptr, e).IsValid(); }},
-      {"Event::Open", [](Error* e) { return platform::Event::Open(kName, e).IsValid(); }},
+       [](Error* e) { return platform::SharedSegment::CreateOrOpen(kLockedName, 4096, nullptr, e).IsValid(); }},
+      {"Event::Open", [](Error* e) { return platform::Event::Open(kLockedName, e).IsValid(); }},
       {"Event::CreateOrOpen",
        [](Error* e) {
-         return platform::Event::CreateOrOpen(kName, platform::ResetMode::kManual, false, nullptr, e).IsValid();
+         return platform::Event::CreateOrOpen(kLockedName, platform::ResetMode::kManual, false, nullptr, e).IsValid();
        }},
   };
   Watchdog watchdog;
@@ -60,13 +60,13 @@ TEST_F(LockedObjectTest, StoppedExclusiveHolderMakesOpensBusyNotBlocked) {
   }
   // Busy is no reason to take the object away from its holder.
   struct stat info {};
-  EXPECT_EQ(stat(ObjectPath(ObjectKind::kSegment, kName).c_str(), &info), 0);
+  EXPECT_EQ(stat(ObjectPath(ObjectKind::kSegment, kLockedName).c_str(), &info), 0);
   EXPECT_EQ(info.st_ino, segment_file.info().st_ino);
 
   // Once the holder is gone, its leftover is stale and the name is free again.
   segment_file.KillHolder();
   bool existed = true;
-  EXPECT_TRUE(platform::SharedSegment::CreateOrOpen(kName, 4096, &existed).IsValid());
+  EXPECT_TRUE(platform::SharedSegment::CreateOrOpen(kLockedName, 4096, &existed).IsValid());
   EXPECT_FALSE(existed);
 }
 

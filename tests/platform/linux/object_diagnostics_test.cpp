@@ -23,7 +23,7 @@ using platform::ObjectType;
 using platform::linux_backend::ObjectKind;
 using platform::linux_backend::ObjectPath;
 
-constexpr char16_t kName[] = u"Global\\Described";
+constexpr char16_t kDescribedName[] = u"Global\\Described";
 
 using ObjectDiagnosticsTest = IsolatedObjectsTest;
 
@@ -34,7 +34,7 @@ std::string OwnOwner() {
 }
 
 TEST_F(ObjectDiagnosticsTest, DescribesWhatStandsUnderTheName) {
-  const std::string path = ObjectPath(ObjectKind::kSegment, kName);
+  const std::string path = ObjectPath(ObjectKind::kSegment, kDescribedName);
   const struct {
     PlantOptions options;
     const char* described;
@@ -50,30 +50,30 @@ TEST_F(ObjectDiagnosticsTest, DescribesWhatStandsUnderTheName) {
     PlantedFile planted;
     std::string why;
     ASSERT_TRUE(planted.Plant(path, OwnAccount(), c.options, &why)) << why;
-    EXPECT_EQ(DescribeNamedObject(ObjectType::kSegment, kName),
+    EXPECT_EQ(DescribeNamedObject(ObjectType::kSegment, kDescribedName),
               std::string(c.described) + " " + path + ", owned by " + OwnOwner() + ", mode " + c.mode);
     // The event of the same name is another file, and there is none.
-    EXPECT_EQ(DescribeNamedObject(ObjectType::kEvent, kName), "");
+    EXPECT_EQ(DescribeNamedObject(ObjectType::kEvent, kDescribedName), "");
   }
 }
 
 TEST_F(ObjectDiagnosticsTest, NothingToTellIsEmpty) {
-  EXPECT_EQ(DescribeNamedObject(ObjectType::kSegment, kName), "");
+  EXPECT_EQ(DescribeNamedObject(ObjectType::kSegment, kDescribedName), "");
   EXPECT_EQ(DescribeNamedObject(ObjectType::kEvent, u"Global\\"), "") << "an invalid name has no file";
 }
 
 TEST_F(ObjectDiagnosticsTest, OwnerWithoutAccountIsShownByUid) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to a uid without an account";
-  const std::string path = ObjectPath(ObjectKind::kEvent, kName);
+  const std::string path = ObjectPath(ObjectKind::kEvent, kDescribedName);
   PlantedFile planted;
   std::string why;
   ASSERT_TRUE(planted.Plant(path, OwnAccount(), {.mode = 0600}, &why)) << why;
   constexpr uid_t kNobodysUid = 3999999;
   ASSERT_EQ(lchown(path.c_str(), kNobodysUid, kNobodysUid), 0);
-  EXPECT_EQ(DescribeNamedObject(ObjectType::kEvent, kName),
+  EXPECT_EQ(DescribeNamedObject(ObjectType::kEvent, kDescribedName),
             "file " + path + ", owned by uid " + std::to_string(kNobodysUid) + ", mode 0600");
   // Apart, for JSON: no name, and the uid as the id.
-  const NamedObjectInfo info = InspectNamedObject(ObjectType::kEvent, kName);
+  const NamedObjectInfo info = InspectNamedObject(ObjectType::kEvent, kDescribedName);
   EXPECT_EQ(info.owner_name, "");
   EXPECT_EQ(info.owner_id, std::to_string(kNobodysUid));
 }
