@@ -176,7 +176,8 @@ def main(argv):
     if len(argv) < 2:
         print(__doc__, file=sys.stderr)
         return 64
-    build_dir, rest, extra = argv[1], argv[2:], []
+    # Paths are taken from the top of the tree, wherever this runs from.
+    build_dir, rest, extra = os.path.join(TOP, argv[1]), argv[2:], []
     while len(rest) >= 2 and rest[0] == "--extra-arg":
         extra.append(rest[1])
         rest = rest[2:]

@@ -3,39 +3,40 @@
 # the cache only while nothing it reads has changed. A changed header analyses again every unit that
 # includes it and no other, whether or not the tree was built again after the change, and a finding is
 # never taken from the cache.
-# Usage: tidy_cache_test.sh WORK_FOLDER   (a folder inside the source tree's checkout, which .clang-tidy covers)
+# Usage: tidy_cache_test.sh WORK_FOLDER   (a folder inside the checkout, where .clang-tidy applies; the fixture
+# sits in its tests/ folder, which the configuration's header filter counts as ours)
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 work=$1
 command -v clang-tidy >/dev/null || { echo "SKIP: clang-tidy is not installed"; exit 77; }
-rm -rf "$work" && mkdir -p "$work/src" || exit 1
+rm -rf "$work" && mkdir -p "$work/tests" || exit 1
 work=$(cd "$work" && pwd)
 rel=${work#"$top"/}
 export XDG_CACHE_HOME=$work/cache
 failures=0
 
-cat > "$work/src/CMakeLists.txt" <<'CMAKE'
+cat > "$work/tests/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)
 project(fixture CXX)
 add_library(fixture STATIC with_header.cpp without_header.cpp)
 CMAKE
-cat > "$work/src/shared.h" <<'CXX'
+cat > "$work/tests/shared.h" <<'CXX'
 #pragma once
 inline int Twice(int value) { return value * 2; }
 CXX
-printf '#include "shared.h"\nint UsesHeader() { return Twice(2); }\n' > "$work/src/with_header.cpp"
-printf 'int StandsAlone() { return 4; }\n' > "$work/src/without_header.cpp"
+printf '#include "shared.h"\nint UsesHeader() { return Twice(2); }\n' > "$work/tests/with_header.cpp"
+printf 'int StandsAlone() { return 4; }\n' > "$work/tests/without_header.cpp"
 
 build() {
-  cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null &&
+  cmake -S "$work/tests" -B "$work/build" -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null &&
     ninja -C "$work/build" >/dev/null || { echo "FAIL: the fixture does not build"; exit 1; }
 }
 
 # expect WHAT STATUS "tidy: ..." : runs the cache over both units and compares its status and summary line.
 expect() {
   local what=$1 status=$2 summary=$3 output rc
-  output=$(python3 "$top/scripts/tidy-cached.py" "$rel/build" "$rel/src/with_header.cpp" \
-             "$rel/src/without_header.cpp" 2>"$work/findings")
+  output=$(python3 "$top/scripts/tidy-cached.py" "$rel/build" "$rel/tests/with_header.cpp" \
+             "$rel/tests/without_header.cpp" 2>"$work/findings")
   rc=$?
   local line
   line=$(grep '^tidy: ' <<<"$output")
@@ -54,14 +55,14 @@ expect "first run" 0 "tidy: $files, 0 from the cache"
 expect "nothing changed" 0 "tidy: $files, 2 from the cache"
 
 sleep 1  # a coarse clock still sees the edit as later than the build
-echo '// a comment is read too: NOLINT comments count' >> "$work/src/shared.h"
+echo '// a comment is read too: NOLINT comments count' >> "$work/tests/shared.h"
 expect "header changed, tree not built again" 0 "tidy: $files, 1 from the cache"
 build
 expect "header changed, tree built again" 0 "tidy: $files, 1 from the cache"
 expect "nothing changed since" 0 "tidy: $files, 2 from the cache"
 
 sleep 1
-printf '#include <string>\ninline bool IsBlank(const std::string& text) { return text.size() == 0; }\n' >> "$work/src/shared.h"
+printf '#include <string>\ninline bool IsBlank(const std::string& text) { return text.size() == 0; }\n' >> "$work/tests/shared.h"
 build
 expect "a finding in the header" 1 "tidy: $files, 1 from the cache, 1 with findings"
 grep -q 'readability-container-size-empty' "$work/findings" || { echo "FAIL: the finding is not shown"; failures=$((failures + 1)); }
