@@ -84,6 +84,34 @@ vostrel_wine_start() {
   # would pay a cold start. One that runs already (status 2) serves as well.
   wineserver -p 2>/dev/null || [[ $? -eq 2 ]] || return 1
   wine cmd /c exit </dev/null >/dev/null 2>&1 || return 1
+  vostrel_wine_desktop
+}
+
+# The desktop's process (explorer.exe /desktop), started here with no output of ours, and kept until the
+# server ends. Left to Wine, the first program that opens a window starts it, and it inherits that
+# program's standard error: in a test run, ctest's pipe. ctest then waits for the end of a test's output
+# until the desktop process ends, which is when no program uses the desktop for a while, or never while a
+# program that outlived its test does: the test times out although it passed. Started by itself, it stays.
+vostrel_wine_desktop() {
+  vostrel_wine_desktop_running && return 0
+  wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+  local _
+  for _ in $(seq 100); do
+    vostrel_wine_desktop_running && return 0
+    sleep 0.1
+  done
+  echo "Wine's desktop process (explorer.exe /desktop) did not start" >&2
+  return 1
+}
+
+# Whether this prefix's desktop process runs: one of its Wine processes with that command line.
+vostrel_wine_desktop_running() {
+  local cmdline
+  for cmdline in $(grep -lsaF 'explorer.exe' /proc/[0-9]*/cmdline); do
+    [[ $(tr '\0' ' ' 2>/dev/null <"$cmdline") == *'explorer.exe /desktop'* ]] || continue
+    tr '\0' '\n' 2>/dev/null <"${cmdline%/cmdline}/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
 }
 
 # Wine's own faces (Debian package fonts-wine): Tahoma's metrics for "MS Shell Dlg", Marlett for the caption

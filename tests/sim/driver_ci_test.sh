@@ -32,7 +32,14 @@ step() {
   cd "$dir" || return 1
   fail() { echo "FAIL [$name]: $*"; status=1; }
   record jdoe >rec.xml
-  vostrel-driver-sim --record rec.xml >sim.log 2>&1 &
+  # The driver itself in the background, so that $! is its process (the emulator becomes the Windows
+  # program): a function run in the background is a subshell of its own, and ending that subshell would
+  # leave the driver running after the step.
+  if ((windows)); then
+    "$emulator" "$bin/vostrel-driver-sim.exe" --record rec.xml >sim.log 2>&1 &
+  else
+    vostrel-driver-sim --record rec.xml >sim.log 2>&1 &
+  fi
   sim=$!
   vostrelctl wait --valid -t 30s || fail "wait --valid"
   vostrelctl request --count 20 --json >request.json || fail "request --count 20 --json"
@@ -49,6 +56,9 @@ step() {
   tr -d '\r' <changes.txt | grep -qx 'AuthenticationName: jdoe -> alice' || fail "changes.txt: $(cat changes.txt)"
   kill "$sim"
   wait "$sim" || ((windows)) || fail "the simulated driver ended with status $?: $(cat sim.log)"
+  # Its record went with it: a driver left running would hold on to the next step's Wine session.
+  vostrelctl show >/dev/null 2>&1
+  (($? == 2)) || fail "the record is still published after the simulated driver was ended"
   cd / && rm -rf "$dir"
   return $status
 }
