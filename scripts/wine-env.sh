@@ -96,19 +96,21 @@ vostrel_wine_desktop() {
   vostrel_wine_desktop_running && return 0
   wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
   local _
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     vostrel_wine_desktop_running && return 0
     sleep 0.1
   done
-  echo "Wine's desktop process (explorer.exe /desktop) did not start" >&2
-  return 1
+  # The programs still run without it; only a program that needs the desktop starts it then, as before.
+  echo "warning: Wine's desktop process (explorer.exe /desktop) was not seen within 30 s" >&2
+  return 0
 }
 
-# Whether this prefix's desktop process runs: one of its Wine processes with that command line.
+# Whether this prefix's desktop process runs: one of its Wine processes with that command line, as Windows
+# names it (C:\windows\system32\explorer.exe), not the `wine explorer.exe` that is about to start it.
 vostrel_wine_desktop_running() {
   local cmdline
   for cmdline in $(grep -lsaF 'explorer.exe' /proc/[0-9]*/cmdline); do
-    [[ $(tr '\0' ' ' 2>/dev/null <"$cmdline") == *'explorer.exe /desktop'* ]] || continue
+    [[ $(tr '\0' ' ' 2>/dev/null <"$cmdline") == *'\explorer.exe /desktop'* ]] || continue
     tr '\0' '\n' 2>/dev/null <"${cmdline%/cmdline}/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
   done
   return 1
