@@ -56,7 +56,8 @@ step() {
   tr -d '\r' <changes.txt | grep -qx 'AuthenticationName: jdoe -> alice' || fail "changes.txt: $(cat changes.txt)"
   kill "$sim"
   wait "$sim" || ((windows)) || fail "the simulated driver ended with status $?: $(cat sim.log)"
-  # Its record went with it: a driver left running would hold on to the next step's Wine session.
+  # Its record went with it: a driver left running would outlive the test, and under Wine keep the
+  # session's desktop in use.
   vostrelctl show >/dev/null 2>&1
   (($? == 2)) || fail "the record is still published after the simulated driver was ended"
   cd / && rm -rf "$dir"
