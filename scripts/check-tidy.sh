@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs clang-tidy (checks in .clang-tidy) on every C++ file of the project that the dev tree compiles, with
-# the dev tree's own compile commands, two files at a time; a finding fails the check and is printed with
-# its file and line. A unit whose preprocessed text, compile command, configuration and tool version are
-# those of an earlier clean run is not analysed again (scripts/tidy-cached.py; the results are kept in the
-# user's cache folder). The dev tree is built first for the headers the build generates (--built: it is
+# the dev tree's own compile commands, two units at a time (a test program's files in the batches the
+# tree lists, the others one by one); a finding fails the check and is printed with its file and line. A
+# unit whose files, compile command, configuration and tool version are those of an earlier clean run is
+# not analysed again (scripts/tidy-cached.py; the results are kept in the user's cache folder). The dev tree is built first for the headers the build generates (--built: it is
 # built already, as in scripts/test.sh). Sources the build writes under build/ are not ours and are left out.
 # --tree win|tsan: the files that only that tree compiles (the win32 backends and the Windows-only tests and
 # tools; the headless dialog backend), with that tree's compile commands (for win, the mingw-w64 target);

@@ -9,9 +9,17 @@ the tree holds no up-to-date record of the unit, the preprocessed unit with its 
 them. Only clean results are kept, one empty file per key in the cache folder; a unit with findings is
 analysed again on every run until it is clean.
 
+A tree's test files are analysed in the batches the tree lists in test-batches.txt (the batched trees compile
+them so), each batch one unit that includes its files: the standard library and GoogleTest, whose syntax
+tree the checks walk in every unit, are then read once per batch instead of once per file. The files of a
+batch are still the main file's includes that the header filter counts as ours, so every finding in them is
+reported with its own file and line. A batch is taken together only when all its files are asked for and
+share one compile command (a file that several programs compile is read alone); its key is made of its
+files' keys.
+
 Usage: tidy-cached.py BUILD_DIR [--extra-arg ARG]... FILE...   (paths from the top of the tree)
-Prints one summary line ("tidy: N files, M from the cache"); findings go to standard error. Exit status 1
-when a file has findings or cannot be analysed.
+Prints one summary line ("tidy: N files, M from the cache[, K with findings]", K counting units); findings go
+to standard error. Exit status 1 when a file has findings or cannot be analysed.
 """
 
 import concurrent.futures
@@ -77,6 +85,78 @@ def object_of(directory, args):
         if arg == "-o":
             return os.path.normpath(os.path.join(directory, args[i + 1]))
     return None
+
+
+def command_shape(file, directory, args):
+    """The compile command with the file and its object left out: equal for the files of one program."""
+    out, path = [], os.path.join(TOP, file)
+    for i, arg in enumerate(args):
+        if i > 0 and args[i - 1] == "-o":
+            out.append("<object>")
+        elif os.path.normpath(os.path.join(directory, arg)) == path:
+            out.append("<file>")
+        else:
+            out.append(arg)
+    return directory, tuple(out)
+
+
+def units_of(build_dir, files, commands):
+    """The files grouped into the units clang-tidy reads: each of the tree's test batches whose files are all
+    asked for and share one command, and every other file alone; in the order the files were given."""
+    wanted, batch_of = set(files), {}
+    try:
+        lines = open(os.path.join(build_dir, "test-batches.txt")).read().splitlines()
+    except OSError:
+        lines = []
+    batches = [[m for m in line.split("\t") if m] for line in lines]
+    # A file that several programs compile has a command for each, of which the tree's database keeps one:
+    # it is read alone, and the rest of its batch together.
+    times = {}
+    for members in batches:
+        for member in members:
+            times[member] = times.get(member, 0) + 1
+    for members in batches:
+        members = [m for m in members if times[m] == 1]
+        if len(members) < 2 or not all(m in wanted for m in members):
+            continue
+        if len({command_shape(m, *commands[m]) for m in members}) == 1:
+            for member in members:
+                batch_of[member] = tuple(members)
+    units, seen = [], set()
+    for file in files:
+        unit = batch_of.get(file, (file,))
+        if unit not in seen:
+            seen.add(unit)
+            units.append(unit)
+    return units
+
+
+def batch_file(build_dir, members):
+    """The file that includes a batch's members (absolute paths, so that findings name them as they are)."""
+    folder = os.path.join(build_dir, "CMakeFiles", "tidy-batches")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, members[0].replace("/", "_"))
+    text = "// Generated: a batch of test files for clang-tidy.\n" + "".join(
+        '#include "%s"  // NOLINT(bugprone-suspicious-include): the batch is made of sources\n' % os.path.join(TOP, m)
+        for m in members)
+    if not os.path.exists(path) or open(path).read() != text:
+        with open(path, "w") as out:
+            out.write(text)
+    return os.path.relpath(path, TOP)
+
+
+def batch_command(file, batch, command):
+    """A member's compile command with the batch file in its place."""
+    directory, args = command
+    path, out = os.path.join(TOP, file), []
+    for i, arg in enumerate(args):
+        if i > 0 and args[i - 1] == "-o":
+            out.append(arg + ".tidy-batch")
+        elif os.path.normpath(os.path.join(directory, arg)) == path:
+            out.append(os.path.join(TOP, batch))
+        else:
+            out.append(arg)
+    return directory, out
 
 
 def write_tidy_database(build_dir, commands):
@@ -157,19 +237,22 @@ def unit_key(file, directory, args, fixed, inputs, digests):
     return digest.hexdigest()
 
 
-def check(file, command, fixed, database, extra, inputs, digests):
-    directory, args = command
-    key = unit_key(file, directory, args, fixed, inputs, digests)
+def check(unit, source, commands, fixed, database, extra, inputs, digests):
+    """Analyses one unit (a file, or a batch's files through SOURCE), unless its clean result is cached."""
+    keys = [unit_key(file, *commands[file], fixed, inputs, digests) for file in unit]
+    key = None
+    if all(k is not None for k in keys):
+        key = keys[0] if len(unit) == 1 else hashlib.sha256(("batch\0" + "\0".join(keys)).encode()).hexdigest()
     if key is not None and os.path.exists(os.path.join(CACHE, key)):
-        return file, True, ""
-    tidy = subprocess.run(["clang-tidy", "--quiet", "-p", database] + [f"--extra-arg={a}" for a in extra] + [file],
+        return unit, True, ""
+    tidy = subprocess.run(["clang-tidy", "--quiet", "-p", database] + [f"--extra-arg={a}" for a in extra] + [source],
                           cwd=TOP, capture_output=True, text=True, errors="replace")
     if tidy.returncode != 0:
-        return file, False, tidy.stdout + tidy.stderr
+        return unit, False, tidy.stdout + tidy.stderr
     if key is not None:
         os.makedirs(CACHE, exist_ok=True)
         open(os.path.join(CACHE, key), "w").close()
-    return file, False, ""
+    return unit, False, ""
 
 
 def main(argv):
@@ -186,17 +269,25 @@ def main(argv):
     if missing:
         print("tidy: not in %s/compile_commands.json: %s" % (build_dir, " ".join(missing)), file=sys.stderr)
         return 1
-    database = write_tidy_database(build_dir, commands)
+    units = units_of(build_dir, rest, commands)
+    sources, analysed = {}, dict(commands)
+    for unit in units:
+        sources[unit] = unit[0]
+        if len(unit) > 1:
+            sources[unit] = batch_file(build_dir, unit)
+            analysed[sources[unit]] = batch_command(unit[0], sources[unit], commands[unit[0]])
+    database = write_tidy_database(build_dir, analysed)
     version = subprocess.run(["clang-tidy", "--version"], capture_output=True, text=True).stdout
     config = open(os.path.join(TOP, ".clang-tidy"), "rb").read()
     fixed = version.encode() + b"\0" + config + b"\0" + "\0".join(extra).encode() + b"\0"
     inputs, digests = recorded_inputs(build_dir), FileDigests()
     failed, cached = 0, 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=JOBS) as pool:
-        work = pool.map(lambda f: check(f, commands[f], fixed, database, extra, inputs, digests), rest)
-        for done, (file, hit, findings) in enumerate(work, 1):
-            cached += hit
-            print("[%d/%d] %s%s" % (done, len(rest), file, " (cached)" if hit else ""), flush=True)
+        work = pool.map(lambda u: check(u, sources[u], commands, fixed, database, extra, inputs, digests), units)
+        for done, (unit, hit, findings) in enumerate(work, 1):
+            cached += len(unit) if hit else 0
+            together = " and %d more of its batch" % (len(unit) - 1) if len(unit) > 1 else ""
+            print("[%d/%d] %s%s%s" % (done, len(units), unit[0], together, " (cached)" if hit else ""), flush=True)
             if findings:
                 failed += 1
                 sys.stderr.write(findings if findings.endswith("\n") else findings + "\n")
