@@ -28,20 +28,28 @@ class ComScope {
 
 }  // namespace
 
-bool AnnotateAccessibleName(HWND control, std::u16string_view name) {
-  const ComScope com;
-  if (!com.usable()) return false;
-  IAccPropServices* services = nullptr;
-  if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
-                                reinterpret_cast<void**>(&services)))) {
-    return false;
+AccessibleNameAnnotator::~AccessibleNameAnnotator() {
+  if (services_ != nullptr) services_->Release();
+  if (com_started_) ::CoUninitialize();
+}
+
+bool AccessibleNameAnnotator::Annotate(HWND control, std::u16string_view name) {
+  if (state_ == State::kNotTried) {
+    state_ = State::kUnavailable;
+    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    com_started_ = SUCCEEDED(com);
+    // A thread in the other apartment model may use COM all the same.
+    if ((com_started_ || com == RPC_E_CHANGED_MODE) &&
+        SUCCEEDED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                     reinterpret_cast<void**>(&services_)))) {
+      state_ = State::kReady;
+    }
   }
+  if (state_ != State::kReady) return false;
   const std::u16string terminated(name);
   // The annotation lives with the window, kept by the system, after the service is released.
-  const HRESULT result = services->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                                                  PROPID_ACC_NAME, AsWide(terminated));
-  services->Release();
-  return SUCCEEDED(result);
+  return SUCCEEDED(services_->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                             PROPID_ACC_NAME, AsWide(terminated)));
 }
 
 std::optional<std::u16string> ReadAccessibleName(HWND window) {

@@ -168,7 +168,7 @@ void Win32DialogWindow::EnableControl(int id, bool enable) {
 
 bool Win32DialogWindow::SetControlAccessibleName(int id, std::u16string_view name) {
   HWND control = Control(id);
-  return control != nullptr && AnnotateAccessibleName(control, name);
+  return control != nullptr && accessible_names_.Annotate(control, name);
 }
 
 bool Win32DialogWindow::IsControlEnabled(int id) const {

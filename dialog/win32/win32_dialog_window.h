@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "dialog/dialog_window.h"
+#include "dialog/win32/accessible_name.h"
 #include "dialog/win32/edit_line_ends.h"
 #include "dialog/win32/win32_handles.h"
 
@@ -60,6 +61,8 @@ class Win32DialogWindow final : public DialogWindow {
   // The icons' pictures, made again when the window's DPI changes.
   Icon big_picture_;
   Icon small_picture_;
+  // The controls' accessible names, set through one service for all of them (made on first use).
+  AccessibleNameAnnotator accessible_names_;
   // The window uses the icons until it is gone: they are destroyed after it.
   UniqueIcon big_icon_;
   UniqueIcon small_icon_;
