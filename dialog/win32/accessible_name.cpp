@@ -47,9 +47,9 @@ bool AccessibleNameAnnotator::Annotate(HWND control, std::u16string_view name) {
   }
   if (state_ != State::kReady) return false;
   const std::u16string terminated(name);
-  // The annotation lives with the window, kept by the system, after the service is released.
-  return SUCCEEDED(services_->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                                             PROPID_ACC_NAME, AsWide(terminated)));
+  // The annotation lives with the window, kept by the system.
+  return SUCCEEDED(services_->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                                             AsWide(terminated)));
 }
 
 std::optional<std::u16string> ReadAccessibleName(HWND window) {
