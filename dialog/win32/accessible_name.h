@@ -34,7 +34,8 @@ class AccessibleNameAnnotator {
   IAccPropServices* services_ = nullptr;
 };
 
-// The name the system's accessibility interface tells for `window`; none when it tells nothing.
+// The name the system's accessibility interface tells for `window`; none when it tells nothing. In the UI
+// driver's library (accessible_name_reader.cpp): no program reads names back.
 std::optional<std::u16string> ReadAccessibleName(HWND window);
 
 }  // namespace vostrel
