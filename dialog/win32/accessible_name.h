@@ -16,7 +16,7 @@ namespace vostrel {
 // Gives controls accessible names, which the system then tells instead of the name it would take from the
 // static text before a control. It holds COM and the system's annotation service from its first use until
 // it is destroyed, on the thread that made it: a dialog names several controls as it starts, and each COM
-// start and service lookup costs milliseconds under Wine, where the service is missing.
+// start and service creation (which loads oleacc.dll and oleaut32.dll) costs milliseconds under Wine.
 class AccessibleNameAnnotator {
  public:
   AccessibleNameAnnotator() = default;

@@ -549,7 +549,7 @@ TEST_F(TesterDialogTest, TheFieldsHaveTheirLabelsAsAccessibleNames) {
     SCOPED_TRACE(field.id);
     // Setting it again tells whether this system keeps such names at all.
     if (!dialog->SetDlgItemAccessibleName(field.id, field.name)) {
-      GTEST_SKIP() << "this system keeps no accessible names of controls (Wine has no annotation service)";
+      GTEST_SKIP() << "this system keeps no accessible names of controls (Wine's annotation service does not set them)";
     }
     EXPECT_EQ(user.AccessibleName(field.id), std::optional<std::u16string>(field.name));
   }
