@@ -8,9 +8,8 @@
 #
 # Nothing is done twice: every tree compiles through ccache, clang-tidy skips a unit whose clean result is
 # cached, the Windows dependencies and a booted Wine prefix are kept in the user's cache folder. The stages
-# run in lanes: one builds (and runs clang-tidy) at a lower priority, one runs the Linux trees' tests and
-# one the Windows tests, each tree's as soon as it is built, so the waiting of the tests overlaps the next
-# build and the other tests. Each stage writes
+# run in two lanes: one builds (and runs clang-tidy) at a lower priority, the other runs each tree's tests
+# as soon as that tree is built, so the waiting of the tests overlaps the next build. Each stage writes
 # build/test-logs/STAGE.log; a failed stage's log is printed. The end is a table of the stages with their
 # times and cache hits, then one line in ctest's words over every test run (the last line). The exit status
 # is non-zero when any stage fails.
@@ -137,10 +136,10 @@ build_lane() {
   done
 }
 
-# A test lane: the given trees' tests in turn, each once the build lane has built it.
+# The test lane: each tree's tests once the build lane has built it.
 test_lane() {
   local tree
-  for tree in "$@"; do
+  for tree in dev tsan win asan; do
     while [[ ! -f $logs/$tree-build.rc ]]; do sleep 2; done
     if [[ $(cat "$logs/$tree-build.rc") != 0 ]]; then
       skip "$tree-tests" "the $tree tree did not build"
@@ -168,28 +167,17 @@ progress() {
 
 stage format scripts/check-format.sh
 build_lane &
-lanes=($!)
-# The Linux trees' tests run one tree after another: the companion tests of two trees would see each
-# other's companion process and objects. The Windows tests run beside them in a lane of their own: under
-# Wine their processes and named objects live in the prefix's server, which the Linux programs never see,
-# and what the Linux trees start has no Windows process or object in it.
-test_lane dev tsan asan &
-lanes+=($!)
-test_lane win &
-lanes+=($!)
-running() {
-  local pid
-  for pid in "${lanes[@]}"; do kill -0 "$pid" 2>/dev/null && return 0; done
-  return 1
-}
-while running; do
+build_pid=$!
+test_lane &
+test_pid=$!
+while kill -0 "$build_pid" 2>/dev/null || kill -0 "$test_pid" 2>/dev/null; do
   for _ in $(seq 15); do
     sleep 2
-    running || break 2
+    kill -0 "$build_pid" 2>/dev/null || kill -0 "$test_pid" 2>/dev/null || break 2
   done
   echo "== $(((SECONDS - started_at) / 60)) min: $(progress)" >&2
 done
-wait "${lanes[@]}"
+wait "$build_pid" "$test_pid"
 
 # The table of the stages, then one line in ctest's words over every test run.
 status=0 total=0 failed=0
