@@ -3,6 +3,7 @@
 // processes under a prefix of their own.
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,13 +26,16 @@ inline bool StartCommand(platform::ChildProcess& child, const std::vector<std::s
                      platform::ChildStreams{.pipe_input = false, .error_to_output = true});
 }
 
-// Output and exit code of a command run to its end, standard error included.
+// Output and exit code of a command run to its end, standard error included. A command that has not ended
+// a minute after its output stopped (a driver that was to be refused and runs instead) is killed, so that
+// the case fails with what it said rather than holding the run; its status is then the killed one.
 inline ProgramRun RunCommand(const std::vector<std::string>& command) {
   platform::ChildProcess child;
   ProgramRun run;
   if (!StartCommand(child, command)) return run;
   std::string line;
   while (child.ReadLine(line)) run.output += line + "\n";
+  if (!child.WaitForEnd(std::chrono::seconds(60))) child.KillHard();
   run.status = child.Wait();
   return run;
 }

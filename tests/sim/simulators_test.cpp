@@ -203,7 +203,11 @@ TEST_F(SimulatorsTest, ADriverRestartedWhileARequestWaitsStartsAndASecondBesideI
   // Where the system tells, the line goes on to name the running driver as the holder.
   EXPECT_TRUE(second.output.starts_with(kAnotherDriver.substr(0, kAnotherDriver.size() - 1))) << second.output;
   restarted.RequestStop();
-  EXPECT_EQ(restarted.Wait(), 0) << output;
+  // A driver that ignores the stop fails the case here, and is ended, rather than holding the run.
+  const bool ended = restarted.WaitForEnd(std::chrono::seconds(60));
+  if (!ended) restarted.KillHard();
+  EXPECT_TRUE(ended) << "the restarted driver did not end on a stop request\n" << output;
+  EXPECT_EQ(restarted.Wait(), ended ? 0 : platform::kKilledExitCode) << output;
 }
 
 // Readers only ever open the driver's segment: one that polls just as the driver ends must not make an
