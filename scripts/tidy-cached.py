@@ -87,17 +87,24 @@ def object_of(directory, args):
     return None
 
 
-def command_shape(file, directory, args):
-    """The compile command with the file and its object left out: equal for the files of one program."""
+def with_file_replaced(file, command, source, rename_object):
+    """The compile command of FILE with SOURCE in the file's place and its object renamed."""
+    directory, args = command
     out, path = [], os.path.join(TOP, file)
     for i, arg in enumerate(args):
         if i > 0 and args[i - 1] == "-o":
-            out.append("<object>")
+            out.append(rename_object(arg))
         elif os.path.normpath(os.path.join(directory, arg)) == path:
-            out.append("<file>")
+            out.append(source)
         else:
             out.append(arg)
-    return directory, tuple(out)
+    return directory, out
+
+
+def command_shape(file, command):
+    """The compile command with the file and its object left out: equal for the files of one program."""
+    directory, args = with_file_replaced(file, command, "<file>", lambda _: "<object>")
+    return directory, tuple(args)
 
 
 def units_of(build_dir, files, commands):
@@ -119,7 +126,7 @@ def units_of(build_dir, files, commands):
         members = [m for m in members if times[m] == 1]
         if len(members) < 2 or not all(m in wanted for m in members):
             continue
-        if len({command_shape(m, *commands[m]) for m in members}) == 1:
+        if len({command_shape(m, commands[m]) for m in members}) == 1:
             for member in members:
                 batch_of[member] = tuple(members)
     units, seen = [], set()
@@ -147,16 +154,7 @@ def batch_file(build_dir, members):
 
 def batch_command(file, batch, command):
     """A member's compile command with the batch file in its place."""
-    directory, args = command
-    path, out = os.path.join(TOP, file), []
-    for i, arg in enumerate(args):
-        if i > 0 and args[i - 1] == "-o":
-            out.append(arg + ".tidy-batch")
-        elif os.path.normpath(os.path.join(directory, arg)) == path:
-            out.append(os.path.join(TOP, batch))
-        else:
-            out.append(arg)
-    return directory, out
+    return with_file_replaced(file, command, os.path.join(TOP, batch), lambda built: built + ".tidy-batch")
 
 
 def write_tidy_database(build_dir, commands):
