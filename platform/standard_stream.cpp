@@ -1,5 +1,6 @@
-// One writer thread per standard stream, started at its first write. Its state is never freed: at exit the
-// thread may still sit in a write that nobody reads, and it must not wake to freed memory.
+// One writer thread per standard stream, started at the first write that the stream cannot take at once
+// (a thread costs a one-shot command as much as the rest of its work). Its state is never freed: at exit
+// the thread may still sit in a write that nobody reads, and it must not wake to freed memory.
 #include "platform/standard_stream.h"
 
 #include <algorithm>
@@ -22,6 +23,15 @@ class StreamWriter {
     const Clock::time_point started = Clock::now();
     std::unique_lock lock(mutex_);
     if (!error_.empty()) return {StreamWrite::kFailed, error_};
+    // With nothing queued before them, bytes that the stream takes at once keep their order written here.
+    if (queue_.empty() && !writing_) {
+      while (!bytes.empty()) {
+        const std::size_t n = backend::WriteWithoutWaiting(stream_, bytes);
+        if (n == 0) break;
+        bytes.remove_prefix(n);
+      }
+      if (bytes.empty()) return {};
+    }
     if (!thread_tried_) {
       thread_tried_ = true;
       thread_started_ = backend::StartDetachedThread(&StreamWriter::Run, this);

@@ -1,9 +1,9 @@
 #pragma once
 // Writes to standard output and standard error that a program can stop waiting for. A reader that stops
 // reading (a full pipe, a terminal on hold) blocks a write for as long as it likes; a program asked to
-// stop, or past its deadline, must end all the same. So the bytes are written on a thread of the stream's
-// own, and the caller waits for them only while it has a reason to: a reader that does read gets every
-// byte, in order, before the write returns.
+// stop, or past its deadline, must end all the same. So bytes that the stream cannot take at once are
+// written on a thread of the stream's own, and the caller waits for them only while it has a reason to: a
+// reader that does read gets every byte, in order, before the write returns.
 
 #include <chrono>
 #include <string>

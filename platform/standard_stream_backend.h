@@ -13,6 +13,11 @@ namespace vostrel::platform::backend {
 // were written, or 0 with the system's reason in `error`.
 std::size_t WriteToStandardStream(StandardStream stream, std::string_view bytes, std::string& error);
 
+// Writes what the stream takes at once, without waiting for a reader: how many bytes (a file, the null
+// device, a pipe with room). 0 when it would wait, cannot tell or failed; WriteToStandardStream then
+// waits, or tells why.
+std::size_t WriteWithoutWaiting(StandardStream stream, std::string_view bytes);
+
 // Runs `body(argument)` on a thread nobody waits for, which stop requests never interrupt (they belong to
 // the program's own listener). False when no thread can be made.
 bool StartDetachedThread(void (*body)(void*), void* argument);

@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +31,23 @@ std::size_t WriteToStandardStream(StandardStream stream, std::string_view bytes,
     error = n == 0 ? std::string("nothing written") : std::string(std::strerror(errno));
     return 0;
   }
+}
+
+std::size_t WriteWithoutWaiting(StandardStream stream, std::string_view bytes) {
+  const int fd = stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO;
+  // RWF_NOWAIT: a pipe, a socket or the null device takes what it has room for, or nothing.
+  iovec part{.iov_base = const_cast<char*>(bytes.data()), .iov_len = bytes.size()};
+  ssize_t n = -1;
+  do {
+    n = pwritev2(fd, &part, 1, -1, RWF_NOWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n > 0) return static_cast<std::size_t>(n);
+  if (n == 0 || errno != EOPNOTSUPP) return 0;
+  // A regular file cannot say, but it has no reader to wait for.
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  std::string error;
+  return WriteToStandardStream(stream, bytes, error);
 }
 
 bool StartDetachedThread(void (*body)(void*), void* argument) {

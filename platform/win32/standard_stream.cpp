@@ -84,6 +84,14 @@ std::size_t WriteToStandardStream(StandardStream stream, std::string_view bytes,
   return written;
 }
 
+std::size_t WriteWithoutWaiting(StandardStream stream, std::string_view bytes) {
+  // Only a file on disk has no reader to wait for; a console can be held (a selection) and a pipe filled.
+  const HANDLE handle = GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return 0;
+  std::string error;
+  return WriteToStandardStream(stream, bytes, error);
+}
+
 bool StartDetachedThread(void (*body)(void*), void* argument) {
   try {
     std::thread([body, argument] { body(argument); }).detach();

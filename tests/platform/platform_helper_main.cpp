@@ -12,6 +12,8 @@
 //                                       adds one to the first 32-bit word of segment COUNTER; with "once",
 //                                       only the first does and then the helper waits for DONE alone
 //   write TEXT                          TEXT on standard output as it is, no line end added
+//   write-chunks out|err COUNT SIZE     COUNT chunks of SIZE bytes (NumberedChunk) through the platform's
+//                                       standard stream writes; exit 1 when one fails
 //   await-stop                          "ready"; on a stop request "stopped" and exit 0
 //   spin MS                             uses MS milliseconds of processor time, then exits 0
 //
@@ -29,9 +31,11 @@
 #include "platform/event.h"
 #include "platform/instance_lock.h"
 #include "platform/shared_segment.h"
+#include "platform/standard_stream.h"
 #include "platform/stop_request.h"
 #include "platform/system_info.h"
 #include "platform/wait.h"
+#include "platform_helper.h"
 
 namespace vostrel {
 
@@ -142,6 +146,20 @@ int AwaitStop() {
   return 0;
 }
 
+int WriteChunks(int argc, char** argv) {
+  if (argc < 5) return 64;
+  const auto stream =
+      std::strcmp(argv[2], "err") == 0 ? platform::StandardStream::kError : platform::StandardStream::kOutput;
+  const int count = std::stoi(argv[3]);
+  const std::size_t size = std::stoul(argv[4]);
+  for (int i = 0; i < count; ++i) {
+    if (platform::WriteStandardStream(stream, NumberedChunk(i, size)).outcome != platform::StreamWrite::kWritten) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
 int Spin(int argc, char** argv) {
   if (argc < 3) return 64;
   const std::chrono::microseconds until = OwnProcessorTime() + std::chrono::milliseconds(std::stol(argv[2]));
@@ -167,6 +185,7 @@ int main(int argc, char** argv) {
     platform::UntranslatedStandardStreams();
     return std::fputs(argv[2], stdout) < 0 ? 1 : 0;
   }
+  if (command == "write-chunks") return WriteChunks(argc, argv);
   if (command == "await-stop") return AwaitStop();
   if (command == "spin") return Spin(argc, argv);
   return 64;
