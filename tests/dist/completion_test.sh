@@ -16,9 +16,24 @@ program=${2:?usage: completion_test.sh COMPLETION_FILE VOSTRELCTL [ZSH_COMPLETIO
 # The distinct words of the input, sorted, on one line.
 words() { tr ' ' '\n' | grep -v '^$' | LC_ALL=C sort -u | paste -sd' '; }
 
-# wait names the fields it compares when given one it does not know.
 fields=$("$program" wait NoSuchField=1 2>&1 | sed -n 's/.*(fields: \(.*\)).*/\1/p' | tr -d ',' | sed 's/\([^ ]*\)/\1=/g' | words)
 [[ -n $fields ]] || { echo "FAIL: vostrelctl wait names no fields"; exit 1; }
+
+# The program's answers, asked once each: the checks below compare them with each completion file, and a
+# sanitizer's build of the program takes a good part of a second to start.
+declare -A help_of labels_of
+help_of[-]=$("$program" --help)
+for command in $(sed -n '/^Commands:/,/^$/s/^  \([a-z-]*\) .*/\1/p' <<<"${help_of[-]}"); do
+  help_of[$command]=$("$program" "$command" --help)
+done
+# wait names a field's value set when given a label it lacks.
+for field in ${fields//=/} VostrelLoginOption; do
+  labels_of[$field]=$("$program" wait "$field=no-such-label" --timeout 0 2>&1 |
+                      sed -n 's/.*(values: \(.*\), or a number).*/\1/p' | tr -d ',')
+done
+help_text() { printf '%s\n' "${help_of[$1]}"; }
+labels_text() { printf '%s\n' "${labels_of[$1]}"; }
+
 cases=(
   "vostrelctl ''|auth-failed check companion dump help objects record request show wait watch xml"
   "vostrelctl w|wait watch"
@@ -106,14 +121,14 @@ same() {
   [[ $2 == "$3" ]] || { echo "FAIL: $1: the program has [$2], the completion offers [$3]"; failures=$((failures + 1)); }
 }
 
-commands=$("$program" --help | sed -n '/^Commands:/,/^$/s/^  \([a-z-]*\) .*/\1/p' | words)
+commands=$(help_text - | sed -n '/^Commands:/,/^$/s/^  \([a-z-]*\) .*/\1/p' | words)
 same "commands" "$(words <<<"$commands help")" "$(offered "vostrelctl ''")"
 for command in $commands; do
   [[ $command == companion ]] && continue
-  same "$command options" "$("$program" "$command" --help | options_in)" \
+  same "$command options" "$(help_text "$command" | options_in)" \
     "$(offered "vostrelctl $command --")"
 done
-companion_help=$("$program" companion --help)
+companion_help=$(help_text companion)
 actions=$(sed -n 's/^ *\(usage: \)\?vostrelctl companion \([a-z]*\).*/\2/p' <<<"$companion_help" | words)
 same "companion actions" "$actions" "$(offered "vostrelctl companion ''")"
 # Each action is offered the options that say they go with it; together, all of them.
@@ -129,18 +144,18 @@ same "companion options" "$(options_in <<<"$companion_help")" \
   "$(words <<<"$all_offered")"
 # wait names a value set's labels when given one it lacks; the report's label of a field counts too.
 for field in ${fields//=/} VostrelLoginOption; do
-  labels=$("$program" wait "$field=no-such-label" --timeout 0 2>&1 | sed -n 's/.*(values: \(.*\), or a number).*/\1/p' | tr -d ',' | words)
+  labels=$(labels_text "$field" | words)
   same "$field labels" "$labels" "$(offered "vostrelctl wait $field =")"
 done
 
 # The zsh and fish completions name every command, option, field and label that bash offers.
 for other in ${3-} ${4-}; do
   [[ -r $other ]] || { echo "FAIL: cannot read $other"; failures=$((failures + 1)); continue; }
-  names="$commands $("$program" --help | options_in)"
-  for command in $commands; do names+=" $("$program" "$command" --help | options_in)"; done
+  names="$commands $(help_text - | options_in)"
+  for command in $commands; do names+=" $(help_text "$command" | options_in)"; done
   names+=" ${fields//=/} $actions"
   for field in ${fields//=/}; do
-    names+=" $("$program" wait "$field=no-such-label" --timeout 0 2>&1 | sed -n 's/.*(values: \(.*\), or a number).*/\1/p' | tr -d ',')"
+    names+=" $(labels_text "$field")"
   done
   for name in $(words <<<"$names"); do
     # fish names a long option without its dashes: "-l json".
