@@ -34,7 +34,8 @@ constexpr std::size_t kChunkSize = 24 * 1024 + 7;
 
 TEST(StandardStreamTest, EveryChunkArrivesInOrderAtAReaderThatStartsLate) {
   platform::ChildProcess writer;
-  ASSERT_TRUE(writer.Start(PlatformHelper(), {"write-chunks", "out", std::to_string(kChunks), std::to_string(kChunkSize)},
+  ASSERT_TRUE(writer.Start(PlatformHelper(),
+                           {"write-chunks", "out", std::to_string(kChunks), std::to_string(kChunkSize)},
                            platform::kNoInput));
   // The pipe fills while nobody reads: the first chunk goes in part, the rest waits for the writer thread.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -48,7 +49,8 @@ TEST(StandardStreamTest, EveryChunkArrivesInOrderAtAReaderThatStartsLate) {
 TEST(StandardStreamTest, EveryChunkReachesAFile) {
   const std::string path = testing::TempDir() + "standard_stream_test.err";
   platform::ChildProcess writer;
-  ASSERT_TRUE(writer.Start(PlatformHelper(), {"write-chunks", "err", std::to_string(kChunks), std::to_string(kChunkSize)},
+  ASSERT_TRUE(writer.Start(PlatformHelper(),
+                           {"write-chunks", "err", std::to_string(kChunks), std::to_string(kChunkSize)},
                            platform::ChildStreams{.pipe_input = false, .error_file = path.c_str()}));
   std::string output;
   EXPECT_TRUE(writer.ReadToEnd(output));
