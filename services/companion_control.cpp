@@ -106,7 +106,10 @@ std::u16string CompanionPath(std::u16string folder) {
 std::u16string CompanionPath() { return CompanionPath(platform::CompanionFolder()); }
 
 void StartCompanion() {
-  if (FindProcessInOwnSession(kCompanionExeName, platform::SystemProcessServices()) != 0) return;
+  // Under an object prefix another run's companion is no reason not to start this run's.
+  platform::ProcessServices& services = platform::SystemProcessServices();
+  const std::optional<platform::SessionId> own = services.ProcessSession(platform::CurrentProcessId());
+  if (own && FindProcessInSession(kCompanionExeName, own, services, CountsForThisRun) != 0) return;
   LaunchProgram(CompanionPath());
 }
 

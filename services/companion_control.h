@@ -74,7 +74,8 @@ std::u16string CompanionPath(std::u16string folder);
 std::u16string CompanionPath();
 
 // Starts the companion from CompanionPath(), unless one runs in this process's own session already (outside
-// the console session it does not count, and each start would add one more). Failures are not reported.
+// the console session it does not count, and each start would add one more); under an object prefix only
+// this run's counts (CountsForThisRun). Failures are not reported.
 void StartCompanion();
 
 // Signals the companion's shutdown event; the companion ends itself. Never ends it by force.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -14,6 +15,8 @@
 #include "exchange/named_event.h"
 #include "exchange/object_names.h"
 #include "exchange/published_data.h"
+#include "platform/object_name.h"
+#include "platform/system_info.h"
 #include "services/companion_control.h"
 #include "tests/support/bin_file.h"
 #include "tests/support/child_process.h"
@@ -161,6 +164,18 @@ TEST_F(TesterEndToEndTest, ScriptedRequestsReachTheTesterToo) {
 }
 
 TEST_F(TesterEndToEndTest, StartAndTerminateTheCompanionFromTheDialog) {
+  // Another run's companion in the same session, under a prefix of its own, is not this run's: Start still
+  // starts one, and Terminate leaves the other running.
+  platform::ChildProcess foreign;
+  const std::string other_prefix = prefix_ + "-other";
+  ASSERT_TRUE(platform::SetEnvironmentValue(platform::kObjectPrefixVariable, other_prefix.c_str()));
+  const bool foreign_started = foreign.Start(BinFile(WideToUtf8(kCompanionExeName).c_str()), {},
+                                             platform::ChildStreams{.pipe_input = false, .error_to_output = true});
+  ASSERT_TRUE(platform::SetEnvironmentValue(platform::kObjectPrefixVariable, prefix_.c_str()));
+  ASSERT_TRUE(foreign_started);
+  std::string line;
+  while (line.find("running (pid ") == std::string::npos) ASSERT_TRUE(foreign.ReadLine(line));
+
   ObservedDialog& dialog = MakeDialog();
   ASSERT_EQ(dialog.GetDlgItemText(IDC_START_TERMINATE), kStart);
   ASSERT_TRUE(dialog.IsDlgItemEnabled(IDC_START_TERMINATE));
@@ -191,6 +206,9 @@ TEST_F(TesterEndToEndTest, StartAndTerminateTheCompanionFromTheDialog) {
   EXPECT_EQ(first_gone->button_text, kStart);
   EXPECT_FALSE(FindCompanionOfThisRun() != 0);
   EXPECT_FALSE(dialog.IsDlgItemEnabled(IDC_TRIGGER_UPDATE));
+  EXPECT_FALSE(foreign.WaitForEnd(std::chrono::milliseconds(0))) << "the other run's companion still runs";
+  foreign.RequestStop();
+  EXPECT_EQ(foreign.Wait(), 0);
 }
 
 }  // namespace
