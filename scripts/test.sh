@@ -7,9 +7,9 @@
 # Usage: scripts/test.sh [dev|tidy|tsan|asan|win]   (one stage alone: its tree's build and tests)
 #
 # Nothing is done twice: every tree compiles through ccache, clang-tidy skips a unit whose clean result is
-# cached, the Windows dependencies and a booted Wine prefix are kept in the user's cache folder. The stages
-# run in two lanes: one builds (and runs clang-tidy) at a lower priority, the other runs each tree's tests
-# as soon as that tree is built, so the waiting of the tests overlaps the next build. Each stage writes
+# cached, the Windows dependencies and a booted Wine prefix are kept in the user's cache folder. One lane
+# builds (and runs clang-tidy) at a lower priority; beside it each tree's tests run as soon as that tree is
+# built, so the waiting of the tests overlaps the next build (test_lanes below). Each stage writes
 # build/test-logs/STAGE.log; a failed stage's log is printed. The end is a table of the stages with their
 # times and cache hits, then one line in ctest's words over every test run (the last line). The exit status
 # is non-zero when any stage fails.
@@ -117,13 +117,14 @@ run_ctest() {
 }
 
 # The build lane: every tree in turn at a lower priority; clang-tidy once the trees it reads are built. The
-# trees come first, so that every tree's tests run while clang-tidy works.
+# trees come first, so that every tree's tests run while clang-tidy works; the Linux trees before the
+# Windows one, whose tests run last.
 build_lane() {
   stage dev-build build_tree dev
   # shellcheck disable=SC2046
   stage tsan-build build_tree tsan $(tree_targets tsan)
-  stage win-build scripts/test-win.sh build
   stage asan-build build_tree asan
+  stage win-build scripts/test-win.sh build
   local tree
   for tree in dev win tsan; do
     local name=tidy-$tree
@@ -136,10 +137,10 @@ build_lane() {
   done
 }
 
-# The test lane: each tree's tests once the build lane has built it.
+# A test lane: each given tree's tests in turn, each once the build lane has built it.
 test_lane() {
   local tree
-  for tree in dev tsan win asan; do
+  for tree in "$@"; do
     while [[ ! -f $logs/$tree-build.rc ]]; do sleep 2; done
     if [[ $(cat "$logs/$tree-build.rc") != 0 ]]; then
       skip "$tree-tests" "the $tree tree did not build"
@@ -152,6 +153,18 @@ test_lane() {
       stage "$tree-tests" run_ctest "$tree" $(tree_tests "$tree")
     fi
   done
+}
+
+# The tests: the Linux trees' in two lanes side by side, as every case keeps its objects and its companion
+# under an object prefix of its own (the asan suite, the longest, in a lane of its own); then the Windows
+# tests alone: beside the Linux ones, two of its cases once failed in a way that no run alone has shown.
+test_lanes() {
+  test_lane dev tsan &
+  local first=$!
+  test_lane asan &
+  local second=$!
+  wait "$first" "$second"
+  test_lane win
 }
 
 # Ninja's progress and ctest's count of the running stages, every half minute.
@@ -168,7 +181,7 @@ progress() {
 stage format scripts/check-format.sh
 build_lane &
 build_pid=$!
-test_lane &
+test_lanes &
 test_pid=$!
 while kill -0 "$build_pid" 2>/dev/null || kill -0 "$test_pid" 2>/dev/null; do
   for _ in $(seq 15); do
