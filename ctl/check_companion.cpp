@@ -30,7 +30,8 @@ std::string Companion() { return WideToUtf8(kCompanionExeName); }
 
 CheckResult CheckCompanionRunning(CheckContext& context) {
   platform::ProcessServices& services = platform::SystemProcessServices();
-  context.companion_pid = FindProcessInConsoleSession(kCompanionExeName, services);
+  // Under an object prefix only this run's companion counts, as for the dialog.
+  context.companion_pid = FindCompanionOfThisRun();
   const std::optional<platform::SessionId> console = services.ActiveConsoleSession();
   if (context.companion_pid != 0) {
     return Pass(Companion() + " runs in the console session " + console.value_or("?") + " (pid " +
@@ -40,7 +41,7 @@ CheckResult CheckCompanionRunning(CheckContext& context) {
   std::vector<platform::ProcessEntry> processes;
   services.ListProcesses(processes);
   const auto elsewhere = std::ranges::find_if(processes, [](const platform::ProcessEntry& process) {
-    return SameNameIgnoringCase(process.exe_name, kCompanionExeName);
+    return SameNameIgnoringCase(process.exe_name, kCompanionExeName) && CountsForThisRun(process.pid);
   });
   if (elsewhere == processes.end()) return Skip("no " + Companion() + " runs");
   const std::optional<platform::SessionId> session = services.ProcessSession(elsewhere->pid);

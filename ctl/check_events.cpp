@@ -63,8 +63,7 @@ CheckResult CheckAuthFailedEventPresent(CheckContext& /*context*/) {
 CheckResult CheckShutdownEventPresent(CheckContext& /*context*/) {
   platform::Error error = platform::Error::kNone;
   CheckResult result = EventPresent(kShutdownEventName, "the companion", error);
-  if (error == platform::Error::kNotFound &&
-      FindProcessInConsoleSession(kCompanionExeName, platform::SystemProcessServices()) == 0) {
+  if (error == platform::Error::kNotFound && FindCompanionOfThisRun() == 0) {
     return Skip(Quoted(kShutdownEventName) + " does not exist, and no " + WideToUtf8(kCompanionExeName) +
                 " runs in the console session to create it");
   }

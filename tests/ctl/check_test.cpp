@@ -25,9 +25,9 @@ std::map<std::string, nlohmann::json> Rows(const nlohmann::json& report) {
   return rows;
 }
 
-// The companion and its event are looked for machine-wide (another test's companion counts): their rows
-// are the companion test's business.
-bool MachineWide(const std::string& id) { return id.starts_with("companion-") || id == "shutdown-event-present"; }
+// No companion runs in these cases (their rows skip, for want of one): the rows of the companion and its
+// event are the companion test's business.
+bool AboutTheCompanion(const std::string& id) { return id.starts_with("companion-") || id == "shutdown-event-present"; }
 
 struct FaultCase {
   std::string name;
@@ -53,7 +53,7 @@ TEST_P(CheckFaultTest, FailsExactlyTheChecksTheFaultBreaks) {
 
   bool failed = false;
   for (const auto& [id, row] : rows) {
-    if (MachineWide(id)) continue;
+    if (AboutTheCompanion(id)) continue;
     const std::string verdict = row["verdict"];
     const std::string evidence = row["evidence"];
     failed = failed || verdict == "fail";

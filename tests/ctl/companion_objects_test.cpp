@@ -1,6 +1,7 @@
 // vostrelctl companion and objects: the companion as the dialog's button drives it, and the named objects
 // as a person debugging the exchange first looks at them.
 #include <chrono>
+#include <string>
 
 #include "ctl_fixture.h"
 #include "platform/object_name.h"
@@ -38,7 +39,7 @@ TEST_F(CompanionObjectsTest, CompanionStartsAndStops) {
   EXPECT_EQ(FindCompanionOfThisRun(), 0);
 }
 
-// Another run's companion, started under another prefix, is not ours: status, start and stop see only ours.
+// Another run's companion, started under another prefix, is not ours: status, start, stop and check see only ours.
 TEST_F(CompanionObjectsTest, AnotherPrefixsCompanionIsNotOurs) {
   platform::ChildProcess foreign;
   const std::string other_prefix = prefix_ + "-other";
@@ -62,6 +63,15 @@ TEST_F(CompanionObjectsTest, AnotherPrefixsCompanionIsNotOurs) {
     const ScriptRun run = Run(step.args);
     EXPECT_EQ(run.status, step.status) << step.args[1] << ": " << run.err;
     EXPECT_NE(run.out.find(step.out_part), std::string::npos) << step.args[1] << ": " << run.out;
+  }
+  // Nor does check: with no companion of this run, its rows skip and fail nothing.
+  const nlohmann::json report = ParseJson(Run({"check", "--json", "--rounds", "1"}).out);
+  ASSERT_TRUE(report.contains("checks")) << report;
+  for (const nlohmann::json& row : report["checks"]) {
+    const std::string id = row["id"];
+    if (id == "companion-running" || id == "shutdown-event-present") {
+      EXPECT_EQ(row["verdict"], "skip") << id << ": " << row["evidence"];
+    }
   }
   EXPECT_FALSE(foreign.WaitForEnd(std::chrono::milliseconds(0))) << "the other run's companion still runs";
   foreign.RequestStop();
