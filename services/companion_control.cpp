@@ -52,9 +52,10 @@ int FindProcessInConsoleSession(std::u16string_view exe_name, platform::ProcessS
   return FindProcessInSession(exe_name, services.ActiveConsoleSession(), services);
 }
 
-int FindProcessInOwnSession(std::u16string_view exe_name, platform::ProcessServices& services) {
+int FindProcessInOwnSession(std::u16string_view exe_name, platform::ProcessServices& services,
+                            bool (*counts)(int pid)) {
   const std::optional<platform::SessionId> own = services.ProcessSession(platform::CurrentProcessId());
-  return own ? FindProcessInSession(exe_name, own, services) : 0;
+  return own ? FindProcessInSession(exe_name, own, services, counts) : 0;
 }
 
 SessionPlace CurrentSessionPlace(platform::ProcessServices& services) {
@@ -107,9 +108,7 @@ std::u16string CompanionPath() { return CompanionPath(platform::CompanionFolder(
 
 void StartCompanion() {
   // Under an object prefix another run's companion is no reason not to start this run's.
-  platform::ProcessServices& services = platform::SystemProcessServices();
-  const std::optional<platform::SessionId> own = services.ProcessSession(platform::CurrentProcessId());
-  if (own && FindProcessInSession(kCompanionExeName, own, services, CountsForThisRun) != 0) return;
+  if (FindProcessInOwnSession(kCompanionExeName, platform::SystemProcessServices(), CountsForThisRun) != 0) return;
   LaunchProgram(CompanionPath());
 }
 

@@ -27,8 +27,10 @@ int FindProcessInConsoleSession(std::u16string_view exe_name, platform::ProcessS
 
 // The pid of a process named `exe_name` (ignoring case) in this process's own session; 0 when there is none
 // or the process list or this process's session cannot be read. In a remote session this is the companion
-// that a start from here made, which the console-session check never counts.
-int FindProcessInOwnSession(std::u16string_view exe_name, platform::ProcessServices& services);
+// that a start from here made, which the console-session check never counts. `counts`, when given, tells
+// whether a process found counts at all (CountsForThisRun).
+int FindProcessInOwnSession(std::u16string_view exe_name, platform::ProcessServices& services,
+                            bool (*counts)(int pid) = nullptr);
 
 // Where this process runs, for telling the user why the companion does not count.
 struct SessionPlace {

@@ -16,6 +16,7 @@ program=${2:?usage: completion_test.sh COMPLETION_FILE VOSTRELCTL [ZSH_COMPLETIO
 # The distinct words of the input, sorted, on one line.
 words() { tr ' ' '\n' | grep -v '^$' | LC_ALL=C sort -u | paste -sd' '; }
 
+# wait names the fields it compares when given one it does not know.
 fields=$("$program" wait NoSuchField=1 2>&1 | sed -n 's/.*(fields: \(.*\)).*/\1/p' | tr -d ',' | sed 's/\([^ ]*\)/\1=/g' | words)
 [[ -n $fields ]] || { echo "FAIL: vostrelctl wait names no fields"; exit 1; }
 
@@ -23,7 +24,8 @@ fields=$("$program" wait NoSuchField=1 2>&1 | sed -n 's/.*(fields: \(.*\)).*/\1/
 # sanitizer's build of the program takes a good part of a second to start.
 declare -A help_of labels_of
 help_of[-]=$("$program" --help)
-for command in $(sed -n '/^Commands:/,/^$/s/^  \([a-z-]*\) .*/\1/p' <<<"${help_of[-]}"); do
+commands=$(sed -n '/^Commands:/,/^$/s/^  \([a-z-]*\) .*/\1/p' <<<"${help_of[-]}" | words)
+for command in $commands; do
   help_of[$command]=$("$program" "$command" --help)
 done
 # wait names a field's value set when given a label it lacks.
@@ -121,7 +123,6 @@ same() {
   [[ $2 == "$3" ]] || { echo "FAIL: $1: the program has [$2], the completion offers [$3]"; failures=$((failures + 1)); }
 }
 
-commands=$(help_text - | sed -n '/^Commands:/,/^$/s/^  \([a-z-]*\) .*/\1/p' | words)
 same "commands" "$(words <<<"$commands help")" "$(offered "vostrelctl ''")"
 for command in $commands; do
   [[ $command == companion ]] && continue
